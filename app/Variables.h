@@ -1,0 +1,59 @@
+#pragma once
+// Process-wide state shared by the main window, the image windows and the tools. Everything starts
+// zeroed; resetVariables() gives a test the state of a fresh start.
+
+#include <QString>
+#include <QVariant>
+
+namespace morvane {
+
+// The shared record of the active tool and the stroke flags. Stroke flags are set by a press and
+// cleared only by the matching release.
+struct ToolStateRecord {
+    QString ActiveTool; // empty: no tool
+    bool BrushDown = false;
+    bool EraseDown = false;
+    bool SprayDown = false;
+    bool LineDown = false;
+    bool RectDown = false;
+    bool RectEmptyDown = false;
+    bool CircleDown = false;
+    bool CircleEmptyDown = false;
+    bool RetouchDown = false;
+    bool CloneSourceSet = false;
+    bool TextWaiting = false;
+    bool TextCancelled = false;
+    bool AntsDown = false;
+    bool SelectionActive = false;
+    bool SelectionDragging = false;
+    bool PasteFloating = false;
+    bool PasteMoving = false;
+};
+
+struct Variables {
+    bool OptionsDone = false;
+    bool OptionsCancelled = false;
+    qint16 ImageCount = 0;
+    QVariant FileSizeValue;     // number, or the text "Not Saved"
+    QString FileSizeUnit;
+    QVariant AspectRatio;       // float: canvas width / height during an image resize
+    bool OpenFromCommandLine = false;
+    QString DeletedFilePath;
+    QString SavedFilePath;
+    QVariant HorzButtonKey;     // 1-based toolbar positions of "pastenew", "undo", "redo"
+    QVariant UndoButtonKey;
+    QVariant RedoButtonKey;
+    QString JumpOlder;
+    QString JumpNewer;
+    qint32 ColorUnderPointer = 0;
+    QVariant MaxClientWidth;    // twips, float
+    QVariant MaxClientHeight;
+    QString LastOpenFolder;
+    QString LastSaveFolder;
+    ToolStateRecord ToolState;
+};
+
+Variables& vars();
+void resetVariables();
+
+} // namespace morvane
