@@ -1,3 +1,5 @@
+#include "app/Form1.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
@@ -5,5 +7,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Morvane");
     QApplication::setApplicationDisplayName("Morvane");
-    return 0;
+    morvane::Form1 window;
+    window.showMaximized();
+    return QApplication::exec();
 }

@@ -1,0 +1,198 @@
+#include "app/ColorPanel.h"
+
+#include "app/Artwork.h"
+#include "app/UpDown.h"
+#include "image/PictureBox.h"
+#include "image/Twips.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace morvane {
+
+namespace {
+
+// Places a control at a position and size given in twips.
+void place(QWidget* w, double left, double top, double width, double height)
+{
+    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                   twipsToPixels(height));
+}
+
+QFont panelFont()
+{
+    QFont f("Arial", 9);
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+ColorSwatch::ColorSwatch(Rgb24 color, QWidget* parent) : QFrame(parent), color_(color)
+{
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Sunken);
+    setLineWidth(2);
+    setAutoFillBackground(true);
+    setBackColor(color);
+}
+
+void ColorSwatch::setBackColor(Rgb24 color)
+{
+    color_ = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, toQColor(color));
+    setPalette(p);
+}
+
+void ColorSwatch::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QFrame::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
+ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("Picture1");
+    setFont(panelFont());
+    setFixedHeight(twipsToPixels(kHeightTwips));
+    setMinimumWidth(twipsToPixels(10200));
+
+    mseBack = new ColorSwatch(rgb24(255, 255, 255), this);
+    mseBack->setObjectName("mseBack");
+    place(mseBack, 390, 495, 360, 360);
+    mseFore = new ColorSwatch(rgb24(0, 0, 0), this);
+    mseFore->setObjectName("mseFore");
+    place(mseFore, 135, 345, 375, 390);
+
+    Command2 = new QToolButton(this);
+    Command2->setObjectName("Command2");
+    Command2->setIcon(QIcon(swapColorsPicture()));
+    Command2->setIconSize(swapColorsPicture().size() / swapColorsPicture().devicePixelRatio());
+    Command2->setAutoRaise(true);
+    place(Command2, 555, 180, 375, 240);
+
+    mseColor = new PictureBox(this);
+    mseColor->setObjectName("mseColor");
+    mseColor->setAutoSize(true);
+    mseColor->setAutoRedraw(true);
+    mseColor->surface().setPicture(colorPalettePicture());
+    mseColor->setCustomCursor(pointerCursor("dropper"));
+    mseColor->setToolTip("Left or Right Click to Pick Color");
+    mseColor->move(twipsToPixels(1080), twipsToPixels(90));
+
+    Command1 = new QPushButton("More Colors...", this);
+    Command1->setObjectName("Command1");
+    Command1->setToolTip("Left or Right Click for Back Color");
+    place(Command1, 2925, 90, 1590, 300);
+
+    FrColor = new QGroupBox("Color", this);
+    FrColor->setObjectName("FrColor");
+    place(FrColor, 2925, 405, 3675, 585);
+    struct Readout {
+        QLineEdit** box;
+        const char* name;
+        const char* label;
+        double left, width;
+    };
+    const Readout readouts[] = {{&lblR, "lblR", "Red:", 495, 510},
+                                {&lblG, "lblG", "Green:", 1725, 600},
+                                {&lblB, "lblB", "Blue:", 2940, 600}};
+    for (const Readout& r : readouts) {
+        auto* box = new QLineEdit(FrColor);
+        box->setObjectName(r.name);
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        place(box, r.left, 225, r.width, 285);
+        auto* label = new QLabel(r.label, FrColor);
+        label->adjustSize();
+        label->move(box->x() - label->width() - 2, box->y() + (box->height() - label->height()) / 2);
+        *r.box = box;
+    }
+
+    cboRetouch = new QComboBox(this);
+    cboRetouch->setObjectName("cboRetouch");
+    cboRetouch->setPlaceholderText("Soften"); // its text until start-up fills the list
+    place(cboRetouch, 4635, 90, 1950, 345);
+    cboRetouch->hide();
+
+    PicDrawWidth = new PictureBox(this);
+    PicDrawWidth->setObjectName("PicDrawWidth");
+    PicDrawWidth->setAutoRedraw(true);
+    PicDrawWidth->surface().setBackColor(rgb24(255, 255, 255));
+    PicDrawWidth->surface().resize(twipsToPixels(810), twipsToPixels(810));
+    PicDrawWidth->surface().Cls();
+    PicDrawWidth->move(twipsToPixels(6705), twipsToPixels(135));
+    PicDrawWidth->setFocusPolicy(Qt::ClickFocus);
+
+    cmdJump = new QPushButton("Go to", this);
+    cmdJump->setObjectName("cmdJump");
+    cmdJump->setToolTip("Last Used Setting");
+    place(cmdJump, 7650, 135, 645, 285);
+
+    txtDrawWidth = new QLineEdit("4", this);
+    txtDrawWidth->setObjectName("txtDrawWidth");
+    txtDrawWidth->setAlignment(Qt::AlignCenter);
+    place(txtDrawWidth, 7650, 450, 420, 330);
+    UpDown1 = new UpDown(txtDrawWidth, 50, this);
+    UpDown1->setObjectName("UpDown1");
+    place(UpDown1, 8055, 450, 255, 330);
+
+    Text1 = captionBox("Text1", "Steps");
+    place(Text1, 8745, 180, 525, 285);
+    txtS = new QLineEdit("10", this);
+    txtS->setObjectName("txtS");
+    txtS->setAlignment(Qt::AlignCenter);
+    txtS->setMaxLength(3);
+    place(txtS, 9375, 180, 450, 285);
+    UpDownS = new UpDown(txtS, 100, this);
+    UpDownS->setObjectName("UpDownS");
+    place(UpDownS, 9810, 180, 240, 285);
+
+    Text2 = captionBox("Text2", "Pressure");
+    place(Text2, 8460, 578, 855, 285);
+    txtP = new QLineEdit("100", this);
+    txtP->setObjectName("txtP");
+    txtP->setAlignment(Qt::AlignCenter);
+    txtP->setMaxLength(3);
+    place(txtP, 9375, 555, 450, 330);
+    UpDownP = new UpDown(txtP, 100, this);
+    UpDownP->setObjectName("UpDownP");
+    place(UpDownP, 9810, 570, 255, 285);
+
+    for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(txtS),
+                       static_cast<QWidget*>(UpDownS), static_cast<QWidget*>(Text2),
+                       static_cast<QWidget*>(txtP), static_cast<QWidget*>(UpDownP)})
+        w->hide();
+}
+
+QLineEdit* ColorPanel::captionBox(const QString& name, const QString& text)
+{
+    auto* box = new QLineEdit(text, this);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setEnabled(false);
+    box->setFrame(false);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Button));
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+    box->setPalette(p);
+    return box;
+}
+
+void ColorPanel::drawWidthPreview(int penWidth)
+{
+    DrawingSurface& s = PicDrawWidth->surface();
+    s.setBackColor(rgb24(255, 255, 255));
+    s.setPicture(QImage());
+    s.Cls();
+    s.setDrawWidth(penWidth);
+    s.PSet(25, 25, rgb24(0, 0, 0));
+}
+
+} // namespace morvane

@@ -1,0 +1,226 @@
+#include "app/Form1.h"
+
+#include "app/ColorPanel.h"
+#include "app/MainModule.h"
+#include "app/Toolbars.h"
+#include "app/Variables.h"
+#include "image/Rounding.h"
+#include "image/frmImage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace morvane {
+
+namespace {
+Form1* mainWindow = nullptr;
+}
+
+Form1* Form1::instance() { return mainWindow; }
+
+Form1::Form1(QWidget* parent) : QMainWindow(parent)
+{
+    mainWindow = this;
+    setObjectName("Form1");
+    vars().OptionsDone = true;
+    ensurePicturesFolder();
+
+    PB = new QProgressBar(this);
+    PB->setObjectName("PB");
+    PB->setRange(0, 100);
+    pbHolder_ = new QToolBar(this);
+    pbHolder_->setObjectName("PBHolder");
+    pbHolder_->setMovable(false);
+    pbHolder_->addWidget(PB);
+    addToolBar(Qt::TopToolBarArea, pbHolder_);
+    addToolBarBreak(Qt::TopToolBarArea);
+    setProgressVisible(false);
+
+    tbHorz = createCommandToolbar(this);
+    addToolBar(Qt::TopToolBarArea, tbHorz);
+    tbVert = createToolPalette(this);
+    addToolBar(Qt::LeftToolBarArea, tbVert);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mdi_ = new QMdiArea(central);
+    mdi_->setObjectName("mdiArea");
+    mdi_->setBackground(palette().brush(QPalette::Dark)); // the application-workspace colour
+    layout->addWidget(mdi_, 1);
+    Picture1 = new ColorPanel(central);
+    layout->addWidget(Picture1);
+    setCentralWidget(central);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    const char* initial[3] = {"Shows X,Y coordinates", "", "Size WxH"};
+    for (int i = 0; i < 3; ++i) {
+        panels_[i] = new QLabel(initial[i], StatusBar1);
+        panels_[i]->setObjectName(QString("Panel%1").arg(i + 1));
+        panels_[i]->setMinimumWidth(i == 0 ? 200 : 140);
+        StatusBar1->addWidget(panels_[i], i == 0 ? 1 : 0);
+    }
+    setStatusBar(StatusBar1);
+
+    buildMenus();
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &Form1::onSubWindowActivated);
+
+    ApplySkin(this);
+    load();
+}
+
+Form1::~Form1()
+{
+    if (mainWindow == this)
+        mainWindow = nullptr;
+}
+
+void Form1::load()
+{
+    resize(1024, 700);
+    CenterForm(this);
+    OpenHomePage();
+    setWindowTitle("Morvane");
+
+    // No image window exists yet: the shared one puts the toolbar into its no-image state.
+    frmImage::shared()->setHorzButtons();
+    frmImage::closeShared();
+
+    Picture1->drawWidthPreview(int(roundHalfEven(leadingNumber(Picture1->txtDrawWidth->text()))));
+    Variables& v = vars();
+    v.OptionsDone = true;
+    v.JumpOlder = "1";
+    v.JumpNewer = "4";
+    Picture1->cboRetouch->addItems({"Soften", "Clone", "Glitter", "Brightness", "Contrast"});
+}
+
+void Form1::buildMenus()
+{
+    mnuFile_ = new QMenu("&File", this);
+    mnuFile_->setObjectName("mnuFile");
+    QAction* exit = mnuFile_->addAction("E&xit", this, &Form1::mnuExit);
+    exit->setObjectName("mnuExit");
+    menuBar()->addMenu(mnuFile_);
+}
+
+frmImage* Form1::activeImage() const
+{
+    QMdiSubWindow* sw = mdi_->currentSubWindow();
+    return sw ? qobject_cast<frmImage*>(sw->widget()) : nullptr;
+}
+
+QList<frmImage*> Form1::imageWindows() const
+{
+    QList<frmImage*> out;
+    for (QMdiSubWindow* sw : mdi_->subWindowList())
+        if (auto* img = qobject_cast<frmImage*>(sw->widget()))
+            out << img;
+    return out;
+}
+
+QMdiSubWindow* Form1::addImageWindow(frmImage* image)
+{
+    QMdiSubWindow* sw = mdi_->addSubWindow(image);
+    sw->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sw, &QObject::destroyed, this, &Form1::onImageWindowGone, Qt::QueuedConnection);
+    return sw;
+}
+
+QString Form1::panelText(int panel) const
+{
+    return panel >= 1 && panel <= 3 ? panels_[panel - 1]->text() : QString();
+}
+
+void Form1::setPanelText(int panel, const QString& text)
+{
+    if (panel >= 1 && panel <= 3)
+        panels_[panel - 1]->setText(text);
+}
+
+void Form1::setProgressVisible(bool visible)
+{
+    pbHolder_->setVisible(visible);
+    PB->setVisible(visible);
+}
+
+void Form1::updateCommandButtons()
+{
+    frmImage* active = activeImage();
+    applyCommandVisibility(tbHorz, active != nullptr, active && active->selectionVisible(),
+                           clipboardHasBitmap());
+}
+
+void Form1::onSubWindowActivated()
+{
+    QMdiSubWindow* sw = mdi_->currentSubWindow();
+    QWidget* owner = sw ? sw->widget() : nullptr;
+    if (owner != shownMenusOwner_ || menuBar()->actions().isEmpty()) {
+        menuBar()->clear();
+        QList<QAction*> childMenus;
+        if (auto* image = qobject_cast<frmImage*>(owner))
+            childMenus = image->menuBarActions();
+        if (childMenus.isEmpty())
+            menuBar()->addMenu(mnuFile_);
+        else
+            menuBar()->addActions(childMenus);
+        shownMenusOwner_ = owner;
+    }
+    if (auto* image = qobject_cast<frmImage*>(owner))
+        image->activated();
+}
+
+void Form1::onImageWindowGone()
+{
+    if (mdi_->currentSubWindow() == nullptr) {
+        showOnlyAllTagged(tbHorz);
+        onSubWindowActivated();
+    }
+}
+
+void Form1::closeSecondaryWindows()
+{
+    vars().OptionsDone = true;
+    for (const char* name : {"frmBrowse", "frmNewOptions", "frmText"}) {
+        const auto widgets = QApplication::allWidgets();
+        for (QWidget* w : widgets)
+            if (w->objectName() == name)
+                w->close();
+        if (QString(name) == "frmBrowse")
+            frmImage::closeShared();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    closeSecondaryWindows();
+    // Each image window asks about its own changes; a Cancel keeps the program running.
+    for (QMdiSubWindow* sw : mdi_->subWindowList()) {
+        if (!sw->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void Form1::mnuExit()
+{
+    if (close())
+        QCoreApplication::quit();
+}
+
+} // namespace morvane

@@ -1,0 +1,74 @@
+#pragma once
+// The main window: a multiple-document frame with the command toolbar, the tool palette, the
+// colour panel and the status bar. Commands act on the active image window.
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QToolBar;
+
+namespace morvane {
+
+class ColorPanel;
+class frmImage;
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creation: the pictures folder and the skin, then the load steps.
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The one main window, as the image windows and tools reach it.
+    static Form1* instance();
+
+    QMdiArea* mdiArea() const { return mdi_; }
+    QProgressBar* PB = nullptr;
+    QToolBar* tbHorz = nullptr;
+    QToolBar* tbVert = nullptr;
+    ColorPanel* Picture1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+    // The image window that has the focus inside the frame; nullptr when none.
+    Q_INVOKABLE morvane::frmImage* activeImage() const;
+    QList<frmImage*> imageWindows() const;
+    // Puts an image window into the document area and returns its frame.
+    QMdiSubWindow* addImageWindow(frmImage* image);
+
+    // Status bar panels, 1-based.
+    Q_INVOKABLE QString panelText(int panel) const;
+    Q_INVOKABLE void setPanelText(int panel, const QString& text);
+
+    // Shows or hides the progress bar above the command toolbar.
+    void setProgressVisible(bool visible);
+
+public slots:
+    // Command toolbar visibility for the current state of the frame.
+    void updateCommandButtons();
+    // "E&xit": asks every changed window like closing does; a Cancel keeps the program.
+    void mnuExit();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void load();
+    void buildMenus();
+    void onSubWindowActivated();
+    void onImageWindowGone();
+    void closeSecondaryWindows();
+
+    QMdiArea* mdi_ = nullptr;
+    QToolBar* pbHolder_ = nullptr;
+    QMenu* mnuFile_ = nullptr;
+    QLabel* panels_[3] = {};
+    QPointer<QWidget> shownMenusOwner_;
+};
+
+} // namespace morvane

@@ -1,0 +1,82 @@
+#include "app/MainModule.h"
+
+#include "app/Globals.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+#include <cmath>
+
+namespace morvane {
+
+QString baseFolder()
+{
+    const QString home = qEnvironmentVariable("MORVANE_HOME");
+    if (!home.isEmpty())
+        return QDir(home).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+QString picturesFolder() { return QDir(baseFolder()).filePath("KelbrinPics"); }
+
+void ensurePicturesFolder()
+{
+    const QString path = picturesFolder();
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(path); // a read-only base folder just leaves it missing
+}
+
+void CenterForm(QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.x() + (area.width() - size.width()) / 2,
+                 area.y() + (area.height() - size.height()) / 2);
+}
+
+HomePageSeams& homePageSeams()
+{
+    static HomePageSeams seams{
+        [] { return QRandomGenerator::global()->generateDouble(); },
+        [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); },
+    };
+    return seams;
+}
+
+QString homePageAddress()
+{
+    const QString configured = qEnvironmentVariable("MORVANE_HOME_PAGE");
+    return configured.isEmpty() ? QStringLiteral("https://morvane.example.org/") : configured;
+}
+
+int OpenHomePage()
+{
+    const int n = int(std::floor(homePageSeams().random() * 100.0)) + 1;
+    if (n == 7)
+        homePageSeams().open(homePageAddress());
+    return n;
+}
+
+QString skinFilePath() { return QDir(baseFolder()).filePath("x/o.cjs"); }
+
+bool ApplySkin(QWidget* mainWindow)
+{
+    QFile file(skinFilePath());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    SetControlColors(mainWindow);
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    return true;
+}
+
+} // namespace morvane

@@ -1,0 +1,33 @@
+#include "image/Rounding.h"
+
+#include <cstdlib>
+
+namespace morvane {
+
+double leadingNumber(const QString& text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    int end = i;
+    if (end < n && (text[end] == '+' || text[end] == '-'))
+        ++end;
+    auto isAsciiDigit = [&](int k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
+    int digits = 0;
+    for (; isAsciiDigit(end); ++end)
+        ++digits;
+    if (end < n && text[end] == '.') {
+        ++end;
+        for (; isAsciiDigit(end); ++end)
+            ++digits;
+    }
+    if (digits == 0)
+        return 0.0;
+    const QString number = text.mid(i, end - i);
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace morvane

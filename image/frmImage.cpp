@@ -1,0 +1,276 @@
+#include "image/frmImage.h"
+
+#include "app/Artwork.h"
+#include "app/Form1.h"
+#include "app/Globals.h"
+#include "app/PromptService.h"
+#include "app/Variables.h"
+#include "image/PictureBox.h"
+#include "image/Rounding.h"
+#include "image/Twips.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace morvane {
+
+namespace {
+
+QPointer<frmImage> sharedWindow;
+
+constexpr double kScrollBarTwips = 240;
+constexpr double kOuterWidthTwips = 5310;
+constexpr double kOuterHeightTwips = 4695;
+
+// Scroll-bar fields are 16-bit.
+int clamp16(long long v) { return int(qBound<long long>(-32768, v, 32767)); }
+
+// A bar whose maximum may lie below its minimum, as the canvas offsets need: the value is the
+// canvas's own left or top, from 0 down to a negative maximum when the canvas is larger.
+void setBarRange(QScrollBar* bar, int maximum, int largeStep, int smallStep)
+{
+    const bool negative = maximum < 0;
+    bar->setInvertedAppearance(negative);
+    bar->setInvertedControls(negative);
+    bar->setRange(qMin(0, maximum), qMax(0, maximum));
+    bar->setPageStep(qMax(0, largeStep));
+    bar->setSingleStep(qMax(0, smallStep));
+    bar->setProperty("vbMaximum", maximum);
+}
+
+} // namespace
+
+frmImage::frmImage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("frmImage");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Image");
+    setProperty("Tag", "picImage");
+    createCanvas();
+    createOverlays();
+    createScrollBars();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, &frmImage::toggleOutline);
+    buildMenus();
+    load();
+    resize(twipsToPixels(kOuterWidthTwips), twipsToPixels(kOuterHeightTwips));
+}
+
+frmImage::~frmImage() = default;
+
+frmImage* frmImage::shared()
+{
+    if (!sharedWindow) {
+        sharedWindow = new frmImage();
+        sharedWindow->setObjectName("frmImageShared");
+    }
+    return sharedWindow;
+}
+
+bool frmImage::sharedExists() { return !sharedWindow.isNull(); }
+
+void frmImage::closeShared()
+{
+    if (sharedWindow)
+        delete sharedWindow.data();
+}
+
+void frmImage::createCanvas()
+{
+    picHolder = new QWidget(this);
+    picHolder->setObjectName("picHolder");
+    picHolder->setAutoFillBackground(true);
+    QPalette grey = picHolder->palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    picHolder->setPalette(grey);
+
+    picImage = new PictureBox(picHolder);
+    picImage->setObjectName("picImage");
+    picImage->setProperty("Tag", "picImage");
+    picImage->surface().setBackColor(rgb24(255, 255, 255));
+    picImage->setAutoRedraw(true);
+
+    picOrig = new PictureBox(picHolder);
+    picOrig->setObjectName("picOrig");
+    picOrig->setAutoRedraw(true);
+    picTemp = new PictureBox(picHolder);
+    picTemp->setObjectName("picTemp");
+    picTemp->setScaleMode(PictureBox::ScaleMode::Twips);
+    picTemp->setAutoRedraw(true);
+    picTemp->setAutoSize(true);
+    picDelete = new PictureBox(picHolder);
+    picDelete->setObjectName("picDelete");
+    for (PictureBox* hidden : {picOrig, picTemp, picDelete})
+        hidden->hide();
+}
+
+void frmImage::createOverlays()
+{
+    shRect = picImage->addShape("shRect", ShapeKind::Rectangle);
+    shRect->setBorderStyle(BorderStyle::Dot);
+    shCircle = picImage->addShape("shCircle", ShapeKind::Circle);
+    shSquare = picImage->addShape("shSquare", ShapeKind::Square);
+    shFr = picImage->addShape("shFr", ShapeKind::Rectangle);
+    shFr->setBorderStyle(BorderStyle::Dot);
+    shRed = picImage->addShape("shRed", ShapeKind::Square);
+    shRed->setBorderColor(rgb24(255, 0, 0));
+    shRed->setBorderStyle(BorderStyle::Dot);
+    shRed->setFillStyle(ShapeFill::DownwardDiagonal);
+    shRed->setFillColor(rgb24(255, 0, 0));
+    Shape1 = picImage->addShape("Shape1", ShapeKind::Square);
+    Line1 = picImage->addLine("Line1");
+    for (OverlayShape* s : {shRect, shCircle, shSquare, shFr, shRed}) {
+        s->setInvert(true);
+        s->setVisible(false);
+    }
+    Shape1->setVisible(false);
+    Line1->setVisible(false);
+}
+
+void frmImage::createScrollBars()
+{
+    vbarScroller = new QScrollBar(Qt::Vertical, this);
+    vbarScroller->setObjectName("vbarScroller");
+    vbarScroller->setProperty("Tag", "bar");
+    vbarScroller->setFixedWidth(twipsToPixels(kScrollBarTwips));
+    hbarScroller = new QScrollBar(Qt::Horizontal, this);
+    hbarScroller->setObjectName("hbarScroller");
+    hbarScroller->setProperty("Tag", "bar");
+    hbarScroller->setFixedHeight(twipsToPixels(kScrollBarTwips));
+    connect(vbarScroller, &QScrollBar::valueChanged, this,
+            [this](int v) { picImage->move(picImage->x(), v); });
+    connect(hbarScroller, &QScrollBar::valueChanged, this,
+            [this](int v) { picImage->move(v, picImage->y()); });
+}
+
+void frmImage::load()
+{
+    SetFormColors(this);
+    for (const QString& key : pointerKeys())
+        cursors_.insert(key, pointerCursor(key));
+    picImage->setCustomCursor(cursors_.value("pencil"));
+    magnified_ = false;
+    windowFileSize_ = vars().FileSizeValue;
+    windowFileSizeUnit_ = vars().FileSizeUnit;
+}
+
+QMdiSubWindow* frmImage::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+bool frmImage::selectionVisible() const { return shRect->isVisible(); }
+
+void frmImage::activated() { setHorzButtons(); }
+
+void frmImage::setHorzButtons()
+{
+    if (Form1* main = Form1::instance())
+        main->updateCommandButtons();
+}
+
+void frmImage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutViewport();
+}
+
+void frmImage::layoutViewport()
+{
+    const QMdiSubWindow* sw = subWindow();
+    if ((sw && sw->isMinimized()) || height() == 0)
+        return;
+    picHolder->setGeometry(0, 0, qMax(0, width() - vbarScroller->width()),
+                           qMax(0, height() - hbarScroller->height()));
+    const QSize holder = picHolder->size();
+    const QSize canvas = picImage->size();
+    if (canvas.width() >= holder.width() || canvas.height() >= holder.height()) {
+        picImage->move(0, 0);
+    } else {
+        // Centred; an odd spare pixel goes to the right and bottom.
+        picImage->move(int(roundHalfEven(holder.width() - canvas.width())) / 2,
+                       int(roundHalfEven(holder.height() - canvas.height())) / 2);
+    }
+    hbarScroller->setGeometry(0, height() - hbarScroller->height(),
+                              qMax(0, width() - vbarScroller->width()), hbarScroller->height());
+    vbarScroller->setGeometry(width() - vbarScroller->width(), 0, vbarScroller->width(),
+                              qMax(0, height() - hbarScroller->height()));
+    setScrollBars();
+}
+
+void frmImage::setScrollBars()
+{
+    const QSize holder = picHolder->size();
+    const QSize canvas = picImage->size();
+    setBarRange(vbarScroller, clamp16(holder.height() - canvas.height()),
+                clamp16(holder.height()), clamp16(roundHalfEven(holder.height() / 5.0)));
+    setBarRange(hbarScroller, clamp16(holder.width() - canvas.width()), clamp16(holder.width()),
+                clamp16(roundHalfEven(holder.width() / 5.0)));
+}
+
+void frmImage::FitToImage()
+{
+    QMdiSubWindow* sw = subWindow();
+    Form1* main = Form1::instance();
+    if (!sw || !main)
+        return;
+    const double tpp = twipsPerPixel();
+    const QSize frame = sw->size() - size();
+    // The frame's inner area: everything below the menu bar.
+    const QWidget* inner = main->centralWidget()->parentWidget();
+    const double innerWidth = pixelsToTwips(inner->width());
+    const double innerHeight = pixelsToTwips(inner->height() - main->menuWidget()->height());
+    const double maxWidth = innerWidth + pixelsToTwips(main->tbVert->width());
+    const double maxHeight = innerHeight - pixelsToTwips(main->tbHorz->height()) -
+                             pixelsToTwips(main->StatusBar1->height()) -
+                             pixelsToTwips(main->Picture1->height());
+    vars().MaxClientWidth = float(maxWidth);
+    vars().MaxClientHeight = float(maxHeight);
+    const double needWidth = (picImage->width() + vbarScroller->width()) * tpp;
+    const double needHeight = (picImage->height() + hbarScroller->height()) * tpp;
+    if (needWidth >= maxWidth || needHeight >= maxHeight) {
+        sw->showMaximized();
+        return;
+    }
+    // A minimized or maximized window keeps its size and state.
+    if (sw->isMinimized() || sw->isMaximized())
+        return;
+    sw->resize(picImage->width() + vbarScroller->width() + frame.width(),
+               picImage->height() + hbarScroller->height() + frame.height());
+}
+
+void frmImage::closeEvent(QCloseEvent* event)
+{
+    if (dirty_) {
+        const MsgAnswer answer = MsgBox("Do you wish to save changes to: " + caption(),
+                                        MsgButtons::YesNoCancel, MsgIcon::Question);
+        // A window never closes with changes the user neither saved nor discarded.
+        if (answer == MsgAnswer::Cancel || (answer == MsgAnswer::Yes && !saveBeforeClose())) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+bool frmImage::saveBeforeClose() { return false; }
+
+void frmImage::mnuExit()
+{
+    QPointer<QMdiSubWindow> sw = subWindow();
+    if (sw && !sw->close())
+        return;
+    if (Form1* main = Form1::instance())
+        main->mnuExit();
+}
+
+void frmImage::toggleOutline()
+{
+    shRect->setBorderStyle(shRect->borderStyle() == BorderStyle::Dot ? BorderStyle::DashDot
+                                                                     : BorderStyle::Dot);
+}
+
+} // namespace morvane

@@ -1,0 +1,115 @@
+#pragma once
+// The image window: one picture's canvas in a scrolled viewport, its hidden work buffers and
+// overlay shapes, its menus, and the public operations the main window's commands call.
+
+#include "image/Color.h"
+
+#include <QCursor>
+#include <QHash>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+class QAction;
+class QMdiSubWindow;
+class QMenu;
+class QScrollBar;
+class QTimer;
+
+namespace morvane {
+
+class OverlayShape;
+class OverlayLine;
+class PictureBox;
+
+class frmImage : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool Dirty READ isDirty WRITE setDirtyFlag)
+    Q_PROPERTY(int UniqueNum READ uniqueNum)
+    Q_PROPERTY(bool Magnified READ isMagnified)
+    Q_PROPERTY(QString caption READ caption)
+public:
+    explicit frmImage(QWidget* parent = nullptr);
+    ~frmImage() override;
+
+    // The hidden instance on which new pictures are made. Created on first use.
+    static frmImage* shared();
+    static bool sharedExists();
+    static void closeShared();
+
+    // Controls, by their names.
+    QWidget* picHolder = nullptr;
+    PictureBox* picImage = nullptr;
+    PictureBox* picOrig = nullptr;
+    PictureBox* picTemp = nullptr;
+    PictureBox* picDelete = nullptr;
+    QScrollBar* vbarScroller = nullptr;
+    QScrollBar* hbarScroller = nullptr;
+    QTimer* Timer1 = nullptr;
+    OverlayShape* shRect = nullptr;
+    OverlayShape* shCircle = nullptr;
+    OverlayShape* shSquare = nullptr;
+    OverlayShape* shFr = nullptr;
+    OverlayShape* shRed = nullptr;
+    OverlayShape* Shape1 = nullptr;
+    OverlayLine* Line1 = nullptr;
+
+    bool isDirty() const { return dirty_; }
+    void setDirtyFlag(bool dirty) { dirty_ = dirty; }
+    int uniqueNum() const { return uniqueNum_; }
+    bool isMagnified() const { return magnified_; }
+    QString caption() const { return windowTitle(); }
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+
+    QMdiSubWindow* subWindow() const;
+    // The pointer picture of a key of the cursor list ("pencil", "hand", ...).
+    QCursor pointerPicture(const QString& key) const { return cursors_.value(key); }
+    bool selectionVisible() const;
+    // The menu-bar entries the main window shows while this window is active.
+    QList<QAction*> menuBarActions() const { return menuBarActions_; }
+
+    QString windowFileSize() const { return windowFileSize_.toString(); }
+    QString windowFileSizeUnit() const { return windowFileSizeUnit_; }
+
+public slots:
+    void setDirty() { dirty_ = true; }
+    void FitToImage();
+    void setHorzButtons();
+    void setScrollBars();
+    // Called by the main window when this window becomes the active one.
+    void activated();
+    // "E&xit" of this window's menu: its close check, then the program ends past every other
+    // changed window's question.
+    void mnuExit();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createCanvas();
+    void createOverlays();
+    void createScrollBars();
+    void buildMenus();
+    void load();
+    void layoutViewport();
+    void fileMenuShowing();
+    void editMenuShowing();
+    void arrangeWindows(const QString& how);
+    void toggleOutline();
+    // Saving before a close; true when the picture was written.
+    bool saveBeforeClose();
+
+    bool dirty_ = false;
+    int uniqueNum_ = 0;
+    bool magnified_ = false;
+    QVariant windowFileSize_;
+    QString windowFileSizeUnit_;
+    QHash<QString, QCursor> cursors_;
+    QList<QAction*> menuBarActions_;
+    QMenu* mnuFile_ = nullptr;
+    QMenu* mnuEdit_ = nullptr;
+    QMenu* mnuWindows_ = nullptr;
+};
+
+} // namespace morvane

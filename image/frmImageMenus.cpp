@@ -1,0 +1,134 @@
+// The image window's menus: building them, enabling items as they drop down, and arranging the
+// frame's windows.
+
+#include "app/Form1.h"
+#include "app/Toolbars.h"
+#include "image/PictureBox.h"
+#include "image/frmImage.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace morvane {
+
+namespace {
+
+QAction* addItem(QMenu* menu, const QString& text, const QString& name)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    return a;
+}
+
+// Side by side (columns) or one above the other (rows), filling the document area.
+void tile(QMdiArea* area, bool sideBySide)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sw : area->subWindowList())
+        if (!sw->isMinimized() && sw->isVisible())
+            windows << sw;
+    if (windows.isEmpty())
+        return;
+    const QRect r = area->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sw = windows.at(i);
+        if (sw->isMaximized())
+            sw->showNormal();
+        if (sideBySide) {
+            const int x0 = r.width() * i / n, x1 = r.width() * (i + 1) / n;
+            sw->setGeometry(x0, 0, x1 - x0, r.height());
+        } else {
+            const int y0 = r.height() * i / n, y1 = r.height() * (i + 1) / n;
+            sw->setGeometry(0, y0, r.width(), y1 - y0);
+        }
+    }
+}
+
+// Minimized windows in a row along the bottom of the document area.
+void arrangeIcons(QMdiArea* area)
+{
+    const QRect r = area->viewport()->rect();
+    int x = 0;
+    for (QMdiSubWindow* sw : area->subWindowList()) {
+        if (!sw->isMinimized())
+            continue;
+        sw->move(x, r.height() - sw->height());
+        x += sw->width();
+    }
+}
+
+} // namespace
+
+void frmImage::buildMenus()
+{
+    mnuFile_ = new QMenu("&File", this);
+    mnuFile_->setObjectName("mnuFile");
+    connect(addItem(mnuFile_, "E&xit", "mnuExit"), &QAction::triggered, this, &frmImage::mnuExit);
+    connect(mnuFile_, &QMenu::aboutToShow, this, &frmImage::fileMenuShowing);
+
+    mnuEdit_ = new QMenu("&Edit", this);
+    mnuEdit_->setObjectName("mnuEdit");
+    connect(mnuEdit_, &QMenu::aboutToShow, this, &frmImage::editMenuShowing);
+
+    auto* fit = new QAction("Fit to Im&age", this);
+    fit->setObjectName("mnuFit");
+    connect(fit, &QAction::triggered, this, &frmImage::FitToImage);
+
+    mnuWindows_ = new QMenu("&Windows", this);
+    mnuWindows_->setObjectName("mnuWindows");
+    const QStringList arrangements = {"Cascade", "Tile Vertically", "Tile Horizonally",
+                                      "Arrange Icons", "Close All Open Windows"};
+    for (const QString& item : arrangements) {
+        QAction* a = addItem(mnuWindows_, item, "mnu" + QString(item).remove(' '));
+        connect(a, &QAction::triggered, this, [this, item] { arrangeWindows(item); });
+    }
+
+    menuBarActions_ = {mnuFile_->menuAction(), fit, mnuWindows_->menuAction()};
+    if (!mnuEdit_->isEmpty())
+        menuBarActions_.insert(1, mnuEdit_->menuAction());
+}
+
+void frmImage::fileMenuShowing()
+{
+    if (QAction* del = mnuFile_->findChild<QAction*>("mnuDeleteFile"))
+        del->setEnabled(!caption().startsWith("Image"));
+}
+
+void frmImage::editMenuShowing()
+{
+    const bool selection = selectionVisible();
+    for (const char* name : {"mnuCut", "mnuCopy", "mnuDelete"})
+        if (QAction* a = mnuEdit_->findChild<QAction*>(name))
+            a->setEnabled(selection);
+    if (QAction* paste = mnuEdit_->findChild<QAction*>("mnuPaste"))
+        paste->setEnabled(clipboardHasBitmap());
+}
+
+void frmImage::arrangeWindows(const QString& how)
+{
+    Form1* main = Form1::instance();
+    if (!main)
+        return;
+    QMdiArea* area = main->mdiArea();
+    if (how == "Close All Open Windows") {
+        for (QMdiSubWindow* sw : area->subWindowList())
+            if (!sw->close())
+                break;
+        return;
+    }
+    if (how == "Arrange Icons") {
+        arrangeIcons(area);
+        return;
+    }
+    if (how == "Cascade")
+        area->cascadeSubWindows();
+    else
+        tile(area, how == "Tile Vertically");
+    for (frmImage* image : main->imageWindows())
+        image->picImage->move(0, 0);
+}
+
+} // namespace morvane
