@@ -6,10 +6,12 @@
 #include "app/Variables.h"
 #include "image/Rounding.h"
 #include "image/frmImage.h"
+#include "image/frmNewOptions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,7 +20,6 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace morvane {
 
@@ -48,20 +49,25 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
 
     tbHorz = createCommandToolbar(this);
     addToolBar(Qt::TopToolBarArea, tbHorz);
+    connect(tbHorz, &QToolBar::actionTriggered, this, &Form1::tbHorzButtonClick);
     tbVert = createToolPalette(this);
     addToolBar(Qt::LeftToolBarArea, tbVert);
 
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    mdi_ = new QMdiArea(central);
+    mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdiArea");
     mdi_->setBackground(palette().brush(QPalette::Dark)); // the application-workspace colour
-    layout->addWidget(mdi_, 1);
-    Picture1 = new ColorPanel(central);
-    layout->addWidget(Picture1);
-    setCentralWidget(central);
+    setCentralWidget(mdi_);
+
+    // The colour panel runs under the palette too, as a bottom band above the status bar.
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName("Picture1Dock");
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    Picture1 = new ColorPanel(dock);
+    dock->setWidget(Picture1);
+    setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
@@ -87,6 +93,12 @@ Form1::~Form1()
         mainWindow = nullptr;
 }
 
+void Form1::start(const QString& commandLine)
+{
+    showMaximized();
+    Q_UNUSED(commandLine); // opening from the command line comes with file opening
+}
+
 void Form1::load()
 {
     resize(1024, 700);
@@ -110,6 +122,8 @@ void Form1::buildMenus()
 {
     mnuFile_ = new QMenu("&File", this);
     mnuFile_->setObjectName("mnuFile");
+    mnuFile_->addAction("&New", this, &Form1::mnuFileNew)->setObjectName("mnuNew");
+    mnuFile_->addSeparator();
     QAction* exit = mnuFile_->addAction("E&xit", this, &Form1::mnuExit);
     exit->setObjectName("mnuExit");
     menuBar()->addMenu(mnuFile_);
@@ -192,14 +206,18 @@ void Form1::onImageWindowGone()
 void Form1::closeSecondaryWindows()
 {
     vars().OptionsDone = true;
-    for (const char* name : {"frmBrowse", "frmNewOptions", "frmText"}) {
-        const auto widgets = QApplication::allWidgets();
+    auto closeNamed = [](const char* name) {
+        const auto widgets = QApplication::topLevelWidgets();
         for (QWidget* w : widgets)
             if (w->objectName() == name)
                 w->close();
-        if (QString(name) == "frmBrowse")
-            frmImage::closeShared();
-    }
+    };
+    for (QMdiSubWindow* sw : mdi_->subWindowList())
+        if (sw->widget() && sw->widget()->objectName() == "frmBrowse")
+            sw->close();
+    frmImage::closeShared();
+    frmNewOptions::destroyInstance();
+    closeNamed("frmText");
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }

@@ -25,6 +25,9 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
+    // Shows the window maximized and opens the picture named on the command line, if any.
+    void start(const QString& commandLine = QString());
+
     // The one main window, as the image windows and tools reach it.
     static Form1* instance();
 
@@ -53,6 +56,11 @@ public slots:
     void updateCommandButtons();
     // "E&xit": asks every changed window like closing does; a Cancel keeps the program.
     void mnuExit();
+    // A command toolbar button was pressed.
+    void tbHorzButtonClick(QAction* button);
+    // "Paste in New Image": the clipboard's picture in a new window.
+    void pasteNewImage();
+    void mnuFileNew();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,13 +1,16 @@
 #include "app/Form1.h"
 
 #include <QApplication>
+#include <QStringList>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Morvane");
     QApplication::setApplicationDisplayName("Morvane");
+    // The command line, taken as one path: the arguments joined with single spaces.
+    const QString commandLine = QApplication::arguments().mid(1).join(' ');
     morvane::Form1 window;
-    window.showMaximized();
+    window.start(commandLine);
     return QApplication::exec();
 }

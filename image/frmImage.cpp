@@ -220,9 +220,8 @@ void frmImage::FitToImage()
     const double tpp = twipsPerPixel();
     const QSize frame = sw->size() - size();
     // The frame's inner area: everything below the menu bar.
-    const QWidget* inner = main->centralWidget()->parentWidget();
-    const double innerWidth = pixelsToTwips(inner->width());
-    const double innerHeight = pixelsToTwips(inner->height() - main->menuWidget()->height());
+    const double innerWidth = pixelsToTwips(main->width());
+    const double innerHeight = pixelsToTwips(main->height() - main->menuWidget()->height());
     const double maxWidth = innerWidth + pixelsToTwips(main->tbVert->width());
     const double maxHeight = innerHeight - pixelsToTwips(main->tbHorz->height()) -
                              pixelsToTwips(main->StatusBar1->height()) -
@@ -253,6 +252,9 @@ void frmImage::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    // The history goes only with a window that really closes.
+    if (undoCount() > 0)
+        DeleteCollections();
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 // The image window: one picture's canvas in a scrolled viewport, its hidden work buffers and
 // overlay shapes, its menus, and the public operations the main window's commands call.
 
+#include "effects/UndoHistory.h"
 #include "image/Color.h"
 
 #include <QCursor>
@@ -56,7 +57,10 @@ public:
 
     bool isDirty() const { return dirty_; }
     void setDirtyFlag(bool dirty) { dirty_ = dirty; }
-    int uniqueNum() const { return uniqueNum_; }
+    int uniqueNum() const { return history_.uniqueNum(); }
+    const UndoHistory& history() const { return history_; }
+    Q_INVOKABLE int undoCount() const { return int(history_.colUndo().size()); }
+    Q_INVOKABLE int redoCount() const { return int(history_.colRedo().size()); }
     bool isMagnified() const { return magnified_; }
     QString caption() const { return windowTitle(); }
     void setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -67,6 +71,11 @@ public:
     bool selectionVisible() const;
     // The menu-bar entries the main window shows while this window is active.
     QList<QAction*> menuBarActions() const { return menuBarActions_; }
+
+    // Refuses, with a message, a size whose picture cannot be held.
+    static bool canHoldPicture(long long width, long long height);
+    // The canvas size that fills the document area of a maximized window.
+    QSize fillSize() const;
 
     QString windowFileSize() const { return windowFileSize_.toString(); }
     QString windowFileSizeUnit() const { return windowFileSizeUnit_; }
@@ -81,6 +90,18 @@ public slots:
     // "E&xit" of this window's menu: its close check, then the program ends past every other
     // changed window's question.
     void mnuExit();
+
+    // New picture, canvas size and picture resize through the options dialog.
+    void FileNew();
+    void changeImageSize();
+    void mnuResizeImage();
+
+    // The history of whole-picture steps.
+    void UpdateUndo();
+    void DoUnDo();
+    void DoReDo();
+    void DeleteCollections();
+    void ClearRedo();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -99,9 +120,15 @@ private:
     void toggleOutline();
     // Saving before a close; true when the picture was written.
     bool saveBeforeClose();
+    bool setCanvasSize(long long width, long long height);
 
     bool dirty_ = false;
-    int uniqueNum_ = 0;
+    // Shows a history picture on the canvas; `before` is what the canvas showed.
+    void showHistoryPicture(const TiledPicture& shown, const TiledPicture& before);
+    void applyButtonRule();
+
+    UndoHistory history_;
+    QRect changedSinceRecord_; // canvas pixels drawn since the last step
     bool magnified_ = false;
     QVariant windowFileSize_;
     QString windowFileSizeUnit_;

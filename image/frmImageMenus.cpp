@@ -3,6 +3,7 @@
 
 #include "app/Form1.h"
 #include "app/Toolbars.h"
+#include "app/Variables.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 
@@ -66,12 +67,25 @@ void frmImage::buildMenus()
 {
     mnuFile_ = new QMenu("&File", this);
     mnuFile_->setObjectName("mnuFile");
+    connect(addItem(mnuFile_, "&New", "mnuNew"), &QAction::triggered, this, [] {
+        if (!vars().OptionsDone)
+            return;
+        frmImage::shared()->FileNew();
+        if (Form1* main = Form1::instance())
+            if (frmImage* image = main->activeImage()) {
+                image->FitToImage();
+                image->setHorzButtons();
+            }
+    });
+    mnuFile_->addSeparator();
     connect(addItem(mnuFile_, "E&xit", "mnuExit"), &QAction::triggered, this, &frmImage::mnuExit);
     connect(mnuFile_, &QMenu::aboutToShow, this, &frmImage::fileMenuShowing);
 
     mnuEdit_ = new QMenu("&Edit", this);
     mnuEdit_->setObjectName("mnuEdit");
     connect(mnuEdit_, &QMenu::aboutToShow, this, &frmImage::editMenuShowing);
+    connect(addItem(mnuEdit_, "&Resize Image", "mnuResizeImage"), &QAction::triggered, this,
+            &frmImage::mnuResizeImage);
 
     auto* fit = new QAction("Fit to Im&age", this);
     fit->setObjectName("mnuFit");

@@ -1,0 +1,85 @@
+// The command toolbar's buttons and the main window's "&File" menu: each passes its command on
+// to the active image window or to the shared one.
+
+#include "app/Form1.h"
+#include "app/PromptService.h"
+#include "app/Toolbars.h"
+#include "app/Variables.h"
+#include "image/PictureBox.h"
+#include "image/frmImage.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+
+namespace morvane {
+
+void Form1::tbHorzButtonClick(QAction* button)
+{
+    // While the options dialog waits nothing runs, and the button stays pressed.
+    if (!vars().OptionsDone)
+        return;
+    const QString key = buttonKey(button);
+    frmImage* active = activeImage();
+    if (key == "new") {
+        frmImage::shared()->FileNew();
+        if (!vars().OptionsCancelled)
+            if (frmImage* image = activeImage()) {
+                image->FitToImage();
+                image->setHorzButtons();
+            }
+    } else if (key == "undo") {
+        if (active)
+            active->DoUnDo();
+    } else if (key == "redo") {
+        if (active)
+            active->DoReDo();
+    } else if (key == "pastenew") {
+        pasteNewImage();
+    } else if (key == "canvas") {
+        if (active) {
+            active->changeImageSize();
+            active->FitToImage();
+            active->UpdateUndo();
+        }
+    }
+    button->setChecked(false);
+}
+
+void Form1::pasteNewImage()
+{
+    if (!clipboardHasBitmap()) {
+        MsgBox("No Image on Clipboard.");
+        if (QAction* b = buttonAt(tbHorz, vars().HorzButtonKey.toInt()))
+            b->setVisible(false);
+        return;
+    }
+    const QImage picture = QGuiApplication::clipboard()->image();
+    if (!frmImage::canHoldPicture(picture.width(), picture.height()))
+        return;
+    auto* image = new frmImage();
+    QMdiSubWindow* sw = addImageWindow(image);
+    sw->show();
+    mdi_->setActiveSubWindow(sw);
+    image->setHorzButtons();
+    image->picImage->setAutoSize(true);
+    image->picImage->setAutoRedraw(true);
+    image->picImage->surface().setPicture(picture);
+    image->FitToImage();
+    image->UpdateUndo();
+    image->setDirty();
+    Variables& v = vars();
+    ++v.ImageCount;
+    image->setCaption(QString("Image %1").arg(v.ImageCount));
+}
+
+void Form1::mnuFileNew()
+{
+    if (vars().OptionsDone)
+        frmImage::shared()->FileNew();
+}
+
+} // namespace morvane

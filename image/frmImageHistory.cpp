@@ -1,0 +1,85 @@
+// The image window's history glue: committing the canvas, recording, undoing and redoing, and
+// the toolbar's "undo" and "redo" buttons.
+
+#include "app/Form1.h"
+#include "app/Variables.h"
+#include "image/PictureBox.h"
+#include "image/frmImage.h"
+
+#include <QAction>
+#include <QToolBar>
+
+namespace morvane {
+
+void frmImage::applyButtonRule()
+{
+    Form1* main = Form1::instance();
+    if (!main)
+        return;
+    const auto actions = main->tbHorz->actions();
+    const int undoAt = vars().UndoButtonKey.toInt();
+    const int redoAt = vars().RedoButtonKey.toInt();
+    if (undoAt >= 1 && undoAt <= actions.size())
+        actions.at(undoAt - 1)->setEnabled(history_.canUndo());
+    if (redoAt >= 1 && redoAt <= actions.size())
+        actions.at(redoAt - 1)->setEnabled(history_.canRedo());
+}
+
+void frmImage::UpdateUndo()
+{
+    DrawingSurface& s = picImage->surface();
+    s.commit();
+    const TiledPicture current = history_.current();
+    // Only the tiles drawn since the last step need comparing, when the size stayed.
+    const QRect hint = !current.isNull() && current.size() == s.size() ? changedSinceRecord_
+                                                                        : QRect();
+    history_.record(s.picture(), hint);
+    changedSinceRecord_ = QRect();
+    applyButtonRule();
+}
+
+void frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture& before)
+{
+    DrawingSurface& s = picImage->surface();
+    if (s.autoSize()) {
+        QImage canvas = s.picture();
+        s.setPicture(QImage()); // drop our reference so the rebuild can reuse the buffer
+        if (canvas.size() == shown.size() && !before.isNull() && before.size() == shown.size())
+            shown.toImage(canvas, &before);
+        else
+            shown.toImage(canvas);
+        s.setPicture(canvas);
+    } else {
+        s.setPicture(shown.toImage());
+    }
+    changedSinceRecord_ = QRect();
+    picImage->update();
+}
+
+void frmImage::DoUnDo()
+{
+    const TiledPicture before = history_.current();
+    const std::optional<TiledPicture> shown = history_.undo();
+    if (shown)
+        showHistoryPicture(*shown, before);
+    applyButtonRule();
+    if (shown)
+        FitToImage();
+}
+
+void frmImage::DoReDo()
+{
+    const TiledPicture before = history_.current();
+    const std::optional<TiledPicture> shown = history_.redo();
+    if (shown)
+        showHistoryPicture(*shown, before);
+    applyButtonRule();
+    if (shown)
+        FitToImage();
+}
+
+void frmImage::DeleteCollections() { history_.deleteCollections(); }
+
+void frmImage::ClearRedo() { history_.clearRedo(); }
+
+} // namespace morvane

@@ -1,0 +1,183 @@
+#include "image/frmNewOptions.h"
+
+#include "app/Globals.h"
+#include "app/MainModule.h"
+#include "app/PromptService.h"
+#include "app/Variables.h"
+#include "image/Rounding.h"
+#include "image/Twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <cmath>
+
+namespace morvane {
+
+namespace {
+
+QPointer<frmNewOptions> theDialog;
+
+void place(QWidget* w, double left, double top, double width, double height)
+{
+    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                   twipsToPixels(height));
+}
+
+QLineEdit* numberBox(QWidget* parent, const char* name)
+{
+    auto* box = new QLineEdit("400", parent);
+    box->setObjectName(name);
+    // At most four characters typed, of any kind; texts set by the dialog may be longer.
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(".{0,4}"), box));
+    return box;
+}
+
+} // namespace
+
+frmNewOptions* frmNewOptions::instance()
+{
+    if (!theDialog)
+        theDialog = new frmNewOptions();
+    return theDialog;
+}
+
+void frmNewOptions::destroyInstance() { delete theDialog.data(); }
+
+frmNewOptions::frmNewOptions(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName("frmNewOptions");
+    setWindowTitle("New Image Options");
+    setModal(false);
+    QFont f("Arial", 9);
+    f.setBold(true);
+    setFont(f);
+    setFixedSize(twipsToPixels(3855), twipsToPixels(2235));
+
+    txtWidth = numberBox(this, "txtWidth");
+    place(txtWidth, 330, 225, 510, 330);
+    lblWidth = new QLabel("Width in Pixels", this);
+    lblWidth->setObjectName("lblWidth");
+    lblWidth->move(twipsToPixels(930), twipsToPixels(270));
+    txtHeight = numberBox(this, "txtHeight");
+    place(txtHeight, 330, 690, 495, 330);
+    lblHeight = new QLabel("Height in Pixels", this);
+    lblHeight->setObjectName("lblHeight");
+    lblHeight->move(twipsToPixels(915), twipsToPixels(705));
+    Check1 = new QCheckBox(kFillCaption, this);
+    Check1->setObjectName("Check1");
+    place(Check1, 330, 1215, 2055, 315);
+    PushButton10 = new QPushButton("Ok", this);
+    PushButton10->setObjectName("PushButton10");
+    place(PushButton10, 428, 1665, 1530, 400);
+    PushButton2 = new QPushButton("Cancel", this);
+    PushButton2->setObjectName("PushButton2");
+    place(PushButton2, 2093, 1665, 1530, 400);
+    for (QWidget* w : {static_cast<QWidget*>(lblWidth), static_cast<QWidget*>(lblHeight)})
+        w->adjustSize();
+
+    for (QWidget* w : {static_cast<QWidget*>(txtWidth), static_cast<QWidget*>(txtHeight),
+                       static_cast<QWidget*>(Check1)})
+        w->installEventFilter(this);
+    connect(PushButton10, &QPushButton::clicked, this, &frmNewOptions::okClicked);
+    connect(PushButton2, &QPushButton::clicked, this, &frmNewOptions::cancelClicked);
+    PushButton10->setAutoDefault(false);
+    PushButton2->setAutoDefault(false);
+
+    SetFormColors(this);
+    CenterForm(this);
+}
+
+double frmNewOptions::widthNumber() const { return leadingNumber(txtWidth->text()); }
+double frmNewOptions::heightNumber() const { return leadingNumber(txtHeight->text()); }
+
+bool frmNewOptions::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        txtWidth->setFocus(Qt::ActiveWindowFocusReason);
+        txtWidth->setSelection(0, 3);
+    }
+    return QDialog::event(event);
+}
+
+bool frmNewOptions::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (box) // the first three characters, also when the box holds four
+            QMetaObject::invokeMethod(box, [box] { box->setSelection(0, 3); },
+                                      Qt::QueuedConnection);
+        break;
+    case QEvent::FocusOut:
+        if (box)
+            applyAspect(box);
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            break;
+        if (watched == txtWidth)
+            txtHeight->setFocus(Qt::TabFocusReason);
+        else if (watched == txtHeight)
+            PushButton10->setFocus(Qt::TabFocusReason);
+        else if (watched == Check1)
+            Check1->setChecked(true);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmNewOptions::applyAspect(QLineEdit* left)
+{
+    if (Check1->text() != kAspectCaption || !Check1->isChecked())
+        return;
+    const double ratio = double(vars().AspectRatio.toFloat());
+    if (!(ratio > 0) || !std::isfinite(ratio))
+        return;
+    if (left == txtWidth)
+        txtHeight->setText(QString::number(std::floor(widthNumber() / ratio), 'f', 0));
+    else
+        txtWidth->setText(QString::number(std::floor(ratio * heightNumber()), 'f', 0));
+}
+
+void frmNewOptions::okClicked()
+{
+    if (widthNumber() >= 1 && heightNumber() >= 1) {
+        finish(false);
+        return;
+    }
+    MsgBox("Width and Height must be 1 or greater.");
+}
+
+void frmNewOptions::cancelClicked() { finish(true); }
+
+void frmNewOptions::finish(bool cancelled)
+{
+    Variables& v = vars();
+    v.OptionsDone = true;
+    if (cancelled)
+        v.OptionsCancelled = true;
+    Check1->setText(kFillCaption);
+    hide();
+}
+
+void frmNewOptions::closeEvent(QCloseEvent* event)
+{
+    // The close box ends the wait as Cancel does; the dialog is only hidden.
+    event->ignore();
+    if (isVisible())
+        finish(true);
+}
+
+} // namespace morvane

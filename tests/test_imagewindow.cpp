@@ -1,0 +1,275 @@
+// The image window as a document: viewport layout, scroll ranges, fitting, arrangement, the
+// close check and the marching outline.
+
+#include "image/Twips.h"
+#include "support/AppFixture.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTimer>
+
+using namespace morvane;
+using morvane::test::AppFixture;
+
+namespace {
+
+// Gives the window a client area whose holder is exactly holderW x holderH.
+void sizeHolder(frmImage* w, int holderW, int holderH)
+{
+    w->resize(holderW + w->vbarScroller->width(), holderH + w->hbarScroller->height());
+    QCoreApplication::processEvents();
+}
+
+int vbMaximum(const QScrollBar* bar) { return bar->property("vbMaximum").toInt(); }
+
+} // namespace
+
+class TestImageWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsByName();
+    void canvasPlacement_data();
+    void canvasPlacement();
+    void scrollRanges_data();
+    void scrollRanges();
+    void scrollingMovesCanvas();
+    void scrollRangesStaySixteenBit();
+    void fitToImage();
+    void fitToImageMaximizesLargePicture();
+    void fitToImageLeavesMaximizedWindow();
+    void closeCheck_data();
+    void closeCheck();
+    void arrangementMovesCanvases();
+    void closeAllLeavesMainWindow();
+    void marchingOutline();
+};
+
+void TestImageWindow::controlsByName()
+{
+    AppFixture app;
+    frmImage* w = app.newImage(20, 10);
+    for (const char* name : {"picHolder", "picImage", "picOrig", "picTemp", "picDelete",
+                             "vbarScroller", "hbarScroller", "Timer1"})
+        QVERIFY2(w->findChild<QObject*>(name), name);
+    QVERIFY(!w->picOrig->isVisible() && !w->picTemp->isVisible() && !w->picDelete->isVisible());
+    QCOMPARE(w->vbarScroller->width(), twipsToPixels(240));
+    QCOMPARE(w->Timer1->interval(), 500);
+    QVERIFY(!w->Timer1->isActive());
+    QVERIFY(!w->property("Dirty").toBool());
+    for (OverlayShape* s : {w->shRect, w->shCircle, w->shSquare, w->shFr, w->shRed, w->Shape1})
+        QVERIFY(!s->isVisible());
+    QCOMPARE(w->picImage->size(), QSize(20, 10));
+    QCOMPARE(w->picHolder->palette().color(QPalette::Window), QColor(128, 128, 128));
+}
+
+void TestImageWindow::canvasPlacement_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<QSize>("holder");
+    QTest::addColumn<QPoint>("place");
+    QTest::newRow("centred") << QSize(100, 80) << QSize(300, 200) << QPoint(100, 60);
+    QTest::newRow("wider than holder") << QSize(301, 80) << QSize(300, 200) << QPoint(0, 0);
+    QTest::newRow("as wide as holder") << QSize(300, 80) << QSize(300, 200) << QPoint(0, 0);
+    QTest::newRow("taller only") << QSize(10, 250) << QSize(300, 200) << QPoint(0, 0);
+    QTest::newRow("odd spare pixel") << QSize(100, 100) << QSize(107, 105) << QPoint(3, 2);
+}
+
+void TestImageWindow::canvasPlacement()
+{
+    QFETCH(QSize, canvas);
+    QFETCH(QSize, holder);
+    QFETCH(QPoint, place);
+    frmImage w;
+    w.picImage->surface().resize(canvas.width(), canvas.height());
+    w.show();
+    sizeHolder(&w, holder.width(), holder.height());
+    QCOMPARE(w.picHolder->geometry(), QRect(QPoint(0, 0), holder));
+    QCOMPARE(w.picImage->pos(), place);
+    QCOMPARE(w.hbarScroller->geometry(),
+             QRect(0, holder.height(), holder.width(), w.hbarScroller->height()));
+    QCOMPARE(w.vbarScroller->geometry(),
+             QRect(holder.width(), 0, w.vbarScroller->width(), holder.height()));
+    w.setDirtyFlag(false);
+}
+
+void TestImageWindow::scrollRanges_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<QSize>("holder");
+    QTest::addColumn<int>("vMax");
+    QTest::addColumn<int>("vLarge");
+    QTest::addColumn<int>("vSmall");
+    QTest::addColumn<int>("hMax");
+    QTest::addColumn<int>("hLarge");
+    QTest::addColumn<int>("hSmall");
+    QTest::newRow("taller canvas") << QSize(100, 500) << QSize(300, 300) << -200 << 300 << 60
+                                   << 200 << 300 << 60;
+    // Small steps are a fifth of the holder, rounded: 302 / 5 = 60.4 -> 60; 303 / 5 -> 61.
+    QTest::newRow("rounded steps") << QSize(400, 50) << QSize(302, 303) << 253 << 303 << 61
+                                   << -98 << 302 << 60;
+    QTest::newRow("smaller canvas") << QSize(10, 10) << QSize(312, 313) << 303 << 313 << 63 << 302
+                                  << 312 << 62;
+}
+
+void TestImageWindow::scrollRanges()
+{
+    QFETCH(QSize, canvas);
+    QFETCH(QSize, holder);
+    frmImage w;
+    w.picImage->surface().resize(canvas.width(), canvas.height());
+    w.show();
+    sizeHolder(&w, holder.width(), holder.height());
+    QTEST(vbMaximum(w.vbarScroller), "vMax");
+    QTEST(w.vbarScroller->pageStep(), "vLarge");
+    QTEST(w.vbarScroller->singleStep(), "vSmall");
+    QTEST(vbMaximum(w.hbarScroller), "hMax");
+    QTEST(w.hbarScroller->pageStep(), "hLarge");
+    QTEST(w.hbarScroller->singleStep(), "hSmall");
+}
+
+void TestImageWindow::scrollingMovesCanvas()
+{
+    frmImage w;
+    w.picImage->surface().resize(100, 500);
+    w.show();
+    sizeHolder(&w, 300, 300);
+    // Scrolling to the end puts the canvas top at the negative maximum.
+    w.vbarScroller->setValue(-1000);
+    QCOMPARE(w.vbarScroller->value(), -200);
+    QCOMPARE(w.picImage->y(), -200);
+    // Dragging the thumb down moves towards the end.
+    w.vbarScroller->triggerAction(QAbstractSlider::SliderToMinimum);
+    QCOMPARE(w.picImage->y(), -200);
+    w.vbarScroller->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(w.picImage->y(), 0);
+    // The smaller canvas can be pushed right within the free space.
+    w.hbarScroller->setValue(150);
+    QCOMPARE(w.picImage->x(), 150);
+}
+
+void TestImageWindow::scrollRangesStaySixteenBit()
+{
+    frmImage w;
+    w.picImage->surface().resize(40000, 10);
+    w.show();
+    sizeHolder(&w, 300, 300);
+    QCOMPARE(vbMaximum(w.hbarScroller), -32768);
+    QVERIFY(w.hbarScroller->minimum() >= -32768);
+}
+
+void TestImageWindow::fitToImage()
+{
+    AppFixture app;
+    frmImage* w = app.newImage(200, 120);
+    w->FitToImage();
+    QCoreApplication::processEvents();
+    QVERIFY(!w->subWindow()->isMaximized());
+    QCOMPARE(w->size(), QSize(200 + w->vbarScroller->width(), 120 + w->hbarScroller->height()));
+    QCOMPARE(w->picImage->pos(), QPoint(0, 0));
+    QCOMPARE(vbMaximum(w->vbarScroller), 0);
+}
+
+void TestImageWindow::fitToImageMaximizesLargePicture()
+{
+    AppFixture app;
+    const QSize area = app.main->mdiArea()->size();
+    frmImage* w = app.newImage(area.width(), area.height());
+    w->FitToImage();
+    QVERIFY(w->subWindow()->isMaximized());
+    QVERIFY(vars().MaxClientHeight.toDouble() > 0);
+}
+
+void TestImageWindow::fitToImageLeavesMaximizedWindow()
+{
+    AppFixture app;
+    frmImage* w = app.newImage(50, 50);
+    w->subWindow()->showMaximized();
+    w->FitToImage();
+    QVERIFY(w->subWindow()->isMaximized());
+    QVERIFY(app.prompts.messages.isEmpty());
+}
+
+void TestImageWindow::closeCheck_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("clean") << false << int(MsgAnswer::Cancel) << false << true;
+    QTest::newRow("no") << true << int(MsgAnswer::No) << true << true;
+    QTest::newRow("cancel") << true << int(MsgAnswer::Cancel) << true << false;
+    // The save cannot take place here (the picture has no file and the save dialog is
+    // cancelled), so the window must stay.
+    QTest::newRow("yes, not saved") << true << int(MsgAnswer::Yes) << true << false;
+}
+
+void TestImageWindow::closeCheck()
+{
+    QFETCH(bool, dirty);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closes);
+    AppFixture app;
+    frmImage* w = app.newImage(30, 20, "Image 3");
+    QPointer<frmImage> guard(w);
+    if (dirty)
+        w->setDirty();
+    app.prompts.answers.enqueue(MsgAnswer(answer));
+    w->subWindow()->close();
+    QCOMPARE(app.prompts.messages.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(app.prompts.messages.first().text,
+                 QString("Do you wish to save changes to: Image 3"));
+        QCOMPARE(app.prompts.messages.first().buttons, MsgButtons::YesNoCancel);
+    }
+    if (closes)
+        QTRY_VERIFY(guard.isNull());
+    else {
+        QTest::qWait(10);
+        QVERIFY(!guard.isNull());
+        QVERIFY(guard->isDirty());
+    }
+}
+
+void TestImageWindow::arrangementMovesCanvases()
+{
+    AppFixture app;
+    frmImage* a = app.newImage(600, 500, "Image 1");
+    frmImage* b = app.newImage(600, 500, "Image 2");
+    a->hbarScroller->setValue(-50);
+    b->vbarScroller->setValue(-40);
+    QVERIFY(a->picImage->pos() != QPoint(0, 0));
+    for (const char* item : {"mnuCascade", "mnuTileVertically", "mnuTileHorizonally"}) {
+        b->hbarScroller->setValue(-30);
+        b->findChild<QAction*>(item)->trigger();
+        QCOMPARE(a->picImage->pos(), QPoint(0, 0));
+        QCOMPARE(b->picImage->pos(), QPoint(0, 0));
+    }
+    // Tiled side by side: the second window starts right of the first.
+    b->findChild<QAction*>("mnuTileVertically")->trigger();
+    QVERIFY(b->subWindow()->x() >= a->subWindow()->x() + a->subWindow()->width() - 1 ||
+            a->subWindow()->x() >= b->subWindow()->x() + b->subWindow()->width() - 1);
+}
+
+void TestImageWindow::closeAllLeavesMainWindow()
+{
+    AppFixture app;
+    app.newImage(30, 30, "Image 1");
+    frmImage* b = app.newImage(30, 30, "Image 2");
+    b->findChild<QAction*>("mnuCloseAllOpenWindows")->trigger();
+    QTRY_VERIFY(app.main->imageWindows().isEmpty());
+    QVERIFY(app.main->isVisible());
+}
+
+void TestImageWindow::marchingOutline()
+{
+    frmImage w;
+    w.shRect->setBorderStyle(BorderStyle::Dot);
+    w.Timer1->start();
+    QTRY_COMPARE_WITH_TIMEOUT(w.shRect->borderStyle(), BorderStyle::DashDot, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.shRect->borderStyle(), BorderStyle::Dot, 2000);
+}
+
+QTEST_MAIN(TestImageWindow)
+#include "test_imagewindow.moc"

@@ -1,0 +1,359 @@
+// Start-up and the main window: caption, toolbars, colour panel, pictures folder, home page.
+
+#include "app/ColorPanel.h"
+#include "app/MainModule.h"
+#include "image/Twips.h"
+#include "support/AppFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <unistd.h>
+
+using namespace morvane;
+using morvane::test::AppFixture;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startupState();
+    void commandToolbarLayout();
+    void noImageVisibility_data();
+    void noImageVisibility();
+    void paletteButtons();
+    void bottomPanelPlaces_data();
+    void bottomPanelPlaces();
+    void bottomPanelStartStates();
+    void drawWidthDot();
+    void picturesFolder_data();
+    void picturesFolder();
+    void homePage_data();
+    void homePage();
+    void skinAppliedOnlyWhenPresent();
+    void lastWindowReturnsToolbarToNoImageState();
+    void exitAsksEveryChangedWindow_data();
+    void exitAsksEveryChangedWindow();
+};
+
+void TestMainWindow::startupState()
+{
+    AppFixture app;
+    QCOMPARE(app.main->windowTitle(), QString("Morvane"));
+    QVERIFY(app.main->isMaximized());
+    QVERIFY(app.main->imageWindows().isEmpty());
+    QCOMPARE(app.main->panelText(1), QString("Shows X,Y coordinates"));
+    QCOMPARE(app.main->panelText(2), QString());
+    QCOMPARE(app.main->panelText(3), QString("Size WxH"));
+    QVERIFY(!app.main->PB->isVisible());
+    QCOMPARE(app.main->findChild<QStatusBar*>("StatusBar1"), app.main->StatusBar1);
+    const Variables& v = vars();
+    QVERIFY(v.OptionsDone);
+    QCOMPARE(v.JumpOlder, QString("1"));
+    QCOMPARE(v.JumpNewer, QString("4"));
+    auto* retouch = app.main->findChild<QComboBox*>("cboRetouch");
+    QStringList items;
+    for (int i = 0; i < retouch->count(); ++i)
+        items << retouch->itemText(i);
+    QCOMPARE(items, QStringList({"Soften", "Clone", "Glitter", "Brightness", "Contrast"}));
+    QCOMPARE(retouch->currentText(), QString("Soften"));
+    QVERIFY(!retouch->isVisible());
+    // The main window's own menu while no image window is active.
+    const auto menus = app.main->menuBar()->actions();
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.first()->text(), QString("&File"));
+    QVERIFY(!frmImage::sharedExists());
+}
+
+void TestMainWindow::commandToolbarLayout()
+{
+    AppFixture app;
+    const auto actions = app.main->tbHorz->actions();
+    QCOMPARE(actions.size(), 20);
+    for (int p = 1; p <= actions.size(); ++p) {
+        const CommandButtonInfo& info = commandButtons().at(p - 1);
+        QAction* a = actions.at(p - 1);
+        QCOMPARE(buttonKey(a), QString(info.key));
+        QCOMPARE(a->isSeparator(), *info.key == 0);
+        if (!a->isSeparator()) {
+            QCOMPARE(a->toolTip(), QString(info.tooltip));
+            QVERIFY2(!a->icon().isNull(), info.key);
+        }
+    }
+    QCOMPARE(vars().HorzButtonKey.toInt(), 15);
+    QCOMPARE(vars().UndoButtonKey.toInt(), 9);
+    QCOMPARE(vars().RedoButtonKey.toInt(), 10);
+    QVERIFY(!app.command("undo")->isEnabled());
+    QVERIFY(!app.command("redo")->isEnabled());
+    QVERIFY(!app.command("selectall")->isCheckable());
+    QVERIFY(app.command("new")->isCheckable());
+}
+
+void TestMainWindow::noImageVisibility_data()
+{
+    QTest::addColumn<bool>("clipboardPicture");
+    QTest::newRow("empty clipboard") << false;
+    QTest::newRow("picture on clipboard") << true;
+}
+
+void TestMainWindow::noImageVisibility()
+{
+    QFETCH(bool, clipboardPicture);
+    AppFixture app;
+    if (clipboardPicture) {
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(img);
+    }
+    frmImage::shared()->setHorzButtons();
+    frmImage::closeShared();
+    QStringList visible;
+    for (QAction* a : app.main->tbHorz->actions())
+        if (a->isVisible() && !a->isSeparator())
+            visible << buttonKey(a);
+    QStringList expected = {"new", "open", "browse", "undo", "redo"};
+    if (clipboardPicture)
+        expected << "pastenew";
+    QCOMPARE(visible, expected);
+}
+
+void TestMainWindow::paletteButtons()
+{
+    AppFixture app;
+    const QStringList keys = {"magnify", "brush", "erase", "flood", "spray", "text", "line",
+                              "rect", "rectempty", "circle", "circleempty", "dropper", "retouch",
+                              "", "ants"};
+    const auto actions = app.main->tbVert->actions();
+    QCOMPARE(actions.size(), keys.size());
+    for (int i = 0; i < keys.size(); ++i) {
+        QCOMPARE(buttonKey(actions.at(i)), keys.at(i));
+        QCOMPARE(actions.at(i)->icon().isNull(), keys.at(i).isEmpty());
+    }
+    QAction* inert = actions.at(13);
+    QVERIFY(!inert->isEnabled());
+    QCOMPARE(app.tool("ants")->toolTip(), QString("Select Area"));
+    QCOMPARE(app.main->toolBarArea(app.main->tbVert), Qt::LeftToolBarArea);
+}
+
+void TestMainWindow::bottomPanelPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+    QTest::newRow("mseFore") << "mseFore" << QRect(135, 345, 375, 390);
+    QTest::newRow("mseBack") << "mseBack" << QRect(390, 495, 360, 360);
+    QTest::newRow("Command2") << "Command2" << QRect(555, 180, 375, 240);
+    QTest::newRow("Command1") << "Command1" << QRect(2925, 90, 1590, 300);
+    QTest::newRow("FrColor") << "FrColor" << QRect(2925, 405, 3675, 585);
+    QTest::newRow("cboRetouch") << "cboRetouch" << QRect(4635, 90, 1950, 345);
+    QTest::newRow("PicDrawWidth") << "PicDrawWidth" << QRect(6705, 135, 810, 810);
+    QTest::newRow("cmdJump") << "cmdJump" << QRect(7650, 135, 645, 285);
+    QTest::newRow("txtDrawWidth") << "txtDrawWidth" << QRect(7650, 450, 420, 330);
+    QTest::newRow("UpDown1") << "UpDown1" << QRect(8055, 450, 255, 330);
+    QTest::newRow("Text1") << "Text1" << QRect(8745, 180, 525, 285);
+    QTest::newRow("txtS") << "txtS" << QRect(9375, 180, 450, 285);
+    QTest::newRow("UpDownS") << "UpDownS" << QRect(9810, 180, 240, 285);
+    QTest::newRow("Text2") << "Text2" << QRect(8460, 578, 855, 285);
+    QTest::newRow("txtP") << "txtP" << QRect(9375, 555, 450, 330);
+    QTest::newRow("UpDownP") << "UpDownP" << QRect(9810, 570, 255, 285);
+    QTest::newRow("lblR") << "lblR" << QRect(495, 225, 510, 285);
+    QTest::newRow("lblB") << "lblB" << QRect(2940, 225, 600, 285);
+}
+
+void TestMainWindow::bottomPanelPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    AppFixture app;
+    auto* w = app.main->Picture1->findChild<QWidget*>(name);
+    QVERIFY2(w, qPrintable(name));
+    const QRect px(twipsToPixels(twips.x()), twipsToPixels(twips.y()),
+                   twipsToPixels(twips.width()), twipsToPixels(twips.height()));
+    QCOMPARE(w->geometry(), px);
+    QCOMPARE(app.main->Picture1->height(), twipsToPixels(1050));
+}
+
+void TestMainWindow::bottomPanelStartStates()
+{
+    AppFixture app;
+    ColorPanel* p = app.main->Picture1;
+    QCOMPARE(p->mseFore->backColor(), rgb24(0, 0, 0));
+    QCOMPARE(p->mseBack->backColor(), rgb24(255, 255, 255));
+    QCOMPARE(p->Command1->text(), QString("More Colors..."));
+    QCOMPARE(p->Command1->toolTip(), QString("Left or Right Click for Back Color"));
+    QCOMPARE(p->mseColor->toolTip(), QString("Left or Right Click to Pick Color"));
+    QCOMPARE(p->FrColor->title(), QString("Color"));
+    QCOMPARE(p->cmdJump->text(), QString("Go to"));
+    QCOMPARE(p->cmdJump->toolTip(), QString("Last Used Setting"));
+    QCOMPARE(p->txtDrawWidth->text(), QString("4"));
+    QCOMPARE(p->txtS->text(), QString("10"));
+    QCOMPARE(p->txtP->text(), QString("100"));
+    QCOMPARE(p->Text1->text(), QString("Steps"));
+    QCOMPARE(p->Text2->text(), QString("Pressure"));
+    QCOMPARE(p->txtS->maxLength(), 3);
+    QCOMPARE(p->UpDown1->maximum(), 50);
+    QCOMPARE(p->UpDownS->maximum(), 100);
+    for (QWidget* hidden : {static_cast<QWidget*>(p->Text1), static_cast<QWidget*>(p->txtS),
+                            static_cast<QWidget*>(p->UpDownS), static_cast<QWidget*>(p->Text2),
+                            static_cast<QWidget*>(p->txtP), static_cast<QWidget*>(p->UpDownP)})
+        QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
+    for (QWidget* shown : {static_cast<QWidget*>(p->mseFore), static_cast<QWidget*>(p->mseColor),
+                           static_cast<QWidget*>(p->PicDrawWidth),
+                           static_cast<QWidget*>(p->txtDrawWidth)})
+        QVERIFY2(shown->isVisible(), qPrintable(shown->objectName()));
+    // The palette picture fills its box exactly.
+    QCOMPARE(p->mseColor->size(), p->mseColor->surface().size());
+}
+
+void TestMainWindow::drawWidthDot()
+{
+    AppFixture app;
+    const DrawingSurface& s = app.main->Picture1->PicDrawWidth->surface();
+    // A 4-pixel round dot centred on (25, 25), white around it.
+    QCOMPARE(s.Point(25, 25), rgb24(0, 0, 0));
+    QCOMPARE(s.Point(24, 24), rgb24(0, 0, 0));
+    QCOMPARE(s.Point(20, 25), rgb24(255, 255, 255));
+    QCOMPARE(s.Point(30, 25), rgb24(255, 255, 255));
+    QCOMPARE(s.Point(0, 0), rgb24(255, 255, 255));
+}
+
+void TestMainWindow::picturesFolder_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("folder present") << "folder";
+    QTest::newRow("file of that name") << "file";
+    QTest::newRow("read-only base") << "readonly";
+}
+
+void TestMainWindow::picturesFolder()
+{
+    QFETCH(QString, before);
+    QTemporaryDir home;
+    const QString pics = QDir(home.path()).filePath("KelbrinPics");
+    if (before == "folder") {
+        QDir().mkpath(pics + "/keep");
+    } else if (before == "file") {
+        QFile f(pics);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    } else if (before == "readonly") {
+        QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("MORVANE_HOME", home.path().toLocal8Bit());
+    ScriptedPrompts prompts;
+    resetVariables();
+    {
+        Form1 main; // must come up whatever the base folder allows
+        QCOMPARE(main.windowTitle(), QString("Morvane"));
+    }
+    QVERIFY(prompts.messages.isEmpty());
+    const QFileInfo info(pics);
+    if (before == "missing")
+        QVERIFY(info.isDir());
+    if (before == "folder")
+        QVERIFY(QFileInfo(pics + "/keep").isDir());
+    if (before == "file")
+        QVERIFY(info.isFile());
+    if (before == "readonly") {
+        QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner);
+        if (getuid() != 0) // root writes anywhere
+            QVERIFY(!info.exists());
+    }
+}
+
+void TestMainWindow::homePage_data()
+{
+    QTest::addColumn<double>("random");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("n = 7") << 0.065 << 7 << true;
+    QTest::newRow("n = 6") << 0.0599 << 6 << false;
+    QTest::newRow("n = 1") << 0.0 << 1 << false;
+    QTest::newRow("n = 100") << 0.9999 << 100 << false;
+}
+
+void TestMainWindow::homePage()
+{
+    QFETCH(double, random);
+    QFETCH(int, n);
+    QFETCH(bool, opens);
+    const HomePageSeams saved = homePageSeams();
+    QStringList opened;
+    homePageSeams().random = [random] { return random; };
+    homePageSeams().open = [&opened](const QString& a) { opened << a; };
+    QCOMPARE(OpenHomePage(), n);
+    homePageSeams() = saved;
+    QCOMPARE(opened.size(), opens ? 1 : 0);
+    if (opens)
+        QCOMPARE(opened.first(), homePageAddress());
+}
+
+void TestMainWindow::skinAppliedOnlyWhenPresent()
+{
+    QTemporaryDir home;
+    qputenv("MORVANE_HOME", home.path().toLocal8Bit());
+    QVERIFY(!ApplySkin(nullptr)); // no file: plain look, the window is not even touched
+    QDir().mkpath(home.path() + "/x");
+    QFile skin(home.path() + "/x/o.cjs");
+    QVERIFY(skin.open(QIODevice::WriteOnly));
+    skin.write("QToolBar { spacing: 2px; }");
+    skin.close();
+    QWidget w;
+    QVERIFY(ApplySkin(&w));
+    QCOMPARE(qApp->styleSheet(), QString("QToolBar { spacing: 2px; }"));
+    qApp->setStyleSheet(QString());
+}
+
+void TestMainWindow::lastWindowReturnsToolbarToNoImageState()
+{
+    AppFixture app;
+    frmImage* image = app.newImage(50, 40);
+    QVERIFY(app.command("save")->isVisible());
+    QCOMPARE(app.main->menuBar()->actions().first()->text(), QString("&File"));
+    QVERIFY(app.main->menuBar()->actions().size() > 1); // the image window's menus
+    image->subWindow()->close();
+    QTRY_VERIFY(app.main->imageWindows().isEmpty());
+    QTRY_VERIFY(!app.command("save")->isVisible());
+    for (QAction* a : app.main->tbHorz->actions())
+        QCOMPARE(a->isVisible(), buttonTag(a) == "all");
+    QCOMPARE(app.main->menuBar()->actions().size(), 1);
+}
+
+void TestMainWindow::exitAsksEveryChangedWindow_data()
+{
+    QTest::addColumn<QList<int>>("answers"); // MsgAnswer per changed window, in order
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("no, no") << QList<int>{int(MsgAnswer::No), int(MsgAnswer::No)} << true;
+    QTest::newRow("no, cancel") << QList<int>{int(MsgAnswer::No), int(MsgAnswer::Cancel)}
+                                << false;
+    QTest::newRow("cancel first") << QList<int>{int(MsgAnswer::Cancel)} << false;
+}
+
+void TestMainWindow::exitAsksEveryChangedWindow()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, quits);
+    AppFixture app;
+    app.newImage(30, 30, "Image 1")->setDirty();
+    app.newImage(30, 30, "Image 2")->setDirty();
+    for (int a : answers)
+        app.prompts.answers.enqueue(MsgAnswer(a));
+    app.main->close();
+    QCOMPARE(app.prompts.messages.size(), answers.size());
+    for (const RecordedMessage& m : app.prompts.messages) {
+        QVERIFY(m.text.startsWith("Do you wish to save changes to: Image "));
+        QCOMPARE(m.buttons, MsgButtons::YesNoCancel);
+    }
+    QTRY_COMPARE(app.main->imageWindows().isEmpty(), quits);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
