@@ -1,0 +1,106 @@
+#pragma once
+// The undo and redo history of one image window: whole-picture snapshots, pixels and size, not
+// commands. ColUndo holds the base picture first and the committed canvas picture last; ColRedo
+// holds the undone snapshots, the most recently undone last. Neither list has a depth limit;
+// snapshots share unchanged 64 x 64 tiles with the one before, so a step costs what it changed.
+//
+// The class knows nothing of the window. What the image window does around each call:
+//
+// Recording a step (UpdateUndo), after every completed change to the picture:
+//   1. commit the canvas: its persistent picture becomes its current working image;
+//   2. history.record(committedImage, changedArea), where changedArea covers every pixel that
+//      differs from history.current() (the union of what was painted since the last record,
+//      undo or redo), or is empty when unknown (effects, resizes: every tile is compared);
+//   3. apply the button rule: toolbar "undo" enabled = canUndo(), "redo" enabled = canRedo().
+//   The operation that changed the picture sets Dirty itself; recording never touches Dirty,
+//   and it keeps ColRedo (a later Redo stacks the undone snapshot on top of the new change).
+//   Every new window records its first picture right after it is shown, as the base step.
+//
+// Undo (DoUnDo) and Redo (DoReDo):
+//   1. TiledPicture before = history.current();      (only needed for the cheap patch below)
+//   2. auto shown = history.undo();  or  history.redo();
+//   3. when `shown` holds a picture, make it the canvas's persistent picture and refresh:
+//        - automatic sizing on: the canvas takes shown->size(). shown->toImage(canvasImage,
+//          &before) writes only the tiles that differ, valid when canvasImage holds exactly the
+//          pixels of `before` (true after a record, or after a restore with automatic sizing on);
+//          otherwise use shown->toImage(canvasImage);
+//        - automatic sizing off: the canvas keeps its size and the picture is drawn at its
+//          top-left corner, cut off or with the back colour beyond it;
+//   4. apply the button rule, also when nothing moved (it mends buttons left showing the state
+//      of another window);
+//   5. when `shown` holds a picture, fit the window to the picture (FitToImage).
+//   Undo and redo never touch Dirty or UniqueNum: undoing back to the base leaves Dirty set.
+//
+// Emptying (DeleteCollections): the close check calls deleteCollections() when ColUndo is not
+// empty. Save As, and Save of a magnified picture, call deleteCollections(), apply the button
+// rule (both disabled), reload the saved file into the canvas, FitToImage, and record() the
+// re-read picture as the new base step. A plain Save of an unmagnified picture keeps the history.
+//
+// The toolbar buttons are shared by all windows; apply this window's button rule when it is
+// activated too, so they never show another window's history.
+
+#include "effects/TiledPicture.h"
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <optional>
+
+namespace morvane
+{
+
+class UndoHistory
+{
+public:
+    struct Entry {
+        TiledPicture picture;
+        // Decimal UniqueNum of the recorded step ("1", "2", ...); empty for an entry that Undo or
+        // Redo moved. Nothing looks entries up by key; access is by position.
+        QString key;
+    };
+
+    // Raises UniqueNum and appends a snapshot of `committed` to ColUndo, keyed by UniqueNum.
+    // Tiles unchanged since current() are shared with it (see TiledPicture::fromImage for
+    // `changedArea`). Returns false, changing nothing, when memory for the snapshot runs out.
+    bool record(const QImage& committed, QRect changedArea = QRect());
+
+    // Moves the last entry of ColUndo to the end of ColRedo and returns the picture to show, the
+    // new last entry of ColUndo. With fewer than two entries nothing moves and nothing is
+    // returned: the base picture cannot be undone.
+    std::optional<TiledPicture> undo();
+
+    // Moves the last entry of ColRedo to the end of ColUndo and returns it, the picture to show.
+    // With ColRedo empty nothing moves and nothing is returned: the canvas already shows the
+    // last entry of ColUndo.
+    std::optional<TiledPicture> redo();
+
+    // Empties ColRedo only; UniqueNum stays.
+    void clearRedo();
+    // Empties ColUndo, then ColRedo, and sets UniqueNum to 0.
+    void deleteCollections();
+
+    // The button rule: "undo" while ColUndo holds more than the base picture, "redo" while
+    // ColRedo holds anything.
+    bool canUndo() const { return m_undo.size() > 1; }
+    bool canRedo() const { return !m_redo.isEmpty(); }
+
+    // The last entry of ColUndo, the picture the canvas shows as committed; null when empty.
+    TiledPicture current() const;
+
+    const QList<Entry>& colUndo() const { return m_undo; }
+    const QList<Entry>& colRedo() const { return m_redo; }
+    // Steps recorded since the window was created or the history last emptied; not the length
+    // of ColUndo (undo does not lower it).
+    qint32 uniqueNum() const { return m_uniqueNum; }
+
+    // Memory held by both lists, each shared tile counted once.
+    qint64 heldBytes() const;
+
+private:
+    QList<Entry> m_undo;
+    QList<Entry> m_redo;
+    qint32 m_uniqueNum = 0;
+};
+
+} // namespace morvane
