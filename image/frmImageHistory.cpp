@@ -74,7 +74,8 @@ void frmImage::DoReDo()
     if (shown)
         showHistoryPicture(*shown, before);
     applyButtonRule();
-    if (shown)
+    // With nothing to redo the canvas already shows the last step; the size is reapplied.
+    if (shown || !before.isNull())
         FitToImage();
 }
 
