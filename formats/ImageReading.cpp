@@ -65,7 +65,11 @@ ReadResult readData(const QByteArray& data)
     QImageReader reader(&buffer, format);
     reader.setAllocationLimit(kAllocationLimitMb);
 
-    const QSize declared = reader.size();
+    // Qt does not report the screen size of every GIF; the header always holds it.
+    const QSize declared =
+        format == "gif" && data.size() >= 10
+            ? QSize(quint8(data[6]) | quint8(data[7]) << 8, quint8(data[8]) | quint8(data[9]) << 8)
+            : reader.size();
     if (declared.isValid()) {
         if (declared.isEmpty())
             return failure(ErrorNumber::InvalidPicture);
