@@ -41,8 +41,7 @@ int main(int argc, char** argv)
         t.restart();
         const QByteArray bytes = gif.encode(picture, false, 0);
         bestEncode = std::min(bestEncode, t.nsecsElapsed() / 1e6);
-        if (run == 0)
-            std::printf("output: %lld bytes\n", static_cast<long long>(bytes.size()));
+        if (run == 0) std::printf("output: %lld bytes\n", static_cast<long long>(bytes.size()));
     }
     std::printf("GIF writer, %d x %d: best of 5 %.1f ms to file, %.1f ms in memory\n", w, h, best,
                 bestEncode);

@@ -4,14 +4,14 @@
 #include <climits>
 #include <new>
 
-namespace morvane {
+namespace morvane
+{
 
 bool cDIBSection::Create(int lWidth, int lHeight)
 {
     ClearUp();
     // Rows must stay addressable with int strides.
-    if (lWidth <= 0 || lHeight <= 0 || lWidth > (INT_MAX - 3) / 3)
-        return false;
+    if (lWidth <= 0 || lHeight <= 0 || lWidth > (INT_MAX - 3) / 3) return false;
     const int stride = bytesPerScanLine(lWidth);
     try {
         m_bits.assign(size_t(stride) * size_t(lHeight), 0);
@@ -28,16 +28,14 @@ bool cDIBSection::Create(int lWidth, int lHeight)
 
 void cDIBSection::CreateFromPicture(const QImage& picThis)
 {
-    if (!Create(picThis.width(), picThis.height()))
-        return;
+    if (!Create(picThis.width(), picThis.height())) return;
     LoadPictureBlt(picThis);
 }
 
 void cDIBSection::LoadPictureBlt(const QImage& src, int lSrcLeft, int lSrcTop, int lSrcWidth,
                                  int lSrcHeight)
 {
-    if (m_bits.empty() || src.isNull())
-        return;
+    if (m_bits.empty() || src.isNull()) return;
     int w = lSrcWidth < 0 ? m_width : lSrcWidth;
     int h = lSrcHeight < 0 ? m_height : lSrcHeight;
     int left = lSrcLeft, top = lSrcTop, destX = 0, destY = 0;
@@ -53,14 +51,13 @@ void cDIBSection::LoadPictureBlt(const QImage& src, int lSrcLeft, int lSrcTop, i
     }
     w = std::min({w, src.width() - left, m_width - destX});
     h = std::min({h, src.height() - top, m_height - destY});
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
 
-    const bool direct = src.format() == QImage::Format_RGB32 ||
-                        src.format() == QImage::Format_ARGB32;
-    const QImage rgb = direct ? src : src.copy(left, top, w, h).convertToFormat(QImage::Format_RGB32);
-    if (rgb.isNull())
-        return;
+    const bool direct =
+        src.format() == QImage::Format_RGB32 || src.format() == QImage::Format_ARGB32;
+    const QImage rgb =
+        direct ? src : src.copy(left, top, w, h).convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) return;
     const int rx = direct ? left : 0;
     const int ry = direct ? top : 0;
     for (int y = 0; y < h; ++y) {

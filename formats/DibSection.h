@@ -6,9 +6,11 @@
 #include <QImage>
 #include <vector>
 
-namespace morvane {
+namespace morvane
+{
 
-class cDIBSection {
+class cDIBSection
+{
 public:
     // Makes an empty buffer of the given size (all bytes 0), dropping any earlier one. False,
     // with the object left empty, when the size is not positive or the memory is not there.

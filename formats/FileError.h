@@ -5,9 +5,11 @@
 #include <QFileDevice>
 #include <QString>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace ErrorNumber {
+namespace ErrorNumber
+{
 constexpr int None = 0;
 constexpr int Overflow = 6;
 constexpr int OutOfMemory = 7;

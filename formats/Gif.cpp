@@ -7,16 +7,18 @@
 #include <new>
 #include <vector>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 constexpr int kClearCode = 256;
 constexpr int kEndCode = 257;
 constexpr int kFirstCode = 258;
 constexpr int kTableLimit = 253; // entries 258..510: every code fits in 9 bits
 constexpr int kCodeBits = 9;
-constexpr int kMaxSide = 32767;  // sides are written as signed 16-bit values
+constexpr int kMaxSide = 32767; // sides are written as signed 16-bit values
 constexpr qsizetype kFlushSize = 1 << 20;
 
 constexpr std::array<int, 5> kLevels = {0, 64, 128, 192, 255};
@@ -28,8 +30,7 @@ constexpr int levelOf(int v)
     for (int i = 1; i < 5; ++i) {
         const int d = v > kLevels[i] ? v - kLevels[i] : kLevels[i] - v;
         const int bestD = v > kLevels[best] ? v - kLevels[best] : kLevels[best] - v;
-        if (d < bestD)
-            best = i;
+        if (d < bestD) best = i;
     }
     return best;
 }
@@ -54,7 +55,8 @@ inline quint8 cubeIndex(QRgb p)
 
 // Packs 9-bit codes least significant bit first into data sub-blocks of up to 255 bytes,
 // handing finished bytes to the output in large pieces.
-class CodeWriter {
+class CodeWriter
+{
 public:
     CodeWriter(QByteArray& out) : m_out(out) {}
 
@@ -72,8 +74,7 @@ public:
     // Writes the partial last byte and the last, partly filled sub-block.
     void finish()
     {
-        if (m_bits > 0)
-            put(quint8(m_acc));
+        if (m_bits > 0) put(quint8(m_acc));
         m_acc = 0;
         m_bits = 0;
         if (m_count > 0) {
@@ -103,7 +104,8 @@ private:
 
 // The string table: code of (prefix code, index) or 0 when absent. Only the slots used since the
 // last reset are cleared, so a reset costs at most 253 stores.
-class StringTable {
+class StringTable
+{
 public:
     StringTable() : m_codes(size_t(kFirstCode + kTableLimit) * 256, 0) {}
 
@@ -146,8 +148,7 @@ int progressPercent(qint64 y, qint64 height)
     const qint64 num = y * 100;
     qint64 q = num / height;
     const qint64 twiceRem = 2 * (num % height);
-    if (twiceRem > height || (twiceRem == height && (q & 1)))
-        ++q;
+    if (twiceRem > height || (twiceRem == height && (q & 1))) ++q;
     return int(q);
 }
 
@@ -164,12 +165,14 @@ std::array<QRgb, 256> gifColorCube()
     return table;
 }
 
-int gifCubeIndex(QRgb pixel) { return cubeIndex(pixel); }
+int gifCubeIndex(QRgb pixel)
+{
+    return cubeIndex(pixel);
+}
 
 bool GIF::SaveGIF(const QImage& pic, const QString& sFileName, bool UseTrans, Rgb24 TransColor)
 {
-    if (m_busy)
-        return false;
+    if (m_busy) return false;
     m_error = {};
     if (pic.isNull()) {
         m_error = makeError(ErrorNumber::InvalidPicture);
@@ -185,17 +188,14 @@ bool GIF::SaveGIF(const QImage& pic, const QString& sFileName, bool UseTrans, Rg
         return false;
     }
     if (!writeTo(file, pic, UseTrans, TransColor)) {
-        if (!m_error.isError())
-            m_error = fileErrorFrom(file);
-        if (!m_error.isError())
-            m_error = makeError(ErrorNumber::PathFileAccess);
+        if (!m_error.isError()) m_error = fileErrorFrom(file);
+        if (!m_error.isError()) m_error = makeError(ErrorNumber::PathFileAccess);
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
         m_error = fileErrorFrom(file);
-        if (!m_error.isError())
-            m_error = makeError(ErrorNumber::PathFileAccess);
+        if (!m_error.isError()) m_error = makeError(ErrorNumber::PathFileAccess);
         return false;
     }
     return true;
@@ -203,8 +203,7 @@ bool GIF::SaveGIF(const QImage& pic, const QString& sFileName, bool UseTrans, Rg
 
 QByteArray GIF::encode(const QImage& pic, bool UseTrans, Rgb24 TransColor)
 {
-    if (m_busy)
-        return {};
+    if (m_busy) return {};
     m_error = {};
     if (pic.isNull()) {
         m_error = makeError(ErrorNumber::InvalidPicture);
@@ -217,8 +216,7 @@ QByteArray GIF::encode(const QImage& pic, bool UseTrans, Rgb24 TransColor)
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    if (!writeTo(buffer, pic, UseTrans, TransColor))
-        return {};
+    if (!writeTo(buffer, pic, UseTrans, TransColor)) return {};
     return data;
 }
 
@@ -296,8 +294,7 @@ bool GIF::writeTo(QIODevice& out, const QImage& picture, bool useTrans, Rgb24 tr
     data.append(char(8)); // minimum code size: 9-bit codes from the start
 
     auto flush = [&]() {
-        if (out.write(data) != data.size())
-            return false;
+        if (out.write(data) != data.size()) return false;
         data.clear(); // keeps its capacity
         return true;
     };
@@ -346,13 +343,10 @@ bool GIF::writeTo(QIODevice& out, const QImage& picture, bool useTrans, Rgb24 tr
         }
         codes.write(current);
 
-        if (data.size() >= kFlushSize && !flush())
-            return false;
+        if (data.size() >= kFlushSize && !flush()) return false;
         if (y % 10 == 0) {
-            if (m_progress)
-                m_progress(progressPercent(y, height));
-            if (QCoreApplication::instance())
-                QCoreApplication::processEvents();
+            if (m_progress) m_progress(progressPercent(y, height));
+            if (QCoreApplication::instance()) QCoreApplication::processEvents();
         }
     }
 

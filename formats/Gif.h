@@ -16,7 +16,8 @@
 
 class QIODevice;
 
-namespace morvane {
+namespace morvane
+{
 
 // The 256-entry colour table every true-colour picture is written with: entry 25*b + 5*g + r
 // holds the levels (0, 64, 128, 192, 255)[r, g, b]; entries 125 to 255 are black.
@@ -26,7 +27,8 @@ std::array<QRgb, 256> gifColorCube();
 // (32, 96, 160) takes the lower one; black is entry 0.
 int gifCubeIndex(QRgb pixel);
 
-class GIF {
+class GIF
+{
 public:
     using ProgressHandler = std::function<void(int percents)>;
 

@@ -1,8 +1,10 @@
 #include "formats/GifFrames.h"
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 constexpr quint8 kExtension = 0x21;
 constexpr quint8 kImage = 0x2C;
@@ -19,14 +21,16 @@ qsizetype skipSubBlocks(const QByteArray& d, qsizetype pos)
     while (pos < size) {
         const quint8 n = quint8(d[pos]);
         ++pos;
-        if (n == 0)
-            return pos;
+        if (n == 0) return pos;
         pos += n;
     }
     return -1;
 }
 
-qsizetype colorTableBytes(quint8 flags) { return (flags & 0x80) ? 3 * (2 << (flags & 7)) : 0; }
+qsizetype colorTableBytes(quint8 flags)
+{
+    return (flags & 0x80) ? 3 * (2 << (flags & 7)) : 0;
+}
 
 } // namespace
 
@@ -35,11 +39,9 @@ GifFrames GifFrames::parse(const QByteArray& file)
     GifFrames result;
     const QByteArray& d = file;
     const qsizetype size = d.size();
-    if (size < kHeaderAndScreen || !d.startsWith("GIF"))
-        return result;
+    if (size < kHeaderAndScreen || !d.startsWith("GIF")) return result;
     const qsizetype prefixEnd = kHeaderAndScreen + colorTableBytes(quint8(d[10]));
-    if (prefixEnd > size)
-        return result;
+    if (prefixEnd > size) return result;
     result.m_data = file;
     result.m_prefixEnd = prefixEnd;
 
@@ -57,12 +59,10 @@ GifFrames GifFrames::parse(const QByteArray& file)
             continue;
         }
         if (introducer == kExtension) {
-            if (pos + 2 > size)
-                break;
+            if (pos + 2 > size) break;
             const quint8 label = quint8(d[pos + 1]);
             const qsizetype end = skipSubBlocks(d, pos + 2);
-            if (end < 0)
-                break;
+            if (end < 0) break;
             if (label == kGraphicControl) {
                 gceStart = pos;
                 gceEnd = end;
@@ -74,15 +74,12 @@ GifFrames GifFrames::parse(const QByteArray& file)
             continue;
         }
         if (introducer == kImage) {
-            if (pos + 10 > size)
-                break;
+            if (pos + 10 > size) break;
             // Descriptor, local colour table, LZW code size, then the data sub-blocks.
             const qsizetype dataStart = pos + 10 + colorTableBytes(quint8(d[pos + 9])) + 1;
-            if (dataStart > size)
-                break;
+            if (dataStart > size) break;
             const qsizetype end = skipSubBlocks(d, dataStart);
-            if (end < 0)
-                break;
+            if (end < 0) break;
             result.m_frames.append({gceStart, gceEnd, pos, end});
             gceStart = gceEnd = -1;
             pos = end;
@@ -95,8 +92,7 @@ GifFrames GifFrames::parse(const QByteArray& file)
 
 QByteArray GifFrames::frame(int i) const
 {
-    if (i < 0 || i >= m_frames.size())
-        return {};
+    if (i < 0 || i >= m_frames.size()) return {};
     const Span& s = m_frames[i];
     const qsizetype gceSize = s.gceStart >= 0 ? s.gceEnd - s.gceStart : 0;
     QByteArray out;

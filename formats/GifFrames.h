@@ -7,9 +7,11 @@
 #include <QByteArray>
 #include <QList>
 
-namespace morvane {
+namespace morvane
+{
 
-class GifFrames {
+class GifFrames
+{
 public:
     // Indexes the images of a GIF held in memory. Never reads outside the data: a damaged or
     // truncated file gives the images that are complete before the damage.

@@ -6,7 +6,8 @@
 #include <QImage>
 #include <QString>
 
-namespace morvane {
+namespace morvane
+{
 
 struct ReadResult {
     QImage image; // Format_RGB32 on success, null on failure

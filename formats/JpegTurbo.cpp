@@ -2,15 +2,16 @@
 
 #include <QSaveFile>
 #include <csetjmp>
-#include <memory>
 #include <cstdio> // jpeglib.h needs FILE and size_t first
-
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
+#include <memory>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 constexpr size_t kOutputChunk = 64 * 1024;
 
@@ -60,7 +61,8 @@ void termDestination(j_compress_ptr cinfo)
 {
     auto* dest = reinterpret_cast<Destination*>(cinfo->dest);
     const qint64 used = qint64(kOutputChunk - dest->pub.free_in_buffer);
-    if (used > 0 && dest->device->write(reinterpret_cast<const char*>(dest->buffer), used) != used) {
+    if (used > 0 &&
+        dest->device->write(reinterpret_cast<const char*>(dest->buffer), used) != used) {
         dest->writeFailed = true;
         ERREXIT(cinfo, JERR_FILE_WRITE);
     }
@@ -108,9 +110,12 @@ FileError errorForCode(int code)
 {
     switch (code) {
     case JERR_IMAGE_TOO_BIG:
-    case JERR_WIDTH_OVERFLOW: return makeError(ErrorNumber::Overflow);
-    case JERR_OUT_OF_MEMORY: return makeError(ErrorNumber::OutOfMemory);
-    default: return makeError(ErrorNumber::InvalidPropertyValue);
+    case JERR_WIDTH_OVERFLOW:
+        return makeError(ErrorNumber::Overflow);
+    case JERR_OUT_OF_MEMORY:
+        return makeError(ErrorNumber::OutOfMemory);
+    default:
+        return makeError(ErrorNumber::InvalidPropertyValue);
     }
 }
 
@@ -120,17 +125,14 @@ bool WriteJpegFile(const cDIBSection& dib, const QString& fileName, int quality,
                    JpegFailure* failure)
 {
     auto fail = [&](const QString& message, const FileError& error) {
-        if (failure)
-            *failure = {message, error};
+        if (failure) *failure = {message, error};
         return false;
     };
     const QString saveFailed = QStringLiteral("Failed to save to JPG");
-    if (!dib.DIBSectionBitsPtr())
-        return fail(saveFailed, makeError(ErrorNumber::InvalidPicture));
+    if (!dib.DIBSectionBitsPtr()) return fail(saveFailed, makeError(ErrorNumber::InvalidPicture));
 
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(saveFailed, fileErrorFrom(file));
+    if (!file.open(QIODevice::WriteOnly)) return fail(saveFailed, fileErrorFrom(file));
 
     jpeg_compress_struct cinfo{};
     ErrorManager err{};
@@ -139,25 +141,23 @@ bool WriteJpegFile(const cDIBSection& dib, const QString& fileName, int quality,
     dest->writeFailed = false;
     int code = 0;
     const Stage stage = compress(cinfo, err, *dest, dib, quality, code);
-    if (stage != Stage::Init)
-        jpeg_destroy_compress(&cinfo);
+    if (stage != Stage::Init) jpeg_destroy_compress(&cinfo);
 
     if (stage == Stage::Init) {
         file.cancelWriting();
-        return fail(QStringLiteral("Failed to initialise the JPEG library: ") + QString::number(code),
+        return fail(QStringLiteral("Failed to initialise the JPEG library: ") +
+                        QString::number(code),
                     makeError(ErrorNumber::OutOfMemory));
     }
     if (stage == Stage::Write) {
         FileError error = dest->writeFailed ? fileErrorFrom(file) : errorForCode(code);
-        if (!error.isError())
-            error = makeError(ErrorNumber::PathFileAccess);
+        if (!error.isError()) error = makeError(ErrorNumber::PathFileAccess);
         file.cancelWriting();
         return fail(saveFailed, error);
     }
     if (!file.commit()) {
         FileError error = fileErrorFrom(file);
-        if (!error.isError())
-            error = makeError(ErrorNumber::PathFileAccess);
+        if (!error.isError()) error = makeError(ErrorNumber::PathFileAccess);
         return fail(saveFailed, error);
     }
     return true;

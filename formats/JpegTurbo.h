@@ -6,7 +6,8 @@
 
 #include <QString>
 
-namespace morvane {
+namespace morvane
+{
 
 struct JpegFailure {
     // What the export itself tells the user, with the exclamation icon:

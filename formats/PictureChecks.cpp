@@ -1,10 +1,15 @@
 #include "formats/PictureChecks.h"
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
-PictureCheck bad(const char* reason) { return {false, QString::fromLatin1(reason)}; }
+PictureCheck bad(const char* reason)
+{
+    return {false, QString::fromLatin1(reason)};
+}
 
 quint32 le16(const QByteArray& d, qsizetype at)
 {
@@ -18,8 +23,7 @@ quint32 le32(const QByteArray& d, qsizetype at)
 PictureCheck checkBmp(const QByteArray& d)
 {
     const qsizetype size = d.size();
-    if (size < 26)
-        return bad("file too short");
+    if (size < 26) return bad("file too short");
     const qint64 offBits = le32(d, 10);
     const quint32 headerSize = le32(d, 14);
     qint64 width, height;
@@ -39,39 +43,30 @@ PictureCheck checkBmp(const QByteArray& d)
     } else {
         return {}; // the decoder judges headers it does not know
     }
-    if (width <= 0 || height == 0)
-        return {};
+    if (width <= 0 || height == 0) return {};
     const bool rle = compression == 1 || compression == 2;
-    if (rle && height < 0)
-        return bad("compressed picture stored top-down");
+    if (rle && height < 0) return bad("compressed picture stored top-down");
     const bool plain = compression == 0 || compression == 3 || compression == 6;
-    if (!plain)
-        return {};
+    if (!plain) return {};
     const qint64 rows = height < 0 ? -height : height;
     const qint64 stride = (width * bitCount + 31) / 32 * 4;
-    if (offBits < 14 || offBits + stride * rows > size)
-        return bad("pixel data cut short");
+    if (offBits < 14 || offBits + stride * rows > size) return bad("pixel data cut short");
 
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8)
-        return {};
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8) return {};
     qint64 paletteStart = 14 + qint64(headerSize);
-    if (headerSize == 40 && compression == 3)
-        paletteStart += 12;
+    if (headerSize == 40 && compression == 3) paletteStart += 12;
     qint64 entries = colorsUsed ? colorsUsed : (qint64(1) << bitCount);
     entries = qMin(entries, qint64(1) << bitCount);
     const qint64 room = (offBits - paletteStart) / paletteEntrySize;
-    if (room < entries)
-        entries = qMax<qint64>(room, 0);
-    if (entries >= (qint64(1) << bitCount))
-        return {};
+    if (room < entries) entries = qMax<qint64>(room, 0);
+    if (entries >= (qint64(1) << bitCount)) return {};
     const int perByte = 8 / int(bitCount);
     const qint64 usedBytes = (width * bitCount + 7) / 8;
     for (qint64 row = 0; row < rows; ++row) {
         const quint8* p = reinterpret_cast<const quint8*>(d.constData()) + offBits + row * stride;
         for (qint64 i = 0; i < usedBytes; ++i) {
             for (int k = 0; k < perByte; ++k) {
-                if (i * perByte + k >= width)
-                    break;
+                if (i * perByte + k >= width) break;
                 const int shift = 8 - int(bitCount) * (k + 1);
                 if (((p[i] >> shift) & ((1 << bitCount) - 1)) >= entries)
                     return bad("colour index outside the palette");
@@ -86,8 +81,7 @@ PictureCheck checkJpeg(const QByteArray& d)
 {
     const qsizetype size = d.size();
     const auto* b = reinterpret_cast<const quint8*>(d.constData());
-    if (size < 4 || b[0] != 0xFF || b[1] != 0xD8)
-        return bad("no start of image");
+    if (size < 4 || b[0] != 0xFF || b[1] != 0xD8) return bad("no start of image");
     qsizetype pos = 2;
     bool sawScan = false;
     while (pos < size) {
@@ -97,31 +91,24 @@ PictureCheck checkJpeg(const QByteArray& d)
         }
         while (pos < size && b[pos] == 0xFF)
             ++pos;
-        if (pos >= size)
-            break;
+        if (pos >= size) break;
         const quint8 marker = b[pos++];
-        if (marker == 0xD9)
-            return sawScan ? PictureCheck{} : bad("no image data");
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        if (pos + 2 > size)
-            break;
+        if (marker == 0xD9) return sawScan ? PictureCheck{} : bad("no image data");
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (pos + 2 > size) break;
         const qsizetype length = (qsizetype(b[pos]) << 8) | b[pos + 1];
-        if (length < 2)
-            return bad("bad segment length");
+        if (length < 2) return bad("bad segment length");
         pos += length;
-        if (marker != 0xDA)
-            continue;
+        if (marker != 0xDA) continue;
         sawScan = true;
         // Entropy-coded data runs to the next marker that is not a stuffed zero or a restart.
         while (pos + 1 < size) {
-            if (b[pos] == 0xFF && b[pos + 1] != 0x00 && !(b[pos + 1] >= 0xD0 && b[pos + 1] <= 0xD7)
-                && b[pos + 1] != 0xFF)
+            if (b[pos] == 0xFF && b[pos + 1] != 0x00 &&
+                !(b[pos + 1] >= 0xD0 && b[pos + 1] <= 0xD7) && b[pos + 1] != 0xFF)
                 break;
             ++pos;
         }
-        if (pos + 1 >= size)
-            break;
+        if (pos + 1 >= size) break;
     }
     return bad("file cut short");
 }
@@ -130,10 +117,8 @@ PictureCheck checkJpeg(const QByteArray& d)
 
 PictureCheck checkPicture(const QByteArray& format, const QByteArray& data)
 {
-    if (format == "bmp")
-        return checkBmp(data);
-    if (format == "jpeg")
-        return checkJpeg(data);
+    if (format == "bmp") return checkBmp(data);
+    if (format == "jpeg") return checkJpeg(data);
     return {};
 }
 

@@ -6,7 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace morvane {
+namespace morvane
+{
 
 struct PictureCheck {
     bool ok = true;

@@ -5,7 +5,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-class FileSizeLimit {
+class FileSizeLimit
+{
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {

@@ -13,7 +13,8 @@
 
 using namespace morvane;
 
-namespace {
+namespace
+{
 
 const QString kCorpora = QStringLiteral(MORVANE_CORPORA);
 
@@ -47,8 +48,7 @@ QByteArray animation(const QList<QImage>& frames, const QList<bool>& withControl
     QByteArray out;
     for (int i = 0; i < frames.size(); ++i) {
         const QByteArray one = gif.encode(frames[i], false, 0);
-        if (i == 0)
-            out = one.left(13 + 768);
+        if (i == 0) out = one.left(13 + 768);
         if (withControl[i])
             out += QByteArray::fromHex("21f904000a000000"); // delay 10, no transparency
         out += one.mid(13 + 768, one.size() - 13 - 768 - 1);
@@ -60,13 +60,13 @@ QByteArray animation(const QList<QImage>& frames, const QList<bool>& withControl
 
 void skipWithoutCorpora()
 {
-    if (!QDir(kCorpora).exists())
-        QSKIP("test pictures folder absent");
+    if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
 }
 
 } // namespace
 
-class TestGifFrames : public QObject {
+class TestGifFrames : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -141,18 +141,24 @@ void TestGifFrames::ancellSuite_data()
     QTest::addColumn<int>("images");
     QTest::addColumn<bool>("mustDecode");
     const QString dir = kCorpora + "/gif-test-suite-ancell";
-    if (!QDir(dir).exists())
-        return;
+    if (!QDir(dir).exists()) return;
     // Files whose shown frames are built from several images, or that hold no whole image (the
     // image-zero files stop after the descriptor, without even the code size): Morvane gives
     // every image its own window, so it counts whole images.
-    const QHash<QString, int> imagesNotFrames = {
-        {"images-combine", 4},        {"images-overlap", 2},
-        {"high-color", 4},            {"animation-multi-image", 7},
-        {"animation-multi-image-explicit-zero-delay", 7},
-        {"dispose-restore-previous", 5}, {"no-data", 0}, {"max-size", 0},
-        {"zero-width", 0},            {"zero-height", 0}, {"zero-size", 0},
-        {"image-zero-width", 0},      {"image-zero-height", 0}, {"image-zero-size", 0}};
+    const QHash<QString, int> imagesNotFrames = {{"images-combine", 4},
+                                                 {"images-overlap", 2},
+                                                 {"high-color", 4},
+                                                 {"animation-multi-image", 7},
+                                                 {"animation-multi-image-explicit-zero-delay", 7},
+                                                 {"dispose-restore-previous", 5},
+                                                 {"no-data", 0},
+                                                 {"max-size", 0},
+                                                 {"zero-width", 0},
+                                                 {"zero-height", 0},
+                                                 {"zero-size", 0},
+                                                 {"image-zero-width", 0},
+                                                 {"image-zero-height", 0},
+                                                 {"image-zero-size", 0}};
     const QStringList tests =
         QString::fromLatin1(readFile(dir + "/TESTS")).split('\n', Qt::SkipEmptyParts);
     for (const QString& name : tests) {
@@ -176,12 +182,10 @@ void TestGifFrames::ancellSuite()
     const QByteArray file = readFile(kCorpora + "/gif-test-suite-ancell/" + name + ".gif");
     QVERIFY(!file.isEmpty());
     const GifFrames split = GifFrames::parse(file);
-    if (images >= 0)
-        QCOMPARE(split.count(), images);
+    if (images >= 0) QCOMPARE(split.count(), images);
     for (int i = 0; i < split.count(); ++i) {
         const QImage frame = decode(split.frame(i));
-        if (mustDecode)
-            QVERIFY2(!frame.isNull(), qPrintable(QString("image %1").arg(i)));
+        if (mustDecode) QVERIFY2(!frame.isNull(), qPrintable(QString("image %1").arg(i)));
     }
 }
 
@@ -189,10 +193,13 @@ void TestGifFrames::pillowFramesDecode()
 {
     skipWithoutCorpora();
     // Counted by hand from each file's blocks.
-    const QList<QPair<QString, int>> files = {
-        {"chi.gif", 31}, {"iss634.gif", 42}, {"dispose_prev.gif", 5},
-        {"multiple_comments.gif", 5}, {"comment_after_last_frame.gif", 2},
-        {"transparent_dispose.gif", 3}, {"no_palette.gif", 2}};
+    const QList<QPair<QString, int>> files = {{"chi.gif", 31},
+                                              {"iss634.gif", 42},
+                                              {"dispose_prev.gif", 5},
+                                              {"multiple_comments.gif", 5},
+                                              {"comment_after_last_frame.gif", 2},
+                                              {"transparent_dispose.gif", 3},
+                                              {"no_palette.gif", 2}};
     for (const auto& [name, images] : files) {
         const QByteArray file = readFile(kCorpora + "/pillow-edge-subset/gif/" + name);
         const GifFrames split = GifFrames::parse(file);
@@ -207,7 +214,8 @@ void TestGifFrames::damagedFilesNeverCrash()
 {
     skipWithoutCorpora();
     for (const char* name : {"chi.gif", "hopper.gif", "decompression_bomb.gif"}) {
-        const QByteArray file = readFile(kCorpora + "/pillow-edge-subset/gif/" + QLatin1String(name));
+        const QByteArray file =
+            readFile(kCorpora + "/pillow-edge-subset/gif/" + QLatin1String(name));
         const int full = GifFrames::parse(file).count();
         // Every cut short of the trailer loses the trailer and at most the image it cuts.
         for (qsizetype len = 0; len < file.size(); len += 1 + len / 64) {
@@ -242,9 +250,11 @@ void TestGifFrames::notGif_data()
     QTest::newRow("header only") << QByteArray("GIF89a");
     QTest::newRow("global table cut") << QByteArray::fromHex("474946383961010001008700");
     QTest::newRow("not a GIF") << QByteArray("\x89PNG\r\n\x1a\n0000000000000000");
-    QTest::newRow("descriptor cut") << QByteArray::fromHex("47494638396101000100000000" "2c0000");
+    QTest::newRow("descriptor cut") << QByteArray::fromHex("47494638396101000100000000"
+                                                           "2c0000");
     QTest::newRow("sub-block longer than file")
-        << QByteArray::fromHex("47494638396101000100000000" "2c00000000010001000002ff0102");
+        << QByteArray::fromHex("47494638396101000100000000"
+                               "2c00000000010001000002ff0102");
 }
 
 void TestGifFrames::notGif()

@@ -14,7 +14,8 @@
 
 using namespace morvane;
 
-namespace {
+namespace
+{
 
 constexpr int kImageDataOffset = 13 + 768 + 10 + 1; // header, table, descriptor, code size
 
@@ -26,10 +27,8 @@ QByteArray packCodes(const QList<int>& codes)
     int bit = 0;
     for (int code : codes) {
         for (int i = 0; i < 9; ++i, ++bit) {
-            if (bit % 8 == 0)
-                bytes.append(char(0));
-            if (code & (1 << i))
-                bytes[bytes.size() - 1] = char(bytes.back() | (1 << (bit % 8)));
+            if (bit % 8 == 0) bytes.append(char(0));
+            if (code & (1 << i)) bytes[bytes.size() - 1] = char(bytes.back() | (1 << (bit % 8)));
         }
     }
     QByteArray blocks;
@@ -87,7 +86,8 @@ QList<int> range(int from, int to)
 
 } // namespace
 
-class TestGifWriter : public QObject {
+class TestGifWriter : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -112,7 +112,12 @@ void TestGifWriter::oneByOneFile()
     GIF gif;
     const QByteArray file = gif.encode(rgbPicture(1, 1, qRgb(0, 0, 0)), false, 0);
     QCOMPARE(file.size(), 13 + 768 + 10 + 1 + 5 + 2);
-    QCOMPARE(file.left(13), QByteArray::fromHex("474946383761" "0100" "0100" "f7" "00" "00"));
+    QCOMPARE(file.left(13), QByteArray::fromHex("474946383761"
+                                                "0100"
+                                                "0100"
+                                                "f7"
+                                                "00"
+                                                "00"));
     const QByteArray table = file.mid(13, 768);
     auto entry = [&](int i) { return table.mid(3 * i, 3).toHex(); };
     QCOMPARE(entry(0), QByteArray("000000"));
@@ -125,8 +130,16 @@ void TestGifWriter::oneByOneFile()
     QCOMPARE(entry(125), QByteArray("000000"));
     QCOMPARE(entry(255), QByteArray("000000"));
     // Clear 256, pixel 0, end 257: 27 bits in 4 bytes of one sub-block.
-    QCOMPARE(file.mid(781).toHex(),
-             QByteArray("2c" "00000000" "0100" "0100" "07" "08" "04" "00010404" "00" "3b"));
+    QCOMPARE(file.mid(781).toHex(), QByteArray("2c"
+                                               "00000000"
+                                               "0100"
+                                               "0100"
+                                               "07"
+                                               "08"
+                                               "04"
+                                               "00010404"
+                                               "00"
+                                               "3b"));
 }
 
 void TestGifWriter::codeSequences_data()
@@ -135,10 +148,11 @@ void TestGifWriter::codeSequences_data()
     QTest::addColumn<QList<int>>("codes");
 
     // White is cube entry 124. Code 258 goes to a one-element key and is never sent.
-    QTest::newRow("row of one colour grows 259, 260") << rgbPicture(10, 1, qRgb(255, 255, 255))
-                                                      << QList<int>{256, 124, 124, 259, 260, 260, 257};
-    QTest::newRow("table restarts every row") << rgbPicture(4, 2, qRgb(255, 255, 255))
-                                              << QList<int>{256, 124, 124, 259, 256, 124, 124, 259, 257};
+    QTest::newRow("row of one colour grows 259, 260")
+        << rgbPicture(10, 1, qRgb(255, 255, 255)) << QList<int>{256, 124, 124, 259, 260, 260, 257};
+    QTest::newRow("table restarts every row")
+        << rgbPicture(4, 2, qRgb(255, 255, 255))
+        << QList<int>{256, 124, 124, 259, 256, 124, 124, 259, 257};
     QTest::newRow("one column") << rgbPicture(1, 3, qRgb(0, 0, 255))
                                 << QList<int>{256, 100, 256, 100, 256, 100, 257};
 
@@ -227,10 +241,10 @@ void TestGifWriter::transparentIndex_data()
     QTest::addColumn<QImage>("picture");
     QTest::addColumn<int>("transColor");
     QTest::addColumn<int>("index");
-    QTest::newRow("white on a true-colour picture") << rgbPicture(2, 2, qRgb(255, 255, 255))
-                                                    << rgb24(255, 255, 255) << 124;
-    QTest::newRow("colour outside the cube") << rgbPicture(2, 2, qRgb(1, 2, 3)) << rgb24(1, 2, 3)
-                                             << 0;
+    QTest::newRow("white on a true-colour picture")
+        << rgbPicture(2, 2, qRgb(255, 255, 255)) << rgb24(255, 255, 255) << 124;
+    QTest::newRow("colour outside the cube")
+        << rgbPicture(2, 2, qRgb(1, 2, 3)) << rgb24(1, 2, 3) << 0;
     QImage own = indexedRow({0, 1, 2});
     QList<QRgb> table = {qRgb(9, 9, 9), qRgb(10, 20, 30), qRgb(10, 20, 30)};
     own.setColorTable(table);
@@ -322,7 +336,8 @@ void TestGifWriter::progressAndBusy()
                  QFile f(first);
                  f.open(QIODevice::ReadOnly);
                  return f.readAll();
-             }()).pixel(1, 40),
+             }())
+                 .pixel(1, 40),
              qRgb(255, 0, 0));
 }
 

@@ -13,7 +13,8 @@
 
 using namespace morvane;
 
-namespace {
+namespace
+{
 
 QByteArray readFile(const QString& path)
 {
@@ -46,10 +47,8 @@ QByteArray segment(const QByteArray& jpeg, quint8 m)
     while (pos + 4 <= jpeg.size() && quint8(jpeg[pos]) == 0xFF) {
         const quint8 marker = quint8(jpeg[pos + 1]);
         const int length = (quint8(jpeg[pos + 2]) << 8) | quint8(jpeg[pos + 3]);
-        if (marker == m)
-            return jpeg.mid(pos + 4, length - 2);
-        if (marker == 0xDA)
-            break;
+        if (marker == m) return jpeg.mid(pos + 4, length - 2);
+        if (marker == 0xDA) break;
         pos += 2 + length;
     }
     return {};
@@ -57,7 +56,8 @@ QByteArray segment(const QByteArray& jpeg, quint8 m)
 
 } // namespace
 
-class TestJpeg : public QObject {
+class TestJpeg : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -112,7 +112,8 @@ void TestJpeg::pixelsBottomUpBlueGreenRed()
     const QByteArray bits(reinterpret_cast<const char*>(dib.DIBSectionBitsPtr()),
                           dib.BytesPerScanLine() * dib.Height());
     // Bottom row first, each pixel blue-green-red, rows padded to 8 bytes.
-    QCOMPARE(bits.toHex(), QByteArray("0908070c0b0a0000" "0302010605040000"));
+    QCOMPARE(bits.toHex(), QByteArray("0908070c0b0a0000"
+                                      "0302010605040000"));
 
     // Other formats come through converted.
     QImage indexed = img.convertToFormat(QImage::Format_RGB888);
@@ -135,8 +136,7 @@ void TestJpeg::blitClipsAndDefaults()
     const uchar* second = dib.pictureRow(1);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(second), 9).toHex(),
              QByteArray("3264c8030201000000"));
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(dib.pictureRow(2)), 9),
-             QByteArray(9, '\0'));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(dib.pictureRow(2)), 9), QByteArray(9, '\0'));
 }
 
 void TestJpeg::createRefusesBadSizes()

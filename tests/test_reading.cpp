@@ -15,7 +15,8 @@
 
 using namespace morvane;
 
-namespace {
+namespace
+{
 
 const QString kCorpora = QStringLiteral(MORVANE_CORPORA);
 
@@ -35,11 +36,9 @@ void writeFile(const QString& path, const QByteArray& data)
 QByteArray smallJpeg(const QTemporaryDir& dir, int w, int h)
 {
     cDIBSection dib;
-    if (!dib.Create(w, h))
-        return {};
+    if (!dib.Create(w, h)) return {};
     const QString path = dir.filePath("small.jpg");
-    if (!WriteJpegFile(dib, path, 90))
-        return {};
+    if (!WriteJpegFile(dib, path, 90)) return {};
     return readFile(path);
 }
 
@@ -59,13 +58,17 @@ const QHash<QString, QString> kAncellDisagreements = {
 // image alone, and Morvane offers the others as frame windows. In missing-pixels and
 // dispose-restore-background Qt paints pixels the image leaves uncovered in a palette colour
 // where the suite leaves them transparent (white on the canvas).
-const QStringList kAncellPictureDiffers = {"images-combine", "images-overlap", "high-color",
-                                           "missing-pixels", "dispose-restore-background",
+const QStringList kAncellPictureDiffers = {"images-combine",
+                                           "images-overlap",
+                                           "high-color",
+                                           "missing-pixels",
+                                           "dispose-restore-background",
                                            "dispose-restore-previous"};
 
 } // namespace
 
-class TestReading : public QObject {
+class TestReading : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -116,12 +119,12 @@ void TestReading::notPictures_data()
     QTest::newRow("missing") << "" << QByteArray() << 53 << "53 - File not found";
     QTest::newRow("folder") << "folder" << QByteArray() << 75 << "75 - Path/File access error";
     QTest::newRow("empty") << "empty.jpg" << QByteArray("") << 481 << "481 - Invalid picture";
-    QTest::newRow("text named .jpg") << "notes.jpg" << QByteArray("just some text\n") << 481
-                                     << "481 - Invalid picture";
+    QTest::newRow("text named .jpg")
+        << "notes.jpg" << QByteArray("just some text\n") << 481 << "481 - Invalid picture";
     QTest::newRow("PNG named .bmp") << "x.bmp" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                                     << 481 << "481 - Invalid picture";
-    QTest::newRow("GIF header only") << "h.gif" << QByteArray("GIF89a") << 481
-                                     << "481 - Invalid picture";
+    QTest::newRow("GIF header only")
+        << "h.gif" << QByteArray("GIF89a") << 481 << "481 - Invalid picture";
 }
 
 void TestReading::notPictures()
@@ -149,11 +152,16 @@ void TestReading::notPictures()
 void TestReading::workingFormat()
 {
     // A transparent GIF pixel comes out white, as the canvas shows it; the rest keeps its colour.
-    const QByteArray gif = QByteArray::fromHex("474946383961" "02000100" "800000" // 2 x 1, 2 colours
-                                               "ff0000" "00ff00"                   // red, green
-                                               "21f904010000" "0100"               // index 1 clear
+    const QByteArray gif = QByteArray::fromHex("474946383961"
+                                               "02000100"
+                                               "800000" // 2 x 1, 2 colours
+                                               "ff0000"
+                                               "00ff00" // red, green
+                                               "21f904010000"
+                                               "0100" // index 1 clear
                                                "2c000000000200010000"
-                                               "0202440a00" "3b");
+                                               "0202440a00"
+                                               "3b");
     const ReadResult r = ReadPictureData(gif);
     QVERIFY2(r.ok(), qPrintable(r.description));
     QCOMPARE(r.image.format(), QImage::Format_RGB32);
@@ -197,8 +205,10 @@ void TestReading::oversizedDeclaredRefused()
     QVERIFY(r.description.contains("8200 x 8200"));
 
     // A GIF whose screen is 65535 x 65535.
-    const QByteArray gif = QByteArray::fromHex("474946383961ffffffff000000" "2c0000000001000100"
-                                               "000202440100" "3b");
+    const QByteArray gif = QByteArray::fromHex("474946383961ffffffff000000"
+                                               "2c0000000001000100"
+                                               "000202440100"
+                                               "3b");
     r = ReadPictureData(gif);
     QCOMPARE(r.errorNumber, 7);
 }
@@ -218,14 +228,12 @@ void TestReading::damageQtLetsThrough_data()
 
 void TestReading::damageQtLetsThrough()
 {
-    if (!QDir(kCorpora).exists())
-        QSKIP("test pictures folder absent");
+    if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
     QFETCH(QString, file);
     QFETCH(int, cut);
     QByteArray data = readFile(kCorpora + "/" + file);
     QVERIFY(!data.isEmpty());
-    if (cut)
-        data.truncate(cut);
+    if (cut) data.truncate(cut);
     const ReadResult r = ReadPictureData(data);
     QCOMPARE(r.errorNumber, 481);
     QVERIFY(r.description.startsWith("Invalid picture"));
@@ -233,8 +241,7 @@ void TestReading::damageQtLetsThrough()
 
 void TestReading::corpusSweep()
 {
-    if (!QDir(kCorpora).exists())
-        QSKIP("test pictures folder absent");
+    if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
     const QSet<int> known = {7, 53, 70, 75, 481};
     int opened = 0, refused = 0;
     QDirIterator it(kCorpora, QDir::Files, QDirIterator::Subdirectories);
@@ -260,8 +267,7 @@ void TestReading::corpusSweep()
         const ReadResult r = ReadPicture(bmp + name);
         QVERIFY2(r.ok(), qPrintable(name + ": " + r.description));
         const QImage ref(kCorpora + "/bmpsuite-2.8/reference-png/" + name.chopped(4) + ".png");
-        if (ref.isNull())
-            continue;
+        if (ref.isNull()) continue;
         QCOMPARE(r.image.size(), ref.size());
         const QImage expected = ref.convertToFormat(QImage::Format_RGB32);
         int off = 0;
@@ -275,8 +281,7 @@ void TestReading::corpusSweep()
 void TestReading::ancellVerdicts()
 {
     const QString dir = kCorpora + "/gif-test-suite-ancell";
-    if (!QDir(dir).exists())
-        QSKIP("test pictures folder absent");
+    if (!QDir(dir).exists()) QSKIP("test pictures folder absent");
     const QStringList tests =
         QString::fromLatin1(readFile(dir + "/TESTS")).split('\n', Qt::SkipEmptyParts);
     QStringList differing;
@@ -290,24 +295,23 @@ void TestReading::ancellVerdicts()
             continue;
         }
         QVERIFY2(r.ok() != mustReject, qPrintable(name + ": " + r.description));
-        if (mustReject)
-            continue;
+        if (mustReject) continue;
         // The first frame, transparent pixels on white, against the suite's RGBA pixels.
-        const QString pixels = conf.value(conf.value("config/frames").toStringList().value(0) +
-                                          "/pixels").toString();
+        const QString pixels =
+            conf.value(conf.value("config/frames").toStringList().value(0) + "/pixels").toString();
         const QByteArray rgba = readFile(dir + "/" + pixels);
         const int w = conf.value("config/width").toInt(), h = conf.value("config/height").toInt();
-        if (pixels.isEmpty() || rgba.size() != qsizetype(w) * h * 4)
-            continue;
+        if (pixels.isEmpty() || rgba.size() != qsizetype(w) * h * 4) continue;
         QCOMPARE(r.image.size(), QSize(w, h));
         int wrong = 0;
         for (int i = 0; i < w * h; ++i) {
             const int a = quint8(rgba[4 * i + 3]);
-            auto over = [&](int c) { return (quint8(rgba[4 * i + c]) * a + 255 * (255 - a)) / 255; };
+            auto over = [&](int c) {
+                return (quint8(rgba[4 * i + c]) * a + 255 * (255 - a)) / 255;
+            };
             wrong += r.image.pixel(i % w, i / w) != qRgb(over(0), over(1), over(2));
         }
-        if (wrong)
-            differing.append(name);
+        if (wrong) differing.append(name);
     }
     QCOMPARE(differing, kAncellPictureDiffers);
 }
