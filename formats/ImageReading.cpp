@@ -1,0 +1,126 @@
+#include "formats/ImageReading.h"
+
+#include "formats/FileError.h"
+#include "formats/PictureChecks.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <new>
+
+namespace morvane
+{
+
+namespace
+{
+
+// Qt's own ceiling for one decoder allocation, a little above ours so that our size check is the
+// one that speaks; it still stops files whose declared size lies.
+constexpr int kAllocationLimitMb = 320;
+
+ReadResult failure(int number, const QString& detail = QString())
+{
+    ReadResult r;
+    r.errorNumber = number;
+    r.description = errorDescription(number);
+    if (!detail.isEmpty()) r.description += QStringLiteral(" (") + detail + QLatin1Char(')');
+    return r;
+}
+
+QImage toWorkingFormat(const QImage& decoded)
+{
+    if (!decoded.hasAlphaChannel()) return decoded.convertToFormat(QImage::Format_RGB32);
+    QImage out(decoded.size(), QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, decoded);
+    painter.end();
+    return out;
+}
+
+// The formats Morvane opens, told by their first bytes whatever the file is called.
+QByteArray sniffFormat(const QByteArray& d)
+{
+    if (d.startsWith("BM")) return "bmp";
+    if (d.startsWith("\xFF\xD8")) return "jpeg";
+    if (d.startsWith("GIF87a") || d.startsWith("GIF89a")) return "gif";
+    return {};
+}
+
+ReadResult readData(const QByteArray& data)
+{
+    const QByteArray format = sniffFormat(data);
+    if (format.isEmpty()) return failure(ErrorNumber::InvalidPicture);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(kAllocationLimitMb);
+
+    // Qt does not report the screen size of every GIF; the header always holds it.
+    const QSize declared =
+        format == "gif" && data.size() >= 10
+            ? QSize(quint8(data[6]) | quint8(data[7]) << 8, quint8(data[8]) | quint8(data[9]) << 8)
+            : reader.size();
+    if (declared.isValid()) {
+        if (declared.isEmpty()) return failure(ErrorNumber::InvalidPicture);
+        if (qint64(declared.width()) * declared.height() > kMaxPicturePixels)
+            return failure(ErrorNumber::OutOfMemory,
+                           QStringLiteral("%1 x %2 pixels is larger than Morvane can open")
+                               .arg(declared.width())
+                               .arg(declared.height()));
+    }
+    const PictureCheck check = checkPicture(format, data);
+    if (!check.ok) return failure(ErrorNumber::InvalidPicture, check.reason);
+
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull()) return failure(ErrorNumber::InvalidPicture);
+    // A damaged GIF can decode larger than it declared.
+    if (qint64(decoded.width()) * decoded.height() > kMaxPicturePixels)
+        return failure(ErrorNumber::OutOfMemory);
+    ReadResult r;
+    r.image = toWorkingFormat(decoded);
+    if (r.image.isNull()) return failure(ErrorNumber::OutOfMemory);
+    return r;
+}
+
+} // namespace
+
+ReadResult ReadPicture(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) return failure(ErrorNumber::FileNotFound);
+    if (info.isDir()) return failure(ErrorNumber::PathFileAccess);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(info.isReadable() ? ErrorNumber::PathFileAccess
+                                         : ErrorNumber::PermissionDenied);
+    if (file.size() == 0) return failure(ErrorNumber::InvalidPicture);
+    // The structure checks need the whole file; a file is small next to its decoded pixels.
+    QByteArray data;
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return failure(ErrorNumber::OutOfMemory);
+    }
+    if (data.size() != file.size()) return failure(ErrorNumber::PathFileAccess);
+    return readData(data);
+}
+
+ReadResult ReadPictureData(const QByteArray& data)
+{
+    if (data.isEmpty()) return failure(ErrorNumber::InvalidPicture);
+    return readData(data);
+}
+
+SizeTextParts SizeText(qint64 bytes)
+{
+    if (bytes < 1000) return {bytes, QStringLiteral(" Bytes")};
+    if (bytes >= 1000000) return {bytes / 1000000, QStringLiteral(" Mb")};
+    return {bytes / 1000, QStringLiteral(" Kb")};
+}
+
+} // namespace morvane

@@ -1,0 +1,40 @@
+#pragma once
+// Reading picture files (BMP, JPEG, GIF: the first image) into Morvane's one working format,
+// opaque 32-bit RGB, with failures given as the classic error numbers and texts.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace morvane
+{
+
+struct ReadResult {
+    QImage image; // Format_RGB32 on success, null on failure
+    int errorNumber = 0;
+    QString description;
+
+    bool ok() const { return errorNumber == 0; }
+};
+
+// The largest picture Morvane opens: 64 megapixels, 256 MB in the working format. Enough for a
+// 50-megapixel photo; larger declared sizes are refused before anything is allocated.
+constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
+
+// Reads the picture in the file at path. Transparent pixels come out white, as the canvas shows
+// them. Errors: 53 File not found, 70 Permission denied, 75 Path/File access error (a folder,
+// an unreadable file), 7 Out of memory (too large), 481 Invalid picture (anything that is not a
+// whole BMP, JPEG or GIF picture).
+ReadResult ReadPicture(const QString& path);
+// The same for a picture held in memory, such as one frame of an animated GIF.
+ReadResult ReadPictureData(const QByteArray& data);
+
+// A file length as the value and unit Morvane shows: below 1000 in " Bytes", from 1000000 up in
+// whole " Mb", otherwise in whole " Kb" (decimal thousands, rounded down).
+struct SizeTextParts {
+    qint64 value = 0;
+    QString unit;
+};
+SizeTextParts SizeText(qint64 bytes);
+
+} // namespace morvane
