@@ -274,7 +274,10 @@ void DrawingSurface::Print(const QString& text, bool newLine)
     const QStringList lines = splitLines(text);
     const int lineHeight = fm.height();
     QRectF touched;
-    if (!m_image.isNull()) {
+    // Far-off positions draw nothing (the painter's fixed-point coordinates would overflow)
+    // but still move the current point.
+    const bool reachable = std::abs(m_currentX) < 1e7 && std::abs(m_currentY) < 1e7;
+    if (!m_image.isNull() && reachable) {
         QPainter p(&m_image);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setRenderHint(QPainter::TextAntialiasing, false);

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
+#include <limits>
 
 using namespace morvane;
 
@@ -159,6 +160,8 @@ private slots:
     void ellipseOutlineIsClosed();
     void copies_data();
     void copies();
+    void hostileInputsAreHarmless_data();
+    void hostileInputsAreHarmless();
     void pointOutside_data();
     void pointOutside();
     void drawingNeverChangesCommittedPicture_data();
@@ -371,6 +374,67 @@ void TestSurface::copies()
         got << row;
     }
     QCOMPARE(got, expected);
+}
+
+void TestSurface::hostileInputsAreHarmless_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::newRow("line across the int range, width 1") << 0;
+    QTest::newRow("line across the int range, width 20") << 1;
+    QTest::newRow("boxes at the int limits") << 2;
+    QTest::newRow("circles huge, NaN and infinite") << 3;
+    QTest::newRow("copies with extreme extents") << 4;
+    QTest::newRow("print far away") << 5;
+    QTest::newRow("widest pen") << 6;
+}
+
+void TestSurface::hostileInputsAreHarmless()
+{
+    QFETCH(int, op);
+    DrawingSurface s(64, 48);
+    const QImage pic(10, 10, QImage::Format_ARGB32_Premultiplied);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    switch (op) {
+    case 0:
+        s.Line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kRed);
+        break;
+    case 1:
+        s.setDrawWidth(20);
+        s.Line(INT_MIN, 10, INT_MAX, 30, kRed);
+        break;
+    case 2:
+        s.setDrawWidth(7);
+        s.setFillStyle(FillStyle::Solid);
+        s.Line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kRed, LineMode::Box);
+        s.Line(INT_MAX, INT_MAX, INT_MIN, INT_MIN, kRed, LineMode::BoxFilled);
+        break;
+    case 3:
+        s.Circle(30, 20, 1e300, kRed);
+        s.Circle(nan, 20, 5, kRed);
+        s.Circle(30, 20, inf, kRed, 0.5);
+        s.Circle(30, 20, 10, kRed, -1e-300);
+        break;
+    case 4:
+        s.PaintPicture(pic, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+        s.PaintPicture(pic, INT_MAX, 0, INT_MIN + 1, -7);
+        s.stretchBlt(INT_MAX, INT_MIN, INT_MIN, INT_MAX, pic, INT_MIN, INT_MAX, INT_MIN, INT_MIN);
+        s.bitBlt(-5, -5, INT_MAX, INT_MAX, pic, INT_MIN, 0);
+        break;
+    case 5:
+        s.setCurrentX(1e300);
+        s.setCurrentY(-1e300);
+        s.Print(QStringLiteral("far"));
+        break;
+    case 6:
+        s.setDrawWidth(INT_MAX);
+        s.PSet(0, 0, kRed);
+        s.Line(0, 0, 60, 40, kRed);
+        s.Circle(1, 1, 1, kRed);
+        break;
+    }
+    QCOMPARE(s.size(), QSize(64, 48));
+    QCOMPARE(s.image().format(), QImage::Format_RGB32);
 }
 
 void TestSurface::pointOutside_data()
