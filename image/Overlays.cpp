@@ -1,0 +1,222 @@
+#include "image/Overlays.h"
+
+#include "image/SurfaceRaster.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
+#include <algorithm>
+
+namespace morvane
+{
+
+Overlay::Overlay(const QString& name, Invalidate invalidate)
+    : m_name(name), m_invalidate(std::move(invalidate))
+{
+}
+
+void Overlay::edit(const std::function<void()>& change)
+{
+    const QRect before = area();
+    change();
+    const QRect after = area();
+    if (m_invalidate && before != after) {
+        m_invalidate(before);
+        m_invalidate(after);
+    } else if (m_invalidate) {
+        m_invalidate(after); // same place, new look
+    }
+}
+
+void Overlay::setVisible(bool on)
+{
+    if (on != m_visible) edit([&] { m_visible = on; });
+}
+
+void Overlay::setBorderColor(Rgb24 c)
+{
+    edit([&] { m_borderColor = c & 0xFFFFFF; });
+}
+
+void Overlay::setBorderWidth(int w)
+{
+    edit([&] { m_borderWidth = std::clamp(w, 1, 8192); });
+}
+
+void Overlay::setInvert(bool on)
+{
+    edit([&] { m_invert = on; });
+}
+
+void Overlay::beginPaint(QPainter& p) const
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // XOR with white flips every colour bit and leaves alpha alone: drawn twice, it is gone.
+    p.setCompositionMode(m_invert ? QPainter::RasterOp_SourceXorDestination
+                                  : QPainter::CompositionMode_SourceOver);
+}
+
+QPen Overlay::linePen() const
+{
+    QPen pen(m_invert ? QColor(Qt::white) : toQColor(m_borderColor));
+    pen.setWidth(m_borderWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+OverlayShape::OverlayShape(const QString& name, ShapeKind kind, Invalidate invalidate)
+    : Overlay(name, std::move(invalidate)), m_kind(kind)
+{
+}
+
+void OverlayShape::setKind(ShapeKind k)
+{
+    edit([&] { m_kind = k; });
+}
+
+void OverlayShape::setRect(const QRect& r)
+{
+    if (r != m_rect) edit([&] { m_rect = r; });
+}
+
+void OverlayShape::setBorderStyle(BorderStyle s)
+{
+    if (s != m_borderStyle) edit([&] { m_borderStyle = s; });
+}
+
+void OverlayShape::setFillStyle(ShapeFill f)
+{
+    edit([&] { m_fillStyle = f; });
+}
+
+void OverlayShape::setFillColor(Rgb24 c)
+{
+    edit([&] { m_fillColor = c & 0xFFFFFF; });
+}
+
+QRect OverlayShape::geometry() const
+{
+    const QRect r = m_rect.normalized();
+    if (m_kind == ShapeKind::Rectangle || m_kind == ShapeKind::Oval) return r;
+    const int side = std::min(r.width(), r.height());
+    return QRect(r.x() + (r.width() - side) / 2, r.y() + (r.height() - side) / 2, side, side);
+}
+
+QRect OverlayShape::extent() const
+{
+    return geometry();
+}
+
+namespace
+{
+
+// Patterned borders by pixel position: each pixel of the outline is drawn once at most, which an
+// inverting pen needs (a pixel drawn twice would vanish).
+bool onPattern(BorderStyle style, int x, int y)
+{
+    const int k = (x + y) % 10;
+    switch (style) {
+    case BorderStyle::Dot:
+        return k % 2 == 0;
+    case BorderStyle::DashDot:
+        return k < 5 || k == 7;
+    case BorderStyle::Solid:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+void OverlayShape::forEachRun(const QRect& clip, const RunFn& run) const
+{
+    const QRect r = geometry();
+    const QRect area = r.intersected(clip);
+    if (area.isEmpty()) return;
+    const int bw = borderWidth();
+    if (m_kind == ShapeKind::Oval || m_kind == ShapeKind::Circle) {
+        // The band's outer edge touches the rect's edges; the band lies inside the rect.
+        const double rx = std::max(0.0, (r.width() - bw) / 2.0);
+        const double ry = std::max(0.0, (r.height() - bw) / 2.0);
+        raster::ellipseRuns(r.x() + r.width() / 2.0, r.y() + r.height() / 2.0, rx, ry, bw, area,
+                            [&](qint64 y, qint64 x0, qint64 x1, bool inside) {
+                                run(int(y), int(x0), int(x1), inside);
+                            });
+        return;
+    }
+    auto clipped = [&](int y, int x0, int x1, bool inside) {
+        x0 = std::max(x0, area.left());
+        x1 = std::min(x1, area.right());
+        if (x0 <= x1) run(y, x0, x1, inside);
+    };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        if (y < r.top() + bw || y > r.bottom() - bw) {
+            clipped(y, r.left(), r.right(), false);
+            continue;
+        }
+        clipped(y, r.left(), std::min(r.left() + bw - 1, r.right()), false);
+        clipped(y, r.left() + bw, r.right() - bw, true);
+        clipped(y, std::max(r.right() - bw + 1, r.left() + bw), r.right(), false);
+    }
+}
+
+void OverlayShape::paint(QPainter& p, const QRect& exposed) const
+{
+    p.save();
+    beginPaint(p);
+    const QColor border = invert() ? QColor(Qt::white) : toQColor(borderColor());
+    const QColor fill = invert() ? QColor(Qt::white) : toQColor(m_fillColor);
+    const QBrush brush(fill, m_fillStyle == ShapeFill::Solid ? Qt::SolidPattern : Qt::FDiagPattern);
+    // Patterns exist only one pixel wide; wider borders are drawn solid.
+    const BorderStyle style = borderWidth() == 1 ? m_borderStyle : BorderStyle::Solid;
+    QPolygon dots;
+    forEachRun(exposed, [&](int y, int x0, int x1, bool inside) {
+        if (inside) {
+            if (m_fillStyle != ShapeFill::Transparent)
+                p.fillRect(QRect(x0, y, x1 - x0 + 1, 1), brush);
+        } else if (style == BorderStyle::Solid) {
+            p.fillRect(QRect(x0, y, x1 - x0 + 1, 1), border);
+        } else {
+            for (int x = x0; x <= x1; ++x)
+                if (onPattern(style, x, y)) dots << QPoint(x, y);
+        }
+    });
+    if (!dots.isEmpty()) {
+        QPen pen(border, 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.drawPoints(dots);
+    }
+    p.restore();
+}
+
+OverlayLine::OverlayLine(const QString& name, Invalidate invalidate)
+    : Overlay(name, std::move(invalidate))
+{
+}
+
+void OverlayLine::setPoints(const QPoint& p1, const QPoint& p2)
+{
+    if (p1 != m_p1 || p2 != m_p2)
+        edit([&] {
+            m_p1 = p1;
+            m_p2 = p2;
+        });
+}
+
+QRect OverlayLine::extent() const
+{
+    const int m = borderWidth() / 2 + 2;
+    return QRect(m_p1, m_p2).normalized().adjusted(-m, -m, m, m);
+}
+
+void OverlayLine::paint(QPainter& p, const QRect&) const
+{
+    p.save();
+    beginPaint(p);
+    p.setPen(linePen());
+    p.drawLine(m_p1, m_p2);
+    p.restore();
+}
+
+} // namespace morvane

@@ -1,0 +1,118 @@
+#pragma once
+// Outlines the tools show over a picture box (selection frame, brush outline, rubber bands).
+// They are painted on top of the picture at paint time and never enter the picture's pixels.
+// Every change asks the owner to repaint the area the overlay covered before and after it.
+
+#include "image/Color.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <functional>
+
+class QPainter;
+class QPen;
+
+namespace morvane
+{
+
+enum class ShapeKind { Rectangle, Square, Oval, Circle };
+enum class BorderStyle { Solid, Dot, DashDot };
+enum class ShapeFill { Transparent, Solid, DownwardDiagonal };
+
+class Overlay
+{
+public:
+    using Invalidate = std::function<void(const QRect&)>;
+    virtual ~Overlay() = default;
+    Overlay(const Overlay&) = delete;
+    Overlay& operator=(const Overlay&) = delete;
+
+    QString name() const { return m_name; }
+    // New overlays start hidden, like the tools' outlines on a fresh canvas.
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool on);
+    Rgb24 borderColor() const { return m_borderColor; }
+    void setBorderColor(Rgb24 c);
+    int borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(int w);
+    // Inverting pen: border and fill invert what lies below (colours are then ignored), so the
+    // outline shows on any picture.
+    bool invert() const { return m_invert; }
+    void setInvert(bool on);
+
+    // Pixels the overlay may cover; empty while hidden.
+    QRect area() const { return m_visible ? extent() : QRect(); }
+    // Paints the part inside exposed; the painter draws on the box at one pixel per pixel.
+    virtual void paint(QPainter& p, const QRect& exposed) const = 0;
+
+protected:
+    Overlay(const QString& name, Invalidate invalidate);
+    virtual QRect extent() const = 0;
+    // Applies a change and repaints the old and the new area.
+    void edit(const std::function<void()>& change);
+    QPen linePen() const;
+    void beginPaint(QPainter& p) const;
+
+private:
+    QString m_name;
+    Invalidate m_invalidate;
+    bool m_visible = false;
+    Rgb24 m_borderColor = 0;
+    int m_borderWidth = 1;
+    bool m_invert = false;
+};
+
+class OverlayShape : public Overlay
+{
+public:
+    OverlayShape(const QString& name, ShapeKind kind, Invalidate invalidate);
+
+    ShapeKind kind() const { return m_kind; }
+    void setKind(ShapeKind k);
+    QRect rect() const { return m_rect; }
+    void setRect(const QRect& r); // pixels
+    BorderStyle borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(BorderStyle s);
+    ShapeFill fillStyle() const { return m_fillStyle; }
+    void setFillStyle(ShapeFill f);
+    Rgb24 fillColor() const { return m_fillColor; }
+    void setFillColor(Rgb24 c);
+
+    // Where the shape is drawn: squares and circles use the smaller side, centred in rect().
+    QRect geometry() const;
+    void paint(QPainter& p, const QRect& exposed) const override;
+
+protected:
+    QRect extent() const override;
+
+private:
+    // Rows of the shape inside clip: border runs, and the run inside the border.
+    using RunFn = std::function<void(int y, int x0, int x1, bool inside)>;
+    void forEachRun(const QRect& clip, const RunFn& run) const;
+
+    ShapeKind m_kind;
+    QRect m_rect;
+    BorderStyle m_borderStyle = BorderStyle::Solid;
+    ShapeFill m_fillStyle = ShapeFill::Transparent;
+    Rgb24 m_fillColor = 0;
+};
+
+class OverlayLine : public Overlay
+{
+public:
+    OverlayLine(const QString& name, Invalidate invalidate);
+
+    QPoint p1() const { return m_p1; }
+    QPoint p2() const { return m_p2; }
+    void setPoints(const QPoint& p1, const QPoint& p2);
+    void paint(QPainter& p, const QRect& exposed) const override;
+
+protected:
+    QRect extent() const override;
+
+private:
+    QPoint m_p1, m_p2;
+};
+
+} // namespace morvane

@@ -1,0 +1,96 @@
+#pragma once
+// The widget that shows a DrawingSurface at one screen pixel per picture pixel, with the overlay
+// outlines of the tools on top. Its size follows the surface. It repaints only what changed, and
+// draws straight from the working image without copying it.
+
+#include "image/DrawingSurface.h"
+#include "image/Overlays.h"
+
+#include <QCursor>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace morvane
+{
+
+class PictureBox : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool autoRedraw READ autoRedraw WRITE setAutoRedraw)
+    Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
+    Q_PROPERTY(ScaleMode scaleMode READ scaleMode WRITE setScaleMode)
+
+public:
+    enum class ScaleMode { Pixels, Twips };
+    Q_ENUM(ScaleMode)
+
+    explicit PictureBox(QWidget* parent = nullptr);
+    ~PictureBox() override;
+
+    DrawingSurface& surface() { return m_surface; }
+    const DrawingSurface& surface() const { return m_surface; }
+
+    bool autoRedraw() const { return m_surface.autoRedraw(); }
+    void setAutoRedraw(bool on) { m_surface.setAutoRedraw(on); }
+    bool autoSize() const { return m_surface.autoSize(); }
+    void setAutoSize(bool on) { m_surface.setAutoSize(on); }
+
+    // Scale units: what scaleWidth/scaleHeight and the mouse signals report. Drawing on the
+    // surface is always in pixels.
+    ScaleMode scaleMode() const { return m_scaleMode; }
+    void setScaleMode(ScaleMode mode) { m_scaleMode = mode; }
+    double twipsPerPixelX() const;
+    double twipsPerPixelY() const;
+    double toScaleX(double pixels) const;
+    double toScaleY(double pixels) const;
+    double fromScaleX(double units) const;
+    double fromScaleY(double units) const;
+    double scaleWidth() const { return toScaleX(m_surface.width()); }
+    double scaleHeight() const { return toScaleY(m_surface.height()); }
+
+    void setCustomCursor(const QCursor& cursor);
+    QCursor customCursor() const { return m_customCursor; }
+
+    // Overlays are owned by the box and found by name. Adding a name already in use returns the
+    // overlay of that name (a shape takes the new kind), or nullptr when it is of the other type.
+    OverlayShape* addShape(const QString& name, ShapeKind kind);
+    OverlayShape* shape(const QString& name) const;
+    OverlayLine* addLine(const QString& name);
+    OverlayLine* line(const QString& name) const;
+
+    // Area of all paint-event rects since the last reset: shows how much was repainted.
+    qint64 paintedPixels() const { return m_paintedPixels; }
+    void resetPaintedPixels() { m_paintedPixels = 0; }
+
+    // Classic mouse codes: buttons 1 left, 2 right, 4 middle; shift 1, ctrl 2, alt 4.
+    static int buttonCode(Qt::MouseButton button);
+    static int buttonsCode(Qt::MouseButtons buttons);
+    static int shiftCode(Qt::KeyboardModifiers modifiers);
+
+signals:
+    // button: the button pressed or released; for mouseMove all buttons held. x, y in scale units.
+    void mouseDown(int button, int shift, double x, double y);
+    void mouseMove(int button, int shift, double x, double y);
+    void mouseUp(int button, int shift, double x, double y);
+    void doubleClicked(int button, int shift, double x, double y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    Overlay* find(const QString& name) const;
+    Overlay::Invalidate invalidator();
+
+    DrawingSurface m_surface;
+    std::vector<std::unique_ptr<Overlay>> m_overlays; // painted in the order added
+    ScaleMode m_scaleMode = ScaleMode::Pixels;
+    QCursor m_customCursor;
+    qint64 m_paintedPixels = 0;
+};
+
+} // namespace morvane
