@@ -89,6 +89,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
 
 Form1::~Form1()
 {
+    // The document area reports activations while it is torn down.
+    disconnect(mdi_, nullptr, this, nullptr);
     if (mainWindow == this)
         mainWindow = nullptr;
 }
@@ -116,6 +118,7 @@ void Form1::load()
     v.JumpOlder = "1";
     v.JumpNewer = "4";
     Picture1->cboRetouch->addItems({"Soften", "Clone", "Glitter", "Brightness", "Contrast"});
+    Picture1->cboRetouch->setCurrentIndex(0);
 }
 
 void Form1::buildMenus()

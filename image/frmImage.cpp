@@ -10,6 +10,8 @@
 #include "image/Twips.h"
 
 #include <QCloseEvent>
+#include <QStatusBar>
+#include "app/ColorPanel.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -27,7 +29,7 @@ constexpr double kOuterWidthTwips = 5310;
 constexpr double kOuterHeightTwips = 4695;
 
 // Scroll-bar fields are 16-bit.
-int clamp16(long long v) { return int(qBound<long long>(-32768, v, 32767)); }
+int clamp16(long long v) { return int(qBound(-32768LL, v, 32767LL)); }
 
 // A bar whose maximum may lie below its minimum, as the canvas offsets need: the value is the
 // canvas's own left or top, from 0 down to a negative maximum when the canvas is larger.

@@ -2,6 +2,7 @@
 
 #include "app/ColorPanel.h"
 #include "app/MainModule.h"
+#include "app/UpDown.h"
 #include "image/Twips.h"
 #include "support/AppFixture.h"
 
