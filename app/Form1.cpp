@@ -5,6 +5,7 @@
 #include "app/Toolbars.h"
 #include "app/Variables.h"
 #include "image/Rounding.h"
+#include "image/Twips.h"
 #include "image/frmImage.h"
 #include "image/frmNewOptions.h"
 
@@ -151,6 +152,7 @@ QMdiSubWindow* Form1::addImageWindow(frmImage* image)
 {
     QMdiSubWindow* sw = mdi_->addSubWindow(image);
     sw->setAttribute(Qt::WA_DeleteOnClose);
+    sw->resize(twipsToPixels(frmImage::kOuterWidthTwips), twipsToPixels(frmImage::kOuterHeightTwips));
     connect(sw, &QObject::destroyed, this, &Form1::onImageWindowGone, Qt::QueuedConnection);
     return sw;
 }

@@ -25,8 +25,6 @@ namespace {
 QPointer<frmImage> sharedWindow;
 
 constexpr double kScrollBarTwips = 240;
-constexpr double kOuterWidthTwips = 5310;
-constexpr double kOuterHeightTwips = 4695;
 
 // Scroll-bar fields are 16-bit.
 int clamp16(long long v) { return int(qBound(-32768LL, v, 32767LL)); }

@@ -30,6 +30,10 @@ class frmImage : public QWidget {
     Q_PROPERTY(bool Magnified READ isMagnified)
     Q_PROPERTY(QString caption READ caption)
 public:
+    // The window's outer size when it is made.
+    static constexpr double kOuterWidthTwips = 5310;
+    static constexpr double kOuterHeightTwips = 4695;
+
     explicit frmImage(QWidget* parent = nullptr);
     ~frmImage() override;
 

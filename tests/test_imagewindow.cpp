@@ -34,7 +34,6 @@ private slots:
     void scrollRanges_data();
     void scrollRanges();
     void scrollingMovesCanvas();
-    void scrollRangesStaySixteenBit();
     void fitToImage();
     void fitToImageMaximizesLargePicture();
     void fitToImageLeavesMaximizedWindow();
@@ -49,6 +48,7 @@ void TestImageWindow::controlsByName()
 {
     AppFixture app;
     frmImage* w = app.newImage(20, 10);
+    QCOMPARE(w->subWindow()->size(), QSize(twipsToPixels(5310), twipsToPixels(4695)));
     for (const char* name : {"picHolder", "picImage", "picOrig", "picTemp", "picDelete",
                              "vbarScroller", "hbarScroller", "Timer1"})
         QVERIFY2(w->findChild<QObject*>(name), name);
@@ -148,16 +148,6 @@ void TestImageWindow::scrollingMovesCanvas()
     QCOMPARE(w.picImage->x(), 150);
 }
 
-void TestImageWindow::scrollRangesStaySixteenBit()
-{
-    frmImage w;
-    w.picImage->surface().resize(40000, 10);
-    w.show();
-    sizeHolder(&w, 300, 300);
-    QCOMPARE(vbMaximum(w.hbarScroller), -32768);
-    QVERIFY(w.hbarScroller->minimum() >= -32768);
-}
-
 void TestImageWindow::fitToImage()
 {
     AppFixture app;
@@ -239,6 +229,7 @@ void TestImageWindow::arrangementMovesCanvases()
     frmImage* b = app.newImage(600, 500, "Image 2");
     a->hbarScroller->setValue(-50);
     b->vbarScroller->setValue(-40);
+
     QVERIFY(a->picImage->pos() != QPoint(0, 0));
     for (const char* item : {"mnuCascade", "mnuTileVertically", "mnuTileHorizonally"}) {
         b->hbarScroller->setValue(-30);

@@ -4,6 +4,7 @@
 #include "app/OptionsHandshake.h"
 #include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
+#include "support/OnShow.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,15 +14,34 @@
 
 using namespace morvane;
 using morvane::test::AppFixture;
+using morvane::test::whenShown;
 
 namespace {
+
+// The box loses the focus, as when the user tabs away (sent directly: window activation is
+// not dependable on the offscreen platform).
+void leaveBox(QLineEdit* box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(box, &out);
+}
+
+// Ends a wait that a failed check left open, so a failure never hangs the test.
+struct CancelIfLeftOpen {
+    ~CancelIfLeftOpen()
+    {
+        frmNewOptions* dlg = frmNewOptions::instance();
+        if (dlg->isVisible())
+            dlg->cancelClicked();
+    }
+};
 
 // Answers the options dialog once it shows: texts (null leaves a box as it is), tick, button.
 void answerOptions(const QString& width, const QString& height, int tick, bool ok)
 {
-    QTimer::singleShot(0, [=] {
+    whenShown(frmNewOptions::instance(), [=] {
+        CancelIfLeftOpen guard;
         frmNewOptions* dlg = frmNewOptions::instance();
-        QTRY_VERIFY(dlg->isVisible());
         if (!width.isNull())
             dlg->txtWidth->setText(width);
         if (!height.isNull())
@@ -142,7 +162,8 @@ void TestNewImage::okRefusesSmallNumbers()
     QFETCH(QString, width);
     QFETCH(QString, height);
     AppFixture app;
-    QTimer::singleShot(0, [&] {
+    whenShown(frmNewOptions::instance(), [&] {
+        CancelIfLeftOpen guard;
         frmNewOptions* dlg = frmNewOptions::instance();
         dlg->txtWidth->setText(width);
         dlg->txtHeight->setText(height);
@@ -161,7 +182,7 @@ void TestNewImage::okRefusesSmallNumbers()
 void TestNewImage::closeBoxEndsWaitAsCancel()
 {
     AppFixture app;
-    QTimer::singleShot(0, [] { frmNewOptions::instance()->close(); });
+    whenShown(frmNewOptions::instance(), [] { frmNewOptions::instance()->close(); });
     QVERIFY(!OptionsHandshake(frmNewOptions::instance()));
     QVERIFY(vars().OptionsDone);
     QVERIFY(vars().OptionsCancelled);
@@ -186,14 +207,14 @@ void TestNewImage::hugeSizeIsRefused()
     const int windows = int(app.main->imageWindows().size());
     if (command == "resize") {
         // The aspect arithmetic computes the height from a typed width: far past any screen.
-        QTimer::singleShot(0, [] {
+        whenShown(frmNewOptions::instance(), [] {
+            CancelIfLeftOpen guard;
             frmNewOptions* dlg = frmNewOptions::instance();
-            dlg->txtWidth->setFocus();
             dlg->txtWidth->setText("9999");
-            dlg->txtHeight->setFocus();
+            leaveBox(dlg->txtWidth);
             QCOMPARE(dlg->txtHeight->text(), QString("99"));
             dlg->txtHeight->setText("9999");
-            dlg->PushButton10->setFocus();
+            leaveBox(dlg->txtHeight);
             QCOMPARE(dlg->txtWidth->text(), QString("999900"));
             QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
         });
@@ -236,16 +257,16 @@ void TestNewImage::aspectArithmetic()
     AppFixture app;
     frmImage* w = app.newImage(canvas.width(), canvas.height());
     w->UpdateUndo();
-    QTimer::singleShot(0, [&] {
+    whenShown(frmNewOptions::instance(), [&] {
+        CancelIfLeftOpen guard;
         frmNewOptions* dlg = frmNewOptions::instance();
         QCOMPARE(dlg->Check1->text(), QString("Keep Aspect Ratio"));
         QVERIFY(dlg->Check1->isChecked());
         QCOMPARE(dlg->txtWidth->text(), QString::number(canvas.width()));
-        dlg->txtWidth->setFocus();
         dlg->txtWidth->setText(typedWidth);
-        dlg->txtHeight->setFocus(); // the width box loses the focus
+        leaveBox(dlg->txtWidth);
         QCOMPARE(dlg->txtHeight->text(), heightAfter);
-        dlg->txtWidth->setFocus();
+        leaveBox(dlg->txtHeight);
         QCOMPARE(dlg->txtWidth->text(), widthAfter);
         QTest::mouseClick(dlg->PushButton2, Qt::LeftButton);
     });
