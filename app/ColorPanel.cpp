@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -37,16 +38,21 @@ ColorSwatch::ColorSwatch(Rgb24 color, QWidget* parent) : QFrame(parent), color_(
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
     setLineWidth(2);
-    setAutoFillBackground(true);
-    setBackColor(color);
 }
 
 void ColorSwatch::setBackColor(Rgb24 color)
 {
     color_ = color;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(color));
-    setPalette(p);
+    update();
+}
+
+void ColorSwatch::paintEvent(QPaintEvent* event)
+{
+    // Painted here rather than through the palette, which a toolbar parent may override.
+    QPainter painter(this);
+    painter.fillRect(rect(), toQColor(color_));
+    painter.end();
+    QFrame::paintEvent(event);
 }
 
 void ColorSwatch::mouseDoubleClickEvent(QMouseEvent* event)
@@ -61,6 +67,7 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
     setFont(panelFont());
     setFixedHeight(twipsToPixels(kHeightTwips));
     setMinimumWidth(twipsToPixels(10200));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     mseBack = new ColorSwatch(rgb24(255, 255, 255), this);
     mseBack->setObjectName("mseBack");

@@ -12,13 +12,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -59,16 +59,16 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     mdi_->setBackground(palette().brush(QPalette::Dark)); // the application-workspace colour
     setCentralWidget(mdi_);
 
-    // The colour panel runs under the palette too, as a bottom band above the status bar.
-    auto* dock = new QDockWidget(this);
-    dock->setObjectName("Picture1Dock");
-    dock->setTitleBarWidget(new QWidget(dock));
-    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    Picture1 = new ColorPanel(dock);
-    dock->setWidget(Picture1);
-    setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
-    setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
-    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    // The colour panel runs under the palette too, as a bottom band above the status bar:
+    // bottom toolbar areas span the whole width.
+    auto* band = new QToolBar(this);
+    band->setObjectName("Picture1Band");
+    band->setMovable(false);
+    band->setFloatable(false);
+    band->setContextMenuPolicy(Qt::PreventContextMenu);
+    Picture1 = new ColorPanel(band);
+    band->addWidget(Picture1);
+    addToolBar(Qt::BottomToolBarArea, band);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
@@ -98,6 +98,9 @@ Form1::~Form1()
 
 void Form1::start(const QString& commandLine)
 {
+    // Without a window manager a maximize request is ignored; the window still fills the screen.
+    if (const QScreen* s = screen())
+        setGeometry(s->availableGeometry());
     showMaximized();
     Q_UNUSED(commandLine); // opening from the command line comes with file opening
 }

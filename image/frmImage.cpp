@@ -225,7 +225,7 @@ void frmImage::FitToImage()
     const double maxWidth = innerWidth + pixelsToTwips(main->tbVert->width());
     const double maxHeight = innerHeight - pixelsToTwips(main->tbHorz->height()) -
                              pixelsToTwips(main->StatusBar1->height()) -
-                             pixelsToTwips(main->Picture1->height());
+                             pixelsToTwips(main->Picture1->parentWidget()->height());
     vars().MaxClientWidth = float(maxWidth);
     vars().MaxClientHeight = float(maxHeight);
     const double needWidth = (picImage->width() + vbarScroller->width()) * tpp;
