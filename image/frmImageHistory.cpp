@@ -74,7 +74,7 @@ void frmImage::DoReDo()
     if (shown)
         showHistoryPicture(*shown, before);
     applyButtonRule();
-    // With nothing to redo the canvas already shows the last step; the size is reapplied.
+    // With nothing to redo the canvas already shows the last step; its size is reapplied.
     if (shown || !before.isNull())
         FitToImage();
 }
