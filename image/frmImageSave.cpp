@@ -68,7 +68,8 @@ FileError writeBitmap(const QImage& source, const QString& path)
         file.cancelWriting();
         return error.isError() ? error : makeError(ErrorNumber::PathFileAccess);
     }
-    if (!file.commit()) {
+    // A failed flush inside commit() is not reported by every Qt; flushing first catches it.
+    if (!file.flush() || !file.commit()) {
         const FileError error = fileErrorFrom(file);
         return error.isError() ? error : makeError(ErrorNumber::PathFileAccess);
     }
