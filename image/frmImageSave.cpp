@@ -18,7 +18,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 
 namespace morvane {
 
@@ -35,6 +37,32 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Windows whose picture is being written. The GIF writer lets events run while it works: a
+// second save of the same window then waits its turn instead of racing the first, and the canvas
+// takes no strokes that the reload after writing would throw away.
+QSet<const QObject*> windowsWriting;
+
+class WritingGuard {
+public:
+    WritingGuard(const QObject* window, QWidget* canvas) : window_(window), canvas_(canvas)
+    {
+        windowsWriting.insert(window_);
+        canvas_->setEnabled(false);
+    }
+    ~WritingGuard()
+    {
+        windowsWriting.remove(window_);
+        if (canvas_)
+            canvas_->setEnabled(true);
+    }
+    WritingGuard(const WritingGuard&) = delete;
+    WritingGuard& operator=(const WritingGuard&) = delete;
+
+private:
+    const QObject* window_;
+    QPointer<QWidget> canvas_;
 };
 
 void saveFailed(const FileError& error) { MsgBox("Error saving file: " + error.text()); }
@@ -177,8 +205,11 @@ bool frmImage::saveToFile()
     if (ending == "gif" || path.startsWith("Image") || (ending != "jpg" && ending != "bmp"))
         return saveAsFile();
 
+    if (windowsWriting.contains(this))
+        return false;
     QPointer<frmImage> self(this);
     WaitCursor wait;
+    WritingGuard writing(this, picImage);
     const bool wasMagnified = picImage->property("Tag").toString() == "True";
     const QImage source = prepareSavePicture();
     if (wasMagnified)
@@ -195,6 +226,8 @@ bool frmImage::saveToFile()
 
 bool frmImage::saveAsFile()
 {
+    if (windowsWriting.contains(this))
+        return false;
     Variables& v = vars();
     FileDialogRequest request;
     request.title = "Save As";
@@ -212,8 +245,9 @@ bool frmImage::saveAsFile()
     QPointer<frmImage> self(this);
     WaitCursor wait;
     QCoreApplication::processEvents();
-    if (!self)
+    if (!self || windowsWriting.contains(this))
         return false;
+    WritingGuard writing(this, picImage);
     const bool wasMagnified = picImage->property("Tag").toString() == "True";
     const QImage source = prepareSavePicture();
     if (wasMagnified)

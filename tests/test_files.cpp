@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTimer>
+#include <functional>
 #include <algorithm>
 
 using namespace morvane;
@@ -165,6 +167,7 @@ private slots:
     void failedSaveLosesNothing_data();
     void failedSaveLosesNothing();
     void saveWhileMagnified();
+    void eventsDuringGifWrite();
     void closeWithYesSaves();
     void animatedGif_data();
     void animatedGif();
@@ -547,6 +550,34 @@ void TestFiles::saveWhileMagnified()
     QCOMPARE(w->picImage->size(), QSize(20, 10));
     QCOMPARE(w->undoCount(), 1);
     QVERIFY(!w->isDirty());
+}
+
+// The GIF writer lets events run: the canvas takes no strokes then, and a second save of the same
+// window does not start.
+void TestFiles::eventsDuringGifWrite()
+{
+    AppFixture app;
+    frmImage* w = windowWithPicture(app, cubePicture(64, 400), "Image 1");
+    const QString path = app.home.filePath("slow.gif");
+    int looks = 0;
+    bool sawDisabled = false;
+    std::function<void()> look = [&] {
+        if (w->picImage->isEnabled() && ++looks < 1000) {
+            QTimer::singleShot(0, look);
+            return;
+        }
+        sawDisabled = !w->picImage->isEnabled();
+        w->FileSaveAs();
+        w->FileSave();
+    };
+    QTimer::singleShot(0, look);
+    app.prompts.fileAnswers.enqueue({true, path, 3});
+    w->FileSaveAs();
+    QVERIFY(sawDisabled);
+    QCOMPARE(app.prompts.fileRequests.size(), 1);
+    QVERIFY(w->picImage->isEnabled());
+    QCOMPARE(w->caption(), path);
+    QVERIFY(app.prompts.messages.isEmpty());
 }
 
 void TestFiles::closeWithYesSaves()
