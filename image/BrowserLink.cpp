@@ -9,21 +9,24 @@
 #include <QMetaObject>
 #include <QWidget>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
-bool isBrowser(const QWidget* w) { return w && w->windowTitle().startsWith("Browse"); }
+bool isBrowser(const QWidget* w)
+{
+    return w && w->windowTitle().startsWith("Browse");
+}
 
 void call(const char* operation)
 {
     QWidget* browser = findBrowser();
-    if (!browser)
-        return;
+    if (!browser) return;
     // Matched by name so the browser needs nothing from the image windows but these slots.
     const QByteArray signature = QByteArray(operation) + "()";
-    if (browser->metaObject()->indexOfMethod(signature.constData()) < 0)
-        return;
+    if (browser->metaObject()->indexOfMethod(signature.constData()) < 0) return;
     QMetaObject::invokeMethod(browser, operation, Qt::DirectConnection);
 }
 
@@ -33,24 +36,27 @@ QWidget* findBrowser()
 {
     if (Form1* main = Form1::instance())
         for (QMdiSubWindow* sw : main->mdiArea()->subWindowList())
-            if (isBrowser(sw->widget()))
-                return sw->widget();
+            if (isBrowser(sw->widget())) return sw->widget();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (isBrowser(w) && w != Form1::instance())
-            return w;
+        if (isBrowser(w) && w != Form1::instance()) return w;
     return nullptr;
 }
 
 void browserSaveOne(const QString& savedPath)
 {
-    if (!findBrowser())
-        return;
+    if (!findBrowser()) return;
     vars().SavedFilePath = savedPath;
     call("saveOne");
 }
 
-void browserAddOne() { call("addOne"); }
+void browserAddOne()
+{
+    call("addOne");
+}
 
-void browserDeleteOne() { call("deleteOne"); }
+void browserDeleteOne()
+{
+    call("deleteOne");
+}
 
 } // namespace morvane

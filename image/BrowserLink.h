@@ -7,7 +7,8 @@
 
 class QWidget;
 
-namespace morvane {
+namespace morvane
+{
 
 // The first window whose caption begins with "Browse"; nullptr when the browser is not open.
 QWidget* findBrowser();

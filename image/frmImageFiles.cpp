@@ -19,9 +19,11 @@
 #include <QMdiSubWindow>
 #include <cerrno>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 // The folder part of a path, up to and including its last separator.
 QString folderOf(const QString& path)
@@ -118,8 +120,7 @@ void frmImage::FileOpen()
         }
         setSizeGlobals(info.size());
     }
-    if (path.endsWith(".gif", Qt::CaseInsensitive))
-        setGifOptions();
+    if (path.endsWith(".gif", Qt::CaseInsensitive)) setGifOptions();
 
     const ReadResult read = fitForCanvas(ReadPicture(path));
     if (!read.ok()) {
@@ -152,8 +153,7 @@ void frmImage::setGifOptions()
         return;
     }
     const GifFrames frames = GifFrames::parse(data);
-    if (frames.count() < 2)
-        return;
+    if (frames.count() < 2) return;
     if (MsgBox("This is an anmimated gif file. Do you wish to open all frames?", MsgButtons::YesNo,
                MsgIcon::Question) != MsgAnswer::Yes)
         return;

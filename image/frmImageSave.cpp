@@ -22,9 +22,11 @@
 #include <QSaveFile>
 #include <QSet>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 // Save As's format entries, by their 1-based filter index.
 enum SaveFormat { Jpeg = 1, Bitmap = 2, Gif = 3, TransparentGif = 4 };
@@ -44,7 +46,8 @@ struct WaitCursor {
 // takes no strokes that the reload after writing would throw away.
 QSet<const QObject*> windowsWriting;
 
-class WritingGuard {
+class WritingGuard
+{
 public:
     WritingGuard(const QObject* window, QWidget* canvas) : window_(window), canvas_(canvas)
     {
@@ -54,8 +57,7 @@ public:
     ~WritingGuard()
     {
         windowsWriting.remove(window_);
-        if (canvas_)
-            canvas_->setEnabled(true);
+        if (canvas_) canvas_->setEnabled(true);
     }
     WritingGuard(const WritingGuard&) = delete;
     WritingGuard& operator=(const WritingGuard&) = delete;
@@ -65,7 +67,10 @@ private:
     QPointer<QWidget> canvas_;
 };
 
-void saveFailed(const FileError& error) { MsgBox("Error saving file: " + error.text()); }
+void saveFailed(const FileError& error)
+{
+    MsgBox("Error saving file: " + error.text());
+}
 
 QString folderOf(const QString& path)
 {
@@ -78,8 +83,7 @@ QString folderOf(const QString& path)
 QString suggestedName(const QString& caption)
 {
     const qsizetype slash = qMax(caption.lastIndexOf('/'), caption.lastIndexOf(QDir::separator()));
-    if (slash < 0)
-        return caption;
+    if (slash < 0) return caption;
     const QString name = caption.mid(slash + 1);
     const qsizetype dot = name.lastIndexOf('.');
     return dot > 0 ? name.left(dot) : name;
@@ -88,8 +92,7 @@ QString suggestedName(const QString& caption)
 FileError writeBitmap(const QImage& source, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileErrorFrom(file);
+    if (!file.open(QIODevice::WriteOnly)) return fileErrorFrom(file);
     QImageWriter writer(&file, "bmp");
     if (!writer.write(source)) {
         FileError error = fileErrorFrom(file);
@@ -119,8 +122,7 @@ QImage frmImage::prepareSavePicture()
 {
     DrawingSurface& canvas = picImage->surface();
     canvas.commit();
-    if (picImage->property("Tag").toString() != "True")
-        return canvas.picture();
+    if (picImage->property("Tag").toString() != "True") return canvas.picture();
     DrawingSurface& orig = picOrig->surface();
     orig.PaintPicture(canvas.picture(), 0, 0, orig.width(), orig.height(),
                       QRect(0, 0, canvas.width(), canvas.height()));
@@ -137,24 +139,21 @@ bool frmImage::writePicture(const QImage& source, const QString& path, int forma
         cDIBSection dib;
         dib.CreateFromPicture(source);
         JpegFailure failure;
-        if (WriteJpegFile(dib, path, 90, &failure))
-            return true;
+        if (WriteJpegFile(dib, path, 90, &failure)) return true;
         MsgBox(failure.message, MsgButtons::Ok, MsgIcon::Warning);
         saveFailed(failure.error);
         return false;
     }
     case Bitmap: {
         const FileError error = writeBitmap(source, path);
-        if (error.isError())
-            saveFailed(error);
+        if (error.isError()) saveFailed(error);
         return !error.isError();
     }
     case Gif:
     case TransparentGif: {
         GIF writer;
         const Rgb24 transColor = source.isNull() ? 0 : fromQRgb(source.pixel(0, 0));
-        if (writer.SaveGIF(source, path, format == TransparentGif, transColor))
-            return true;
+        if (writer.SaveGIF(source, path, format == TransparentGif, transColor)) return true;
         saveFailed(writer.lastError().isError() ? writer.lastError()
                                                 : makeError(ErrorNumber::PathFileAccess));
         return false;
@@ -178,8 +177,7 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
         return false;
     }
     if (restartHistory) {
-        if (undoCount() > 0)
-            DeleteCollections();
+        if (undoCount() > 0) DeleteCollections();
         applyButtonRule();
     }
     picImage->setAutoSize(true);
@@ -205,19 +203,16 @@ bool frmImage::saveToFile()
     if (ending == "gif" || path.startsWith("Image") || (ending != "jpg" && ending != "bmp"))
         return saveAsFile();
 
-    if (windowsWriting.contains(this))
-        return false;
+    if (windowsWriting.contains(this)) return false;
     QPointer<frmImage> self(this);
     WaitCursor wait;
     WritingGuard writing(this, picImage);
     const bool wasMagnified = picImage->property("Tag").toString() == "True";
     const QImage source = prepareSavePicture();
-    if (wasMagnified)
-        QCoreApplication::processEvents();
+    if (wasMagnified) QCoreApplication::processEvents();
     if (!self || !writePicture(source, path, ending == "jpg" ? Jpeg : Bitmap) || !self)
         return false;
-    if (!reloadSaved(path, wasMagnified))
-        return false;
+    if (!reloadSaved(path, wasMagnified)) return false;
     dirty_ = false;
     setMagnifiedState(false, 0);
     browserSaveOne(path);
@@ -226,8 +221,7 @@ bool frmImage::saveToFile()
 
 bool frmImage::saveAsFile()
 {
-    if (windowsWriting.contains(this))
-        return false;
+    if (windowsWriting.contains(this)) return false;
     Variables& v = vars();
     FileDialogRequest request;
     request.title = "Save As";
@@ -237,25 +231,20 @@ bool frmImage::saveAsFile()
     request.fileName = suggestedName(caption());
     request.overwritePrompt = true;
     const FileDialogResult chosen = PromptService::current().saveFile(request);
-    if (!chosen.accepted || chosen.fileName.isEmpty())
-        return false;
+    if (!chosen.accepted || chosen.fileName.isEmpty()) return false;
     const QString path = chosen.fileName;
     v.LastSaveFolder = folderOf(path);
 
     QPointer<frmImage> self(this);
     WaitCursor wait;
     QCoreApplication::processEvents();
-    if (!self || windowsWriting.contains(this))
-        return false;
+    if (!self || windowsWriting.contains(this)) return false;
     WritingGuard writing(this, picImage);
     const bool wasMagnified = picImage->property("Tag").toString() == "True";
     const QImage source = prepareSavePicture();
-    if (wasMagnified)
-        QCoreApplication::processEvents();
-    if (!self || !writePicture(source, path, chosen.filterIndex) || !self)
-        return false;
-    if (!reloadSaved(path, true))
-        return false;
+    if (wasMagnified) QCoreApplication::processEvents();
+    if (!self || !writePicture(source, path, chosen.filterIndex) || !self) return false;
+    if (!reloadSaved(path, true)) return false;
     setMagnifiedState(false, 0);
     dirty_ = false;
     setCaption(path);
@@ -263,10 +252,19 @@ bool frmImage::saveAsFile()
     return true;
 }
 
-void frmImage::FileSave() { saveToFile(); }
+void frmImage::FileSave()
+{
+    saveToFile();
+}
 
-void frmImage::FileSaveAs() { saveAsFile(); }
+void frmImage::FileSaveAs()
+{
+    saveAsFile();
+}
 
-bool frmImage::saveBeforeClose() { return saveToFile(); }
+bool frmImage::saveBeforeClose()
+{
+    return saveToFile();
+}
 
 } // namespace morvane

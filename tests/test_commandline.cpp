@@ -8,13 +8,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QString kCorpora = QStringLiteral(MORVANE_CORPORA);
 
 } // namespace
 
-class TestCommandLine : public QObject {
+class TestCommandLine : public QObject
+{
     Q_OBJECT
 private slots:
     void startsWithPicture_data();
@@ -57,8 +59,7 @@ void TestCommandLine::startsWithPicture()
         arguments << plain;
     } else {
         const QString animated = kCorpora + "/gif-test-suite-ancell/animation.gif";
-        if (!QFile::exists(animated))
-            QSKIP("test pictures folder absent");
+        if (!QFile::exists(animated)) QSKIP("test pictures folder absent");
         arguments << animated;
     }
 

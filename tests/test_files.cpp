@@ -1,154 +1,19 @@
-// Opening, saving, File Info and Delete File through the real image windows, the toolbar and the
-// menus, with the file dialogs and message boxes answered by script.
+// Opening pictures, animated GIF frames, File Info, Delete File and the command line through the
+// real image windows, the toolbar and the menus, with dialogs and messages answered by script.
 
-#include "FileSizeLimit.h"
 #include "app/MainModule.h"
-#include "formats/Gif.h"
 #include "formats/ImageReading.h"
-#include "support/AppFixture.h"
+#include "support/FilesHelpers.h"
 
-#include <QBuffer>
 #include <QDirIterator>
-#include <QFile>
-#include <QMenu>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTimer>
-#include <functional>
-#include <algorithm>
 
 using namespace morvane;
-using morvane::test::AppFixture;
+using namespace morvane::test;
 
-namespace {
-
-const QString kCorpora = QStringLiteral(MORVANE_CORPORA);
-
-QByteArray readFile(const QString& path)
+class TestFiles : public QObject
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
-}
-
-// Blocks of colours of the GIF writer's cube, so every format can hold them (JPEG nearly).
-QImage cubePicture(int width, int height)
-{
-    static const int levels[] = {0, 64, 128, 192, 255};
-    QImage img(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            // 16-pixel blocks: whole JPEG blocks of one colour, chroma included.
-            const int b = x / 16 + 3 * (y / 16);
-            img.setPixel(x, y, qRgb(levels[b % 5], levels[(b / 5) % 5], levels[(b / 25) % 5]));
-        }
-    return img;
-}
-
-// The mean difference per channel, 255 for pictures of different sizes.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 255;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) +
-                   qAbs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
-
-// What a picture looks like once the pixels of one colour are transparent on white.
-QImage withTransparentShownWhite(QImage img, QRgb transparent)
-{
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (img.pixel(x, y) == transparent)
-                img.setPixel(x, y, qRgb(255, 255, 255));
-    return img;
-}
-
-QImage canvas(frmImage* w) { return w->picImage->surface().image(); }
-
-// An animated GIF made of single-image files of the writer: the first file's prefix, then each
-// image with or without a graphic control extension.
-QByteArray animation(const QList<QImage>& frames, bool withControl)
-{
-    GIF gif;
-    QByteArray out;
-    for (int i = 0; i < frames.size(); ++i) {
-        const QByteArray one = gif.encode(frames[i], false, 0);
-        if (i == 0)
-            out = one.left(13 + 768);
-        if (withControl)
-            out += QByteArray::fromHex("21f904000a000000");
-        out += one.mid(13 + 768, one.size() - 13 - 768 - 1);
-    }
-    out.replace(0, 6, "GIF89a");
-    out.append(char(0x3B));
-    return out;
-}
-
-QImage solid(int w, int h, QRgb c)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    return img;
-}
-
-// Opens a file the way a user does: the toolbar's "open" and the dialog answered with path.
-void openThroughToolbar(AppFixture& app, const QString& path)
-{
-    app.prompts.fileAnswers.enqueue({true, path, 1});
-    app.command("open")->trigger();
-}
-
-// A window with a picture, captioned with a file path, as if opened from it.
-frmImage* windowWithPicture(AppFixture& app, const QImage& picture, const QString& caption)
-{
-    frmImage* w = app.newImage(picture.width(), picture.height(), caption);
-    w->picImage->setAutoSize(true);
-    w->picImage->surface().setPicture(picture);
-    w->UpdateUndo();
-    return w;
-}
-
-// Draws a red dot as a stroke would, leaving the window changed with a new history step.
-void paintDot(frmImage* w, int x, int y)
-{
-    w->picImage->surface().PSet(x, y, rgb24(255, 0, 0));
-    w->UpdateUndo();
-    w->setDirty();
-}
-
-void closeAllWindows(AppFixture& app)
-{
-    for (frmImage* w : app.main->imageWindows()) {
-        w->setDirtyFlag(false);
-        w->subWindow()->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QAction* fileMenuItem(frmImage* w, const char* name)
-{
-    for (QAction* a : w->menuBarActions())
-        if (a->menu() && a->menu()->objectName() == "mnuFile")
-            return a->menu()->findChild<QAction*>(name);
-    return nullptr;
-}
-
-} // namespace
-
-class TestFiles : public QObject {
     Q_OBJECT
 private slots:
     void openDialogSetup();
@@ -156,19 +21,6 @@ private slots:
     void openErrors_data();
     void openErrors();
     void alreadyOpenIsFocused();
-    void roundTrip_data();
-    void roundTrip();
-    void plainSaveKeepsHistory_data();
-    void plainSaveKeepsHistory();
-    void saveRoutesToSaveAs_data();
-    void saveRoutesToSaveAs();
-    void saveAsWritesChosenFormatUnderExactName();
-    void transparentGifUsesTopLeftColour();
-    void failedSaveLosesNothing_data();
-    void failedSaveLosesNothing();
-    void saveWhileMagnified();
-    void eventsDuringGifWrite();
-    void closeWithYesSaves();
     void animatedGif_data();
     void animatedGif();
     void singleFrameGifsAskNothing();
@@ -236,8 +88,8 @@ void TestFiles::openErrors_data()
     QTest::newRow("missing") << "missing.jpg" << QByteArray() << "53 - File not found";
     QTest::newRow("folder") << "folder.jpg" << QByteArray() << "75 - Path/File access error";
     QTest::newRow("empty") << "empty.bmp" << QByteArray("") << "481 - Invalid picture";
-    QTest::newRow("text named jpg") << "notes.jpg" << QByteArray("just some words\n")
-                                    << "481 - Invalid picture";
+    QTest::newRow("text named jpg")
+        << "notes.jpg" << QByteArray("just some words\n") << "481 - Invalid picture";
     QTest::newRow("65535 x 65535 gif") << "huge.gif" << hugeGif << "7 - Out of memory";
     QTest::newRow("truncated jpeg") << "cut.jpg" << truncatedJpeg << "481 - Invalid picture";
 }
@@ -289,315 +141,6 @@ void TestFiles::alreadyOpenIsFocused()
     QVERIFY(QFile::copy(a, app.home.filePath("A.bmp")));
     openThroughToolbar(app, app.home.filePath("A.bmp"));
     QCOMPARE(app.main->imageWindows().size(), 3);
-}
-
-void TestFiles::roundTrip_data()
-{
-    QTest::addColumn<int>("filterIndex");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<double>("tolerance"); // mean difference per channel
-    QTest::addColumn<QByteArray>("magic");
-    QTest::newRow("jpeg") << 1 << "out.jpg" << 3.0 << QByteArray("\xFF\xD8");
-    QTest::newRow("bitmap") << 2 << "out.bmp" << 0.0 << QByteArray("BM");
-    QTest::newRow("gif") << 3 << "out.gif" << 0.0 << QByteArray("GIF87a");
-    QTest::newRow("transparent gif") << 4 << "out.gif" << 0.0 << QByteArray("GIF89a");
-}
-
-// Save As through the toolbar, then the file opened again through Open.
-void TestFiles::roundTrip()
-{
-    QFETCH(int, filterIndex);
-    QFETCH(QString, name);
-    QFETCH(double, tolerance);
-    QFETCH(QByteArray, magic);
-    AppFixture app;
-    const QImage picture = cubePicture(48, 32);
-    frmImage* w = windowWithPicture(app, picture, "Image 1");
-    w->setDirty();
-    paintDot(w, 3, 3);
-    paintDot(w, 4, 3);
-    QVERIFY(app.command("undo")->isEnabled());
-    QImage painted = canvas(w);
-    if (filterIndex == 4)
-        painted = withTransparentShownWhite(painted, painted.pixel(0, 0));
-
-    const QString folder = app.home.filePath("saved");
-    QVERIFY(QDir().mkpath(folder));
-    const QString path = folder + "/" + name;
-    app.prompts.fileAnswers.enqueue({true, path, filterIndex});
-    app.command("saveas")->trigger();
-
-    const FileDialogRequest& asked = app.prompts.fileRequests.last();
-    QCOMPARE(asked.filters, (QStringList{"JPG File (*.jpg)", "Bitmaps (*.bmp)", "Gif (*.gif)",
-                                         "Transparent Gif (*.gif)"}));
-    QCOMPARE(asked.filterIndex, 1);
-    QCOMPARE(asked.fileName, QString("Image 1"));
-    QCOMPARE(asked.initialDir, picturesFolder());
-    QVERIFY(asked.overwritePrompt);
-    QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('|')));
-
-    QVERIFY(readFile(path).startsWith(magic));
-    QCOMPARE(w->caption(), path);
-    QVERIFY(!w->isDirty());
-    QCOMPARE(w->undoCount(), 1); // the history restarts at the re-read file
-    QCOMPARE(w->redoCount(), 0);
-    QVERIFY(!app.command("undo")->isEnabled());
-    QCOMPARE(vars().LastSaveFolder, folder + "/");
-    const SizeTextParts size = SizeText(QFileInfo(path).size());
-    QCOMPARE(w->windowFileSize(), QString::number(size.value));
-    QCOMPARE(w->windowFileSizeUnit(), size.unit);
-    // The window shows what the file holds.
-    const QImage shown = canvas(w);
-    QVERIFY2(meanDifference(shown, painted) <= tolerance,
-             qPrintable(QString::number(meanDifference(shown, painted))));
-    QCOMPARE(shown, ReadPicture(path).image);
-
-    closeAllWindows(app);
-    openThroughToolbar(app, path);
-    QVERIFY(app.main->activeImage());
-    QVERIFY(meanDifference(canvas(app.main->activeImage()), painted) <= tolerance);
-    // The next Save As starts in the folder saved to last.
-    app.main->activeImage()->FileSaveAs();
-    QCOMPARE(app.prompts.fileRequests.last().initialDir, folder + "/");
-    QCOMPARE(app.prompts.fileRequests.last().fileName, QString("out"));
-}
-
-void TestFiles::plainSaveKeepsHistory_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("magic");
-    QTest::newRow("jpg") << "photo.jpg" << QByteArray("\xFF\xD8");
-    QTest::newRow("JPG in capitals") << "PHOTO.JPG" << QByteArray("\xFF\xD8");
-    QTest::newRow("bmp") << "plain.bmp" << QByteArray("BM");
-}
-
-void TestFiles::plainSaveKeepsHistory()
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, magic);
-    AppFixture app;
-    const QString path = app.home.filePath(name);
-    writeFile(path, "old bytes");
-    frmImage* w = windowWithPicture(app, cubePicture(24, 16), path);
-    paintDot(w, 1, 1);
-    app.command("save")->trigger();
-    QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('|')));
-    QVERIFY(app.prompts.fileRequests.isEmpty());
-    QVERIFY(readFile(path).startsWith(magic));
-    QVERIFY(!w->isDirty());
-    QCOMPARE(w->undoCount(), 2);
-    QCOMPARE(w->caption(), path);
-    QCOMPARE(canvas(w), ReadPicture(path).image);
-    QCOMPARE(w->windowFileSize(), QString::number(SizeText(QFileInfo(path).size()).value));
-}
-
-void TestFiles::saveRoutesToSaveAs_data()
-{
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("suggested");
-    QTest::newRow("new picture") << "Image 7" << "Image 7";
-    QTest::newRow("gif") << "/pics/anim.gif" << "anim";
-    QTest::newRow("GIF in capitals") << "/pics/ANIM.GIF" << "ANIM";
-    QTest::newRow("jpeg ending") << "/pics/photo.jpeg" << "photo";
-    QTest::newRow("no ending") << "/pics/noext" << "noext";
-}
-
-// Save that cannot write the window's own file asks for a name; a cancel changes nothing.
-void TestFiles::saveRoutesToSaveAs()
-{
-    QFETCH(QString, caption);
-    QFETCH(QString, suggested);
-    AppFixture app;
-    frmImage* w = windowWithPicture(app, cubePicture(8, 8), caption);
-    paintDot(w, 0, 0);
-    fileMenuItem(w, "mnuSave")->trigger();
-    QCOMPARE(app.prompts.fileRequests.size(), 1);
-    QCOMPARE(app.prompts.fileRequests[0].fileName, suggested);
-    QCOMPARE(app.prompts.fileRequests[0].filterIndex, 1);
-    QVERIFY(w->isDirty());
-    QCOMPARE(w->caption(), caption);
-    QCOMPARE(w->undoCount(), 2);
-    QVERIFY(app.prompts.messages.isEmpty());
-    QVERIFY(vars().LastSaveFolder.isEmpty());
-}
-
-void TestFiles::saveAsWritesChosenFormatUnderExactName()
-{
-    AppFixture app;
-    frmImage* w = windowWithPicture(app, cubePicture(8, 8), "Image 1");
-    const QString path = app.home.filePath("no-extension");
-    app.prompts.fileAnswers.enqueue({true, path, 3});
-    fileMenuItem(w, "mnuSaveAs")->trigger();
-    QVERIFY(readFile(path).startsWith("GIF87a"));
-    QCOMPARE(w->caption(), path);
-    // Its Save now asks again instead of guessing a format.
-    paintDot(w, 2, 2);
-    w->FileSave();
-    QCOMPARE(app.prompts.fileRequests.size(), 2);
-    QVERIFY(w->isDirty());
-}
-
-void TestFiles::transparentGifUsesTopLeftColour()
-{
-    AppFixture app;
-    QImage picture = cubePicture(16, 16);
-    picture.setPixel(0, 0, qRgb(255, 255, 255));
-    frmImage* w = windowWithPicture(app, picture, "Image 1");
-    const QString path = app.home.filePath("t.gif");
-    app.prompts.fileAnswers.enqueue({true, path, 4});
-    w->FileSaveAs();
-    QImage read(path);
-    QVERIFY(!read.isNull());
-    QCOMPARE(qAlpha(read.pixel(0, 0)), 0);
-    QCOMPARE(qAlpha(read.pixel(8, 0)), 255);
-    // The canvas shows the transparent pixel on white.
-    QCOMPARE(canvas(w).pixel(0, 0), qRgb(255, 255, 255));
-}
-
-void TestFiles::failedSaveLosesNothing_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("filterIndex"); // 0: Save to the window's own file
-    QTest::addColumn<bool>("fullDisk");
-    QTest::addColumn<int>("side"); // small files are written only when the save file commits
-    QTest::newRow("jpg, folder is a file") << "blocker/x.jpg" << 1 << false << 200;
-    QTest::newRow("bmp, folder is a file") << "blocker/x.bmp" << 2 << false << 200;
-    QTest::newRow("gif, folder is a file") << "blocker/x.gif" << 3 << false << 200;
-    QTest::newRow("transparent gif, folder is a file") << "blocker/x.gif" << 4 << false << 200;
-    QTest::newRow("jpg over old file, disk full") << "old.jpg" << 1 << true << 200;
-    QTest::newRow("bmp over old file, disk full") << "old.bmp" << 2 << true << 200;
-    QTest::newRow("gif over old file, disk full") << "old.gif" << 3 << true << 200;
-    QTest::newRow("small jpg over old file, disk full") << "old.jpg" << 1 << true << 16;
-    QTest::newRow("small bmp over old file, disk full") << "old.bmp" << 2 << true << 16;
-    QTest::newRow("small gif over old file, disk full") << "old.gif" << 3 << true << 16;
-    QTest::newRow("save jpg, disk full") << "own.jpg" << 0 << true << 200;
-    QTest::newRow("save small bmp, disk full") << "own.bmp" << 0 << true << 16;
-}
-
-void TestFiles::failedSaveLosesNothing()
-{
-    QFETCH(QString, name);
-    QFETCH(int, filterIndex);
-    QFETCH(bool, fullDisk);
-    QFETCH(int, side);
-    AppFixture app;
-    writeFile(app.home.filePath("blocker"), "a file where a folder should be");
-    const QString path = app.home.filePath(name);
-    const QByteArray old(300, 'o');
-    if (fullDisk)
-        writeFile(path, old);
-    const QString caption = filterIndex == 0 ? path : QString("Image 4");
-    frmImage* w = windowWithPicture(app, cubePicture(side, side), caption);
-    paintDot(w, 5, 5);
-    const QImage painted = canvas(w);
-    {
-        FileSizeLimit limit(fullDisk ? 100 : RLIM_INFINITY);
-        QVERIFY(limit.active());
-        if (filterIndex == 0) {
-            w->FileSave();
-        } else {
-            app.prompts.fileAnswers.enqueue({true, path, filterIndex});
-            w->FileSaveAs();
-        }
-    }
-    QStringList texts = app.prompts.texts();
-    QVERIFY(!texts.isEmpty());
-    QVERIFY2(texts.last().startsWith("Error saving file: "), qPrintable(texts.join('|')));
-    QVERIFY(QRegularExpression("^Error saving file: \\d+ - \\S").match(texts.last()).hasMatch());
-    if (name.endsWith(".jpg"))
-        QCOMPARE(texts.first(), QString("Failed to save to JPG"));
-    if (fullDisk)
-        QCOMPARE(readFile(path), old);
-    else
-        QVERIFY(!QFileInfo::exists(path));
-    QVERIFY(w->isDirty());
-    QCOMPARE(w->caption(), caption);
-    QCOMPARE(canvas(w), painted);
-    QCOMPARE(w->undoCount(), 2);
-    QVERIFY(app.command("undo")->isEnabled());
-    // No stray temporary files are left beside the target.
-    QCOMPARE(QDir(app.home.path()).entryList(QDir::Files | QDir::Hidden).size(), fullDisk ? 2 : 1);
-}
-
-void TestFiles::saveWhileMagnified()
-{
-    AppFixture app;
-    const QString path = app.home.filePath("zoomed.bmp");
-    const QImage picture = cubePicture(20, 10);
-    QVERIFY(picture.save(path, "BMP"));
-    frmImage* w = windowWithPicture(app, picture, path);
-    paintDot(w, 0, 0);
-    // The magnified view: twice the size on the canvas, the true size in picOrig.
-    w->picOrig->surface().resize(20, 10);
-    w->picImage->surface().setPicture(canvas(w).scaled(40, 20));
-    w->setMagnifiedState(true, 2);
-    QCOMPARE(w->picImage->size(), QSize(40, 20));
-    // Painted while magnified: a 2 x 2 block that is one pixel at the true size.
-    w->picImage->surface().Line(38, 18, 39, 19, rgb24(0, 0, 255), LineMode::BoxFilled);
-    w->UpdateUndo();
-    QCOMPARE(w->undoCount(), 3);
-
-    w->FileSave();
-    QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('|')));
-    const QImage written(path);
-    QCOMPARE(written.size(), QSize(20, 10));
-    QCOMPARE(written.pixel(0, 0), qRgb(255, 0, 0));
-    QCOMPARE(written.pixel(19, 9), qRgb(0, 0, 255));
-    QCOMPARE(written.pixel(10, 5), picture.pixel(10, 5));
-    QVERIFY(!w->isMagnified());
-    QCOMPARE(w->magnifyFactor(), 0.0);
-    QCOMPARE(w->picImage->property("Tag").toString(), QString());
-    QCOMPARE(w->picImage->size(), QSize(20, 10));
-    QCOMPARE(w->undoCount(), 1);
-    QVERIFY(!w->isDirty());
-}
-
-// The GIF writer lets events run: the canvas takes no strokes then, and a second save of the same
-// window does not start.
-void TestFiles::eventsDuringGifWrite()
-{
-    AppFixture app;
-    frmImage* w = windowWithPicture(app, cubePicture(64, 400), "Image 1");
-    const QString path = app.home.filePath("slow.gif");
-    int looks = 0;
-    bool sawDisabled = false;
-    std::function<void()> look = [&] {
-        if (w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, look);
-            return;
-        }
-        sawDisabled = !w->picImage->isEnabled();
-        w->FileSaveAs();
-        w->FileSave();
-    };
-    QTimer::singleShot(0, look);
-    app.prompts.fileAnswers.enqueue({true, path, 3});
-    w->FileSaveAs();
-    QVERIFY(sawDisabled);
-    QCOMPARE(app.prompts.fileRequests.size(), 1);
-    QVERIFY(w->picImage->isEnabled());
-    QCOMPARE(w->caption(), path);
-    QVERIFY(app.prompts.messages.isEmpty());
-}
-
-void TestFiles::closeWithYesSaves()
-{
-    AppFixture app;
-    const QString path = app.home.filePath("close.bmp");
-    frmImage* w = windowWithPicture(app, cubePicture(8, 8), "Image 2");
-    paintDot(w, 0, 0);
-    QPointer<QMdiSubWindow> sw = w->subWindow();
-
-    // Yes, then the Save As dialog cancelled: the window stays with its changes.
-    app.prompts.answers.enqueue(MsgAnswer::Yes);
-    QVERIFY(!sw->close());
-    QVERIFY(w->isDirty());
-
-    // Yes, and a name: the picture is written before the window goes.
-    app.prompts.answers.enqueue(MsgAnswer::Yes);
-    app.prompts.fileAnswers.enqueue({true, path, 2});
-    QVERIFY(sw->close());
-    QCOMPARE(QImage(path).pixel(0, 0), qRgb(255, 0, 0));
 }
 
 void TestFiles::animatedGif_data()
@@ -654,8 +197,7 @@ void TestFiles::singleFrameGifsAskNothing()
     writeFile(built, animation({solid(2, 2, qRgb(0, 0, 0))}, true));
     QStringList paths = {built};
     const QString hopper = kCorpora + "/pillow-edge-subset/gif/hopper.gif";
-    if (QFileInfo::exists(hopper))
-        paths << hopper; // holds 00 21 F9 inside its image data
+    if (QFileInfo::exists(hopper)) paths << hopper; // holds 00 21 F9 inside its image data
     for (const QString& path : paths) {
         openThroughToolbar(app, path);
         QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(path));
@@ -707,10 +249,8 @@ void TestFiles::deleteFile()
     QFETCH(QString, message);
     AppFixture app;
     const QString path = app.home.filePath("doomed.bmp");
-    if (target == "file")
-        writeFile(path, "x");
-    if (target == "folder")
-        QVERIFY(QDir().mkpath(path));
+    if (target == "file") writeFile(path, "x");
+    if (target == "folder") QVERIFY(QDir().mkpath(path));
     frmImage* w = windowWithPicture(app, cubePicture(8, 8), path);
     QPointer<QMdiSubWindow> sw = w->subWindow();
     app.prompts.answers.enqueue(answer);
@@ -724,8 +264,7 @@ void TestFiles::deleteFile()
         QCOMPARE(texts.size(), 1);
     else
         QCOMPARE(texts.value(1), message);
-    if (answer == MsgAnswer::Yes)
-        QCOMPARE(vars().DeletedFilePath, path);
+    if (answer == MsgAnswer::Yes) QCOMPARE(vars().DeletedFilePath, path);
     QCOMPARE(QFileInfo::exists(path), target == "folder" || answer == MsgAnswer::No);
     QVERIFY(sw.isNull()); // closed whatever the answer
 }
@@ -778,8 +317,7 @@ void TestFiles::commandLineFailureLeavesDialog()
 // "number - description" message; animated files give their other frames windows.
 void TestFiles::corpusThroughOpen()
 {
-    if (!QDir(kCorpora).exists())
-        QSKIP("test pictures folder absent");
+    if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
     AppFixture app;
     app.prompts.defaultAnswer = MsgAnswer::Yes; // open every frame
     const QRegularExpression message("^(7|53|70|75|481) - \\S");
@@ -792,8 +330,7 @@ void TestFiles::corpusThroughOpen()
         openThroughToolbar(app, path);
         frmImage* own = nullptr;
         for (frmImage* w : app.main->imageWindows())
-            if (w->caption() == path)
-                own = w;
+            if (w->caption() == path) own = w;
         const QStringList texts = app.prompts.texts();
         if (own) {
             ++opened;
@@ -807,10 +344,8 @@ void TestFiles::corpusThroughOpen()
         // The suite's frame count for animated GIFs that open.
         const QString conf = path.chopped(4) + ".conf";
         if (own && QFileInfo::exists(conf)) {
-            const int frames = QSettings(conf, QSettings::IniFormat)
-                                   .value("config/frames")
-                                   .toStringList()
-                                   .size();
+            const int frames =
+                QSettings(conf, QSettings::IniFormat).value("config/frames").toStringList().size();
             if (frames != app.main->imageWindows().size())
                 frameCountsDiffer << QFileInfo(path).completeBaseName();
         }
