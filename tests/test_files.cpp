@@ -23,6 +23,7 @@ private slots:
     void alreadyOpenIsFocused();
     void animatedGif_data();
     void animatedGif();
+    void damagedFrameStopsSplitter();
     void singleFrameGifsAskNothing();
     void fileInfo();
     void deleteFile_data();
@@ -188,6 +189,34 @@ void TestFiles::animatedGif()
     QCOMPARE(vars().ImageCount, qint16(7));
     // Nothing was written beside the program or the file.
     QCOMPARE(QDir(app.home.path()).entryList(QDir::Files), QStringList{name});
+}
+
+// A frame that does not decode ends the splitting with a message; the frames before it and the
+// file's own window still open.
+void TestFiles::damagedFrameStopsSplitter()
+{
+    AppFixture app;
+    const QList<QImage> frames = {solid(4, 3, qRgb(255, 0, 0)), solid(4, 3, qRgb(0, 255, 0)),
+                                  solid(4, 3, qRgb(0, 0, 255)), solid(4, 3, qRgb(9, 9, 9))};
+    QByteArray gif = animation(frames, false);
+    // The third image's code size byte (after its 10-byte descriptor) made impossible.
+    const qsizetype third = gif.indexOf(char(0x2C), gif.indexOf(char(0x2C), 781 + 1) + 1);
+    QVERIFY(third > 0);
+    gif[third + 10] = char(0x0F);
+    const QString path = app.home.filePath("damaged.gif");
+    writeFile(path, gif);
+    vars().ImageCount = 0;
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.messages.size(), 2);
+    QCOMPARE(app.prompts.texts()[1], QString("Error No. 481 when reading file. Image Count 3"));
+    QCOMPARE(app.prompts.messages[1].icon, MsgIcon::Critical);
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(windows[0]->caption(), QString("Image 1"));
+    QCOMPARE(canvas(windows[0]), frames[1]);
+    QCOMPARE(windows[1]->caption(), path);
+    QCOMPARE(vars().ImageCount, qint16(2)); // the failed frame used up its number
 }
 
 void TestFiles::singleFrameGifsAskNothing()
