@@ -263,8 +263,6 @@ void frmImage::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool frmImage::saveBeforeClose() { return false; }
-
 void frmImage::mnuExit()
 {
     QPointer<QMdiSubWindow> sw = subWindow();

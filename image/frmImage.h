@@ -84,6 +84,14 @@ public:
     QString windowFileSize() const { return windowFileSize_.toString(); }
     QString windowFileSizeUnit() const { return windowFileSizeUnit_; }
 
+    // The file dialog's file name: start-up and the browser hand FileOpen and setGifOptions the
+    // path to open through it.
+    QString comDiaFileName;
+
+    double magnifyFactor() const { return magnifyFactor_; }
+    // The magnified view: the canvas shows the picture scaled while picOrig keeps its true size.
+    void setMagnifiedState(bool magnified, double factor);
+
 public slots:
     void setDirty() { dirty_ = true; }
     void FitToImage();
@@ -107,6 +115,14 @@ public slots:
     void DeleteCollections();
     void ClearRedo();
 
+    // Opening and saving files, File Info and Delete File.
+    void FileOpen();
+    void setGifOptions();
+    void FileSave();
+    void FileSaveAs();
+    void mnuSize();
+    void mnuDeleteFile();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +141,12 @@ private:
     // Saving before a close; true when the picture was written.
     bool saveBeforeClose();
     bool setCanvasSize(long long width, long long height);
+    // Save and Save As; true when the picture was written and read back.
+    bool saveToFile();
+    bool saveAsFile();
+    QImage prepareSavePicture();
+    bool writePicture(const QImage& source, const QString& path, int format);
+    bool reloadSaved(const QString& path, bool restartHistory);
 
     bool dirty_ = false;
     // Shows a history picture on the canvas; `before` is what the canvas showed.
@@ -134,6 +156,7 @@ private:
     UndoHistory history_;
     QRect changedSinceRecord_; // canvas pixels drawn since the last step
     bool magnified_ = false;
+    double magnifyFactor_ = 0;
     QVariant windowFileSize_;
     QString windowFileSizeUnit_;
     QHash<QString, QCursor> cursors_;
