@@ -19,6 +19,7 @@ class QTimer;
 
 namespace morvane {
 
+class CanvasEngine;
 class OverlayShape;
 class OverlayLine;
 class PictureBox;
@@ -80,11 +81,19 @@ public:
     QString windowFileSize() const { return windowFileSize_.toString(); }
     QString windowFileSizeUnit() const { return windowFileSizeUnit_; }
 
+    // The pointer engine of the canvas, with this window's pointer state.
+    CanvasEngine* engine() const { return engine_; }
+    // The canvas pointer picture, by its key in the cursor list.
+    QString canvasPointer() const { return canvasPointer_; }
+    void setCanvasPointer(const QString& key);
+
 public slots:
     void setDirty() { dirty_ = true; }
     void FitToImage();
     void setHorzButtons();
     void setScrollBars();
+    // The canvas pointer picture of the active tool.
+    void setPointer();
     // Called by the main window when this window becomes the active one.
     void activated();
     // "E&xit" of this window's menu: its close check, then the program ends past every other
@@ -133,6 +142,8 @@ private:
     QVariant windowFileSize_;
     QString windowFileSizeUnit_;
     QHash<QString, QCursor> cursors_;
+    QString canvasPointer_;
+    CanvasEngine* engine_ = nullptr;
     QList<QAction*> menuBarActions_;
     QMenu* mnuFile_ = nullptr;
     QMenu* mnuEdit_ = nullptr;
