@@ -55,7 +55,9 @@ ColorPanelHandlers::ColorPanelHandlers(Form1* main) : QObject(main), main_(main)
 // "More Colors..." acts on the press, with the button that pressed it.
 bool ColorPanelHandlers::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == main_->Picture1->Command1 && event->type() == QEvent::MouseButtonPress) {
+    // The main window's teardown still sends events: only a living window's button counts.
+    if (event->type() == QEvent::MouseButtonPress && Form1::instance() == main_ &&
+        watched == main_->Picture1->Command1) {
         chooseColor(PictureBox::buttonCode(static_cast<QMouseEvent*>(event)->button()));
         return true;
     }

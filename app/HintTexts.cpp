@@ -57,7 +57,8 @@ void HintTexts::watch(QWidget* w, const Hint& hint, bool alone)
 
 bool HintTexts::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove) {
+    // The main window's teardown still sends events: hints are for a living window only.
+    if (event->type() == QEvent::MouseMove && Form1::instance() == main_) {
         auto it = hints_.constFind(watched);
         if (it != hints_.constEnd()) show(static_cast<QWidget*>(watched), *it, event);
     }
