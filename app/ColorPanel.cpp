@@ -184,6 +184,9 @@ QLineEdit* ColorPanel::captionBox(const QString& name, const QString& text)
     box->setReadOnly(true);
     box->setEnabled(false);
     box->setFrame(false);
+    box->setTextMargins(0, 0, 0, 0); // the caption fills its narrow box
+    box->setStyleSheet("QLineEdit { padding: 0px; }");
+    box->setCursorPosition(0); // a caption wider than its box shows its start
     QPalette p = box->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Button));
