@@ -202,6 +202,7 @@ void TestImageWindow::closeCheck()
     QFETCH(bool, closes);
     AppFixture app;
     frmImage* w = app.newImage(30, 20, "Image 3");
+    w->UpdateUndo();
     QPointer<frmImage> guard(w);
     if (dirty)
         w->setDirty();
@@ -219,6 +220,7 @@ void TestImageWindow::closeCheck()
         QTest::qWait(10);
         QVERIFY(!guard.isNull());
         QVERIFY(guard->isDirty());
+        QCOMPARE(guard->undoCount(), 1); // a window kept open keeps its history
     }
 }
 
