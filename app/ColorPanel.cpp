@@ -141,35 +141,33 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
     cmdJump->setToolTip("Last Used Setting");
     place(cmdJump, 7650, 135, 645, 285);
 
-    txtDrawWidth = new QLineEdit("4", this);
-    txtDrawWidth->setObjectName("txtDrawWidth");
-    txtDrawWidth->setAlignment(Qt::AlignCenter);
-    place(txtDrawWidth, 7650, 450, 420, 330);
-    UpDown1 = new UpDown(txtDrawWidth, 50, this);
-    UpDown1->setObjectName("UpDown1");
-    place(UpDown1, 8055, 450, 255, 330);
+    // A number box with its spinner beside it: places in twips (left, top, width, height).
+    auto numberBox = [this](const char* name, const char* text, int maxLength, QRectF box,
+                            const char* spinnerName, int spinnerMax, QRectF spinner,
+                            UpDown*& spinnerOut) {
+        auto* edit = new QLineEdit(text, this);
+        edit->setObjectName(name);
+        edit->setAlignment(Qt::AlignCenter);
+        if (maxLength > 0)
+            edit->setMaxLength(maxLength);
+        place(edit, box.x(), box.y(), box.width(), box.height());
+        spinnerOut = new UpDown(edit, spinnerMax, this);
+        spinnerOut->setObjectName(spinnerName);
+        place(spinnerOut, spinner.x(), spinner.y(), spinner.width(), spinner.height());
+        return edit;
+    };
+    txtDrawWidth = numberBox("txtDrawWidth", "4", 0, {7650, 450, 420, 330}, "UpDown1", 50,
+                             {8055, 450, 255, 330}, UpDown1);
 
     Text1 = captionBox("Text1", "Steps");
     place(Text1, 8745, 180, 525, 285);
-    txtS = new QLineEdit("10", this);
-    txtS->setObjectName("txtS");
-    txtS->setAlignment(Qt::AlignCenter);
-    txtS->setMaxLength(3);
-    place(txtS, 9375, 180, 450, 285);
-    UpDownS = new UpDown(txtS, 100, this);
-    UpDownS->setObjectName("UpDownS");
-    place(UpDownS, 9810, 180, 240, 285);
+    txtS = numberBox("txtS", "10", 3, {9375, 180, 450, 285}, "UpDownS", 100,
+                     {9810, 180, 240, 285}, UpDownS);
 
     Text2 = captionBox("Text2", "Pressure");
     place(Text2, 8460, 578, 855, 285);
-    txtP = new QLineEdit("100", this);
-    txtP->setObjectName("txtP");
-    txtP->setAlignment(Qt::AlignCenter);
-    txtP->setMaxLength(3);
-    place(txtP, 9375, 555, 450, 330);
-    UpDownP = new UpDown(txtP, 100, this);
-    UpDownP->setObjectName("UpDownP");
-    place(UpDownP, 9810, 570, 255, 285);
+    txtP = numberBox("txtP", "100", 3, {9375, 555, 450, 330}, "UpDownP", 100,
+                     {9810, 570, 255, 285}, UpDownP);
 
     for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(txtS),
                        static_cast<QWidget*>(UpDownS), static_cast<QWidget*>(Text2),

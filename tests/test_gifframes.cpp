@@ -11,18 +11,15 @@
 #include <QSettings>
 #include <QtTest>
 
+#include "support/TestFiles.h"
+
 using namespace morvane;
 
 namespace
 {
 
-const QString kCorpora = QStringLiteral(MORVANE_CORPORA);
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using morvane::test::kCorpora;
+using morvane::test::readFile;
 
 QImage decode(const QByteArray& gif)
 {

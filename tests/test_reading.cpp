@@ -13,18 +13,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/TestFiles.h"
+
 using namespace morvane;
 
 namespace
 {
 
-const QString kCorpora = QStringLiteral(MORVANE_CORPORA);
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using morvane::test::kCorpora;
+using morvane::test::readFile;
 
 void writeFile(const QString& path, const QByteArray& data)
 {

@@ -3,6 +3,7 @@
 
 #include "formats/Gif.h"
 #include "AppFixture.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,13 +13,6 @@
 namespace morvane::test
 {
 
-inline const QString kCorpora = QStringLiteral(MORVANE_CORPORA);
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 inline void writeFile(const QString& path, const QByteArray& data)
 {
