@@ -89,6 +89,7 @@ void brushSegments(PictureBox& box)
 struct FillFigures {
     double surfaceMs;   // the fill on a working image the surface already owns
     double afterCommit; // the fill as the first write after a commit: detach copy included
+    double afterStep;   // the same once an earlier step left a buffer to copy into
     double naiveMs;
     qint64 pixels;
 };
@@ -96,7 +97,7 @@ struct FillFigures {
 FillFigures timeFill(DrawingSurface& s, const QImage& picture, QPoint seed)
 {
     const Rgb24 red = rgb24(255, 0, 0);
-    FillFigures f{1e9, 1e9, 0, 0};
+    FillFigures f{1e9, 1e9, 1e9, 0, 0};
     for (int run = 0; run < 5; ++run) { // best of five: the machine is shared
         s.setPicture(picture);
         QElapsedTimer t;
@@ -108,6 +109,16 @@ FillFigures timeFill(DrawingSurface& s, const QImage& picture, QPoint seed)
         t.restart();
         s.floodFillSurface(seed.x(), seed.y(), kWhite, red);
         f.surfaceMs = std::min(f.surfaceMs, ms(t));
+        // As in the program: a step recorded (commit), another change, another step; the
+        // picture committed first is then free to take the next copy.
+        s.setPicture(picture);
+        s.setPixelV(seed.x(), seed.y(), kWhite);
+        s.commit();
+        s.setPixelV(seed.x(), seed.y(), kWhite);
+        s.commit();
+        t.restart();
+        s.floodFillSurface(seed.x(), seed.y(), kWhite, red);
+        f.afterStep = std::min(f.afterStep, ms(t));
     }
     QImage naive = picture.copy();
     QElapsedTimer t;
@@ -128,7 +139,10 @@ void report(const char* what, const FillFigures& f, double target)
                 verdict(f.surfaceMs, target));
     std::printf("  naive pixel-stack fill:   %.1f ms, %.1fx the surface fill\n", f.naiveMs,
                 f.naiveMs / f.surfaceMs);
-    std::printf("  as first write after a commit (copy of the shared picture included): %.2f ms\n",
+    std::printf(
+        "  after an earlier step, copy into the reused buffer included: %.2f ms (target %s)\n",
+        f.afterStep, f.afterStep < target ? "met" : "MISSED");
+    std::printf("  as first write after opening (fresh copy of the shared picture): %.2f ms\n",
                 f.afterCommit);
 }
 

@@ -169,6 +169,7 @@ private slots:
     void changedRectCoversExactlyThePixels_data();
     void changedRectCoversExactlyThePixels();
     void commitSharesAndDetachesOncePerStroke();
+    void detachReusesOnlyAnUnheldPicture();
     void cls();
     void setPicture_data();
     void setPicture();
@@ -522,6 +523,31 @@ void TestSurface::commitSharesAndDetachesOncePerStroke()
     s.Line(-100, -100, -50, -60, kRed);
     s.Circle(-500, -500, 20, kRed);
     QCOMPARE(s.image().constBits(), s.picture().constBits());
+}
+
+void TestSurface::detachReusesOnlyAnUnheldPicture()
+{
+    DrawingSurface s(64, 48);
+    s.PSet(1, 1, kRed);
+    s.commit();
+    const uchar* firstStep = s.picture().constBits();
+    s.PSet(2, 2, kRed);
+    s.commit(); // the first step's buffer is held by nothing else now
+    s.PSet(3, 3, kBlue);
+    QCOMPARE(s.image().constBits(), firstStep); // copied into it, no fresh memory
+    QCOMPARE(s.Point(1, 1), kRed);
+    QCOMPARE(s.Point(2, 2), kRed);
+    QCOMPARE(s.picture().pixel(3, 3), qRgb(255, 255, 255)); // the committed step is untouched
+
+    // A committed picture someone keeps (the clipboard, a snapshot) is never written into.
+    const QImage kept = s.picture();
+    const QImage keptCopy = kept.copy();
+    s.commit();
+    s.PSet(4, 4, kBlue);
+    s.commit();
+    s.PSet(5, 5, kBlue);
+    s.floodFillSurface(40, 40, rgb24(255, 255, 255), kRed);
+    QCOMPARE(kept, keptCopy);
 }
 
 void TestSurface::cls()
