@@ -162,6 +162,13 @@ void frmImage::load()
 
 QMdiSubWindow* frmImage::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
+void frmImage::setMagnifiedState(bool magnified, double factor)
+{
+    magnified_ = magnified;
+    magnifyFactor_ = magnified ? factor : 0;
+    picImage->setProperty("Tag", magnified ? "True" : "");
+}
+
 bool frmImage::selectionVisible() const { return shRect->isVisible(); }
 
 void frmImage::activated() { setHorzButtons(); }

@@ -84,6 +84,10 @@ public:
     QString windowFileSize() const { return windowFileSize_.toString(); }
     QString windowFileSizeUnit() const { return windowFileSizeUnit_; }
 
+    double magnifyFactor() const { return magnifyFactor_; }
+    // The magnified view: the canvas shows the picture scaled while picOrig keeps its true size.
+    void setMagnifiedState(bool magnified, double factor);
+
 public slots:
     void setDirty() { dirty_ = true; }
     void FitToImage();
@@ -134,6 +138,7 @@ private:
     UndoHistory history_;
     QRect changedSinceRecord_; // canvas pixels drawn since the last step
     bool magnified_ = false;
+    double magnifyFactor_ = 0;
     QVariant windowFileSize_;
     QString windowFileSizeUnit_;
     QHash<QString, QCursor> cursors_;

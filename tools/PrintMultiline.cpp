@@ -1,0 +1,28 @@
+#include "tools/PrintMultiline.h"
+
+#include "image/DrawingSurface.h"
+
+namespace morvane
+{
+
+void PrintMultiline(DrawingSurface& target, const QString& text, double x, double y)
+{
+    target.setCurrentY(y);
+    QStringView rest(text);
+    while (!rest.isEmpty()) {
+        QStringView line = rest;
+        const qsizetype lf = rest.indexOf(QLatin1Char('\n'));
+        if (lf < 0) {
+            rest = QStringView();
+        } else {
+            line = rest.left(lf);
+            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            rest = rest.mid(lf + 1);
+        }
+        target.setCurrentX(x);
+        // Print moves the current point down one line of the font.
+        target.Print(line.toString());
+    }
+}
+
+} // namespace morvane
