@@ -49,7 +49,7 @@ void drawEllipseFigure(DrawingSurface& surface, QPointF centre, QSize band, Rgb2
         surface.Line(whole(centre.x() - w / 2), whole(centre.y() - h / 2),
                      whole(centre.x() + w / 2), whole(centre.y() + h / 2), color);
     } else {
-        if (filled) surface.setFillStyle(FillStyle::Solid);
+        surface.setFillStyle(filled ? FillStyle::Solid : FillStyle::Transparent);
         surface.setFillColor(color);
         surface.Circle(centre.x(), centre.y(), std::max(w, h) / 2, color, h / w);
     }
