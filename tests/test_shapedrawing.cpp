@@ -83,19 +83,19 @@ void TestShapeDrawing::bands_data()
     QTest::addColumn<QRect>("band");
     QTest::newRow("rect up-left") << false << QPointF(50, 40) << QPointF(20, 10)
                                   << QRect(20, 10, 30, 30);
-    QTest::newRow("rect down-right") << false << QPointF(20, 10) << QPointF(50, 45)
-                                     << QRect(20, 10, 30, 35);
-    QTest::newRow("rect up-right") << false << QPointF(20, 40) << QPointF(35, 10)
-                                   << QRect(20, 10, 15, 30);
+    QTest::newRow("rect down-right")
+        << false << QPointF(20, 10) << QPointF(50, 45) << QRect(20, 10, 30, 35);
+    QTest::newRow("rect up-right")
+        << false << QPointF(20, 40) << QPointF(35, 10) << QRect(20, 10, 15, 30);
     QTest::newRow("rect no size") << false << QPointF(7, 8) << QPointF(7, 8) << QRect(7, 8, 0, 0);
-    QTest::newRow("ellipse 60 x 20") << true << QPointF(100, 100) << QPointF(130, 110)
-                                     << QRect(70, 90, 60, 20);
-    QTest::newRow("ellipse up-left") << true << QPointF(100, 100) << QPointF(90, 80)
-                                     << QRect(90, 80, 20, 40);
-    QTest::newRow("ellipse vertical") << true << QPointF(100, 100) << QPointF(100, 70)
-                                      << QRect(100, 70, 0, 60);
-    QTest::newRow("ellipse past the picture") << true << QPointF(5, 5) << QPointF(20, 9)
-                                              << QRect(-10, 1, 30, 8);
+    QTest::newRow("ellipse 60 x 20")
+        << true << QPointF(100, 100) << QPointF(130, 110) << QRect(70, 90, 60, 20);
+    QTest::newRow("ellipse up-left")
+        << true << QPointF(100, 100) << QPointF(90, 80) << QRect(90, 80, 20, 40);
+    QTest::newRow("ellipse vertical")
+        << true << QPointF(100, 100) << QPointF(100, 70) << QRect(100, 70, 0, 60);
+    QTest::newRow("ellipse past the picture")
+        << true << QPointF(5, 5) << QPointF(20, 9) << QRect(-10, 1, 30, 8);
 }
 
 void TestShapeDrawing::bands()
@@ -188,7 +188,7 @@ void TestShapeDrawing::floodFillAtRounding()
 {
     DrawingSurface s;
     whiteSurface(s, 10, 3);
-    s.Line(5, 0, 5, 2, 0); // wall at x = 5
+    s.Line(5, 0, 5, 2, 0);                      // wall at x = 5
     QCOMPARE(floodFillAt(s, 4.5, 1, kRed), 15); // 4.5 -> 4: the left part
     QCOMPARE(s.Point(0, 0), kRed);
     QCOMPARE(s.Point(9, 0), kWhite);
@@ -238,8 +238,7 @@ void TestShapeDrawing::foldBackIsExact()
     QCOMPARE(view, picture.size() * int(factor));
     canvas.resize(view.width(), view.height());
     showMagnified(canvas, picture, factor);
-    QCOMPARE(canvas.picture().pixel(view.width() - 1, view.height() - 1),
-             picture.pixel(36, 22));
+    QCOMPARE(canvas.picture().pixel(view.width() - 1, view.height() - 1), picture.pixel(36, 22));
     orig.resize(37, 23);
     foldBackInto(orig, canvas.picture());
     QCOMPARE(orig.picture(), picture);

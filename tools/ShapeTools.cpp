@@ -27,6 +27,8 @@ public:
     ShapeDrag drag;
 };
 
+const QString kHolderName = QStringLiteral("shapeDrag");
+
 enum class Shape { Rect, RectEmpty, Circle, CircleEmpty, None };
 
 Shape shapeInProgress()
@@ -59,8 +61,13 @@ int drawWidthSetting()
 
 ShapeDrag& shapeDrag(frmImage& window)
 {
-    auto* holder = window.findChild<ShapeDragHolder*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!holder) holder = new ShapeDragHolder(&window);
+    // By name and checked type: the holder has no meta-object of its own to search by.
+    auto* holder = dynamic_cast<ShapeDragHolder*>(
+        window.findChild<QObject*>(kHolderName, Qt::FindDirectChildrenOnly));
+    if (!holder) {
+        holder = new ShapeDragHolder(&window);
+        holder->setObjectName(kHolderName);
+    }
     return holder->drag;
 }
 
