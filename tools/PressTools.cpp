@@ -94,18 +94,7 @@ void textPress(frmImage& window, int /*button*/, double x, double y)
     }
     if (vars().ToolState.TextCancelled || !alive || !dialog) return;
     DrawingSurface& canvas = window.picImage->surface();
-    QFont f = canvas.font();
-    const QFont chosen = dialog->Text1->font();
-    f.setFamily(chosen.family());
-    if (chosen.pointSizeF() > 0)
-        f.setPointSizeF(chosen.pointSizeF());
-    else
-        f.setPixelSize(chosen.pixelSize());
-    f.setBold(chosen.bold());
-    f.setItalic(chosen.italic());
-    f.setUnderline(chosen.underline());
-    f.setStrikeOut(chosen.strikeOut());
-    canvas.setFont(f);
+    canvas.setFont(withFontFace(canvas.font(), dialog->Text1->font()));
     main = Form1::instance();
     if (main) canvas.setForeColor(main->Picture1->mseFore->backColor());
     PrintMultiline(canvas, dialog->Text1->toPlainText(), x, y);

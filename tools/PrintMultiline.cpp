@@ -25,4 +25,18 @@ void PrintMultiline(DrawingSurface& target, const QString& text, double x, doubl
     }
 }
 
+QFont withFontFace(QFont target, const QFont& source)
+{
+    target.setFamily(source.family());
+    if (source.pointSizeF() > 0)
+        target.setPointSizeF(source.pointSizeF());
+    else
+        target.setPixelSize(source.pixelSize());
+    target.setBold(source.bold());
+    target.setItalic(source.italic());
+    target.setUnderline(source.underline());
+    target.setStrikeOut(source.strikeOut());
+    return target;
+}
+
 } // namespace morvane

@@ -1,6 +1,7 @@
 #pragma once
 // Printing a text of several lines so that every line starts at the same left edge.
 
+#include <QFont>
 #include <QString>
 
 namespace morvane
@@ -13,5 +14,8 @@ class DrawingSurface;
 // line feed pair, or at a line feed alone (what the text boxes give). A final line break adds no
 // empty line; two breaks in a row print an empty one.
 void PrintMultiline(DrawingSurface& target, const QString& text, double x, double y);
+
+// target with the name, size, bold, italic, underline and strikethrough of source.
+QFont withFontFace(QFont target, const QFont& source);
 
 } // namespace morvane

@@ -5,6 +5,7 @@
 #include "app/PromptService.h"
 #include "app/Variables.h"
 #include "image/Twips.h"
+#include "tools/PrintMultiline.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -103,22 +104,7 @@ void frmText::changeFontClicked()
 {
     const std::optional<QFont> chosen = PromptService::current().chooseFont(Text1->font());
     if (!chosen) return; // cancelled: nothing changes
-    if (chosen->pointSizeF() <= 0 && chosen->pixelSize() <= 0) {
-        // A font without a size cannot be given to the text box.
-        MsgBox("Error # 380 - Invalid property value");
-        return;
-    }
-    QFont f = Text1->font();
-    f.setFamily(chosen->family());
-    if (chosen->pointSizeF() > 0)
-        f.setPointSizeF(chosen->pointSizeF());
-    else
-        f.setPixelSize(chosen->pixelSize());
-    f.setBold(chosen->bold());
-    f.setItalic(chosen->italic());
-    f.setUnderline(chosen->underline());
-    f.setStrikeOut(chosen->strikeOut());
-    Text1->setFont(f);
+    Text1->setFont(withFontFace(Text1->font(), *chosen));
 }
 
 void frmText::closeEvent(QCloseEvent* event)
