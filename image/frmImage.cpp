@@ -95,6 +95,11 @@ void frmImage::createCanvas()
     picImage->setProperty("Tag", "picImage");
     picImage->surface().setBackColor(rgb24(255, 255, 255));
     picImage->setAutoRedraw(true);
+    // A canvas that changes size is placed again, as when the window changes size.
+    connect(&picImage->surface(), &DrawingSurface::resized, this, [this] { layoutViewport(); });
+    // What was drawn since the last history step: the history compares only those tiles.
+    connect(&picImage->surface(), &DrawingSurface::changed, this,
+            [this](const QRect& area) { changedSinceRecord_ |= area; });
 
     picOrig = new PictureBox(picHolder);
     picOrig->setObjectName("picOrig");

@@ -88,8 +88,9 @@ frmNewOptions::frmNewOptions(QWidget* parent)
         w->installEventFilter(this);
     connect(PushButton10, &QPushButton::clicked, this, &frmNewOptions::okClicked);
     connect(PushButton2, &QPushButton::clicked, this, &frmNewOptions::cancelClicked);
-    PushButton10->setAutoDefault(false);
-    PushButton2->setAutoDefault(false);
+    // Enter on a focused button presses it; in the number boxes Enter is taken above.
+    PushButton10->setAutoDefault(true);
+    PushButton2->setAutoDefault(true);
 
     SetFormColors(this);
     CenterForm(this);

@@ -83,6 +83,7 @@ private slots:
     void focusSelectsFirstThree();
     void resizeCanvas_data();
     void resizeCanvas();
+    void filledCanvasStartsAtTopLeft();
     void resizeImageStretches();
     void resizeImageCancelKeepsEverything();
     void historyButtons();
@@ -286,11 +287,17 @@ void TestNewImage::enterMovesFocus()
     QTRY_VERIFY(dlg->txtHeight->hasFocus());
     QTest::keyClick(dlg->txtHeight, Qt::Key_Enter);
     QTRY_VERIFY(dlg->PushButton10->hasFocus());
+    QVERIFY(dlg->isVisible()); // Enter in the boxes never closes the dialog
     dlg->Check1->setChecked(false);
     QTest::keyClick(dlg->Check1, Qt::Key_Return);
     QVERIFY(dlg->Check1->isChecked());
-    QVERIFY(dlg->isVisible()); // Enter never closes the dialog
-    dlg->hide();
+    QVERIFY(dlg->isVisible());
+    // Enter on the focused Ok button presses it.
+    vars().OptionsDone = false;
+    dlg->PushButton10->setFocus();
+    QTest::keyClick(dlg->PushButton10, Qt::Key_Return);
+    QVERIFY(vars().OptionsDone);
+    QVERIFY(!dlg->isVisible());
 }
 
 void TestNewImage::focusSelectsFirstThree()
@@ -335,6 +342,23 @@ void TestNewImage::resizeCanvas()
                 QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
         }
     QVERIFY(!app.command("canvas")->isChecked()); // released after the command
+}
+
+void TestNewImage::filledCanvasStartsAtTopLeft()
+{
+    // A small canvas sits centred; grown to fill the maximized window it must be placed again,
+    // not left at the centring offset with part of it out of view.
+    AppFixture app;
+    frmImage* w = app.newImage(150, 100);
+    w->UpdateUndo();
+    w->subWindow()->resize(500, 400);
+    QCoreApplication::processEvents();
+    QVERIFY(w->picImage->pos() != QPoint(0, 0));
+    answerOptions(QString(), QString(), 1, true);
+    w->changeImageSize();
+    QVERIFY(w->subWindow()->isMaximized());
+    QCOMPARE(w->picImage->size(), w->fillSize());
+    QCOMPARE(w->picImage->pos(), QPoint(0, 0));
 }
 
 void TestNewImage::resizeImageStretches()
