@@ -66,7 +66,6 @@ void magnifyPress(frmImage& window, int button)
     }
     window.picImage->update();
     window.FitToImage();
-    window.setScrollBars();
     QApplication::restoreOverrideCursor();
 }
 
