@@ -35,13 +35,36 @@ void dropperPress(frmImage& window, int button, double x, double y)
     (button == 1 ? main->Picture1->mseFore : main->Picture1->mseBack)->setBackColor(c);
 }
 
+namespace
+{
+
+void tooLarge(QSize size)
+{
+    MsgBox(QString("A picture of %1 x %2 pixels is too large to hold in memory.")
+               .arg(size.width())
+               .arg(size.height()));
+}
+
+// The hourglass for the life of a handler, whichever way it ends.
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+} // namespace
+
 void magnifyPress(frmImage& window, int button)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const BusyPointer busy;
     DrawingSurface& canvas = window.picImage->surface();
     DrawingSurface& orig = window.picOrig->surface();
     if (!window.isMagnified()) {
-        orig.resize(canvas.width(), canvas.height());
+        if (!orig.tryResize(canvas.width(), canvas.height())) {
+            tooLarge(canvas.size());
+            return;
+        }
         orig.Cls();
         orig.PaintPicture(canvas.picture(), 0, 0);
         orig.commit();
@@ -59,14 +82,11 @@ void magnifyPress(frmImage& window, int button)
             window.setMagnifiedState(true, factor);
             showMagnified(canvas, orig.picture(), factor);
         } else {
-            MsgBox(QString("A picture of %1 x %2 pixels is too large to hold in memory.")
-                       .arg(view.width())
-                       .arg(view.height()));
+            tooLarge(view);
         }
     }
     window.picImage->update();
     window.FitToImage();
-    QApplication::restoreOverrideCursor();
 }
 
 void textPress(frmImage& window, int /*button*/, double x, double y)
