@@ -31,6 +31,19 @@ void Form1::tbHorzButtonClick(QAction* button)
                 image->FitToImage();
                 image->setHorzButtons();
             }
+    } else if (key == "open") {
+        frmImage::shared()->FileOpen();
+        if (!vars().OptionsCancelled)
+            if (frmImage* image = activeImage()) {
+                image->FitToImage();
+                image->setHorzButtons();
+            }
+    } else if (key == "save") {
+        if (active)
+            active->FileSave();
+    } else if (key == "saveas") {
+        if (active)
+            active->FileSaveAs();
     } else if (key == "undo") {
         if (active)
             active->DoUnDo();
@@ -80,6 +93,17 @@ void Form1::mnuFileNew()
 {
     if (vars().OptionsDone)
         frmImage::shared()->FileNew();
+}
+
+void Form1::mnuFileOpen()
+{
+    if (!vars().OptionsDone)
+        return;
+    frmImage::shared()->FileOpen();
+    if (frmImage* image = activeImage()) {
+        image->FitToImage();
+        image->setHorzButtons();
+    }
 }
 
 } // namespace morvane

@@ -102,7 +102,18 @@ void Form1::start(const QString& commandLine)
     if (const QScreen* s = screen())
         setGeometry(s->availableGeometry());
     showMaximized();
-    Q_UNUSED(commandLine); // opening from the command line comes with file opening
+    if (commandLine.isEmpty())
+        return;
+    // The command line, verbatim, is the path of one picture.
+    vars().OpenFromCommandLine = true;
+    frmImage::shared()->comDiaFileName = commandLine;
+    frmImage::shared()->FileOpen();
+    // A path that did not open must not stand in for the Open dialog later.
+    vars().OpenFromCommandLine = false;
+    if (frmImage* image = activeImage()) {
+        image->FitToImage();
+        image->setHorzButtons();
+    }
 }
 
 void Form1::load()
@@ -130,6 +141,7 @@ void Form1::buildMenus()
     mnuFile_ = new QMenu("&File", this);
     mnuFile_->setObjectName("mnuFile");
     mnuFile_->addAction("&New", this, &Form1::mnuFileNew)->setObjectName("mnuNew");
+    mnuFile_->addAction("&Open", this, &Form1::mnuFileOpen)->setObjectName("mnuOpen");
     mnuFile_->addSeparator();
     QAction* exit = mnuFile_->addAction("E&xit", this, &Form1::mnuExit);
     exit->setObjectName("mnuExit");

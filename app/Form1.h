@@ -61,6 +61,8 @@ public slots:
     // "Paste in New Image": the clipboard's picture in a new window.
     void pasteNewImage();
     void mnuFileNew();
+    // "&Open" of the main window and of the image windows.
+    void mnuFileOpen();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

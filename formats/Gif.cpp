@@ -193,7 +193,8 @@ bool GIF::SaveGIF(const QImage& pic, const QString& sFileName, bool UseTrans, Rg
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    // A failed flush inside commit() is not reported by every Qt; flushing first catches it.
+    if (!file.flush() || !file.commit()) {
         m_error = fileErrorFrom(file);
         if (!m_error.isError()) m_error = makeError(ErrorNumber::PathFileAccess);
         return false;

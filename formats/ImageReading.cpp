@@ -77,6 +77,15 @@ ReadResult readData(const QByteArray& data)
     if (!check.ok) return failure(ErrorNumber::InvalidPicture, check.reason);
 
     QImage decoded;
+    // Qt's BMP decoder leaves the pixels that RLE data skips or never reaches as they were in
+    // memory; handing it a cleared picture of the right size and format makes them index 0.
+    if (format == "bmp" && declared.isValid()) {
+        decoded = QImage(declared, reader.imageFormat());
+        if (!decoded.isNull()) {
+            if (decoded.format() == QImage::Format_Indexed8) decoded.setColorCount(256);
+            decoded.fill(0);
+        }
+    }
     if (!reader.read(&decoded) || decoded.isNull()) return failure(ErrorNumber::InvalidPicture);
     // A damaged GIF can decode larger than it declared.
     if (qint64(decoded.width()) * decoded.height() > kMaxPicturePixels)

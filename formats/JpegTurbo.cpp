@@ -155,7 +155,8 @@ bool WriteJpegFile(const cDIBSection& dib, const QString& fileName, int quality,
         file.cancelWriting();
         return fail(saveFailed, error);
     }
-    if (!file.commit()) {
+    // A failed flush inside commit() is not reported by every Qt; flushing first catches it.
+    if (!file.flush() || !file.commit()) {
         FileError error = fileErrorFrom(file);
         if (!error.isError()) error = makeError(ErrorNumber::PathFileAccess);
         return fail(saveFailed, error);

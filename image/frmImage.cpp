@@ -167,13 +167,6 @@ void frmImage::load()
 
 QMdiSubWindow* frmImage::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
-void frmImage::setMagnifiedState(bool magnified, double factor)
-{
-    magnified_ = magnified;
-    magnifyFactor_ = magnified ? factor : 0;
-    picImage->setProperty("Tag", magnified ? "True" : "");
-}
-
 bool frmImage::selectionVisible() const { return shRect->isVisible(); }
 
 void frmImage::activated() { setHorzButtons(); }
@@ -269,8 +262,6 @@ void frmImage::closeEvent(QCloseEvent* event)
         DeleteCollections();
     event->accept();
 }
-
-bool frmImage::saveBeforeClose() { return false; }
 
 void frmImage::mnuExit()
 {

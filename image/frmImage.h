@@ -84,6 +84,10 @@ public:
     QString windowFileSize() const { return windowFileSize_.toString(); }
     QString windowFileSizeUnit() const { return windowFileSizeUnit_; }
 
+    // The file dialog's file name: start-up and the browser hand FileOpen and setGifOptions the
+    // path to open through it.
+    QString comDiaFileName;
+
     double magnifyFactor() const { return magnifyFactor_; }
     // The magnified view: the canvas shows the picture scaled while picOrig keeps its true size.
     void setMagnifiedState(bool magnified, double factor);
@@ -111,6 +115,14 @@ public slots:
     void DeleteCollections();
     void ClearRedo();
 
+    // Opening and saving files, File Info and Delete File.
+    void FileOpen();
+    void setGifOptions();
+    void FileSave();
+    void FileSaveAs();
+    void mnuSize();
+    void mnuDeleteFile();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +141,12 @@ private:
     // Saving before a close; true when the picture was written.
     bool saveBeforeClose();
     bool setCanvasSize(long long width, long long height);
+    // Save and Save As; true when the picture was written and read back.
+    bool saveToFile();
+    bool saveAsFile();
+    QImage prepareSavePicture();
+    bool writePicture(const QImage& source, const QString& path, int format);
+    bool reloadSaved(const QString& path, bool restartHistory);
 
     bool dirty_ = false;
     // Shows a history picture on the canvas; `before` is what the canvas showed.

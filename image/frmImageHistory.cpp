@@ -41,10 +41,13 @@ void frmImage::UpdateUndo()
 void frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture& before)
 {
     DrawingSurface& s = picImage->surface();
+    // Only tiles that differ need writing when the canvas still holds exactly the last step;
+    // anything set or drawn since (a reloaded file, say) means a full rewrite.
+    const bool canvasIsBefore = changedSinceRecord_.isEmpty() && !before.isNull();
     if (s.autoSize()) {
         QImage canvas = s.picture();
         s.setPicture(QImage()); // drop our reference so the rebuild can reuse the buffer
-        if (canvas.size() == shown.size() && !before.isNull() && before.size() == shown.size())
+        if (canvasIsBefore && canvas.size() == shown.size() && before.size() == shown.size())
             shown.toImage(canvas, &before);
         else
             shown.toImage(canvas);
@@ -74,7 +77,7 @@ void frmImage::DoReDo()
     if (shown)
         showHistoryPicture(*shown, before);
     applyButtonRule();
-    // With nothing to redo the canvas already shows the last step; the size is reapplied.
+    // With nothing to redo the canvas already shows the last step; its size is reapplied.
     if (shown || !before.isNull())
         FitToImage();
 }

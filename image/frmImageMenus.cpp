@@ -77,6 +77,17 @@ void frmImage::buildMenus()
                 image->setHorzButtons();
             }
     });
+    connect(addItem(mnuFile_, "&Open", "mnuOpen"), &QAction::triggered, this, [] {
+        if (Form1* main = Form1::instance())
+            main->mnuFileOpen();
+    });
+    connect(addItem(mnuFile_, "&Save", "mnuSave"), &QAction::triggered, this, &frmImage::FileSave);
+    connect(addItem(mnuFile_, "Save &As", "mnuSaveAs"), &QAction::triggered, this,
+            &frmImage::FileSaveAs);
+    connect(addItem(mnuFile_, "&Delete File", "mnuDeleteFile"), &QAction::triggered, this,
+            &frmImage::mnuDeleteFile);
+    connect(addItem(mnuFile_, "File &Info", "mnuSize"), &QAction::triggered, this,
+            &frmImage::mnuSize);
     mnuFile_->addSeparator();
     connect(addItem(mnuFile_, "E&xit", "mnuExit"), &QAction::triggered, this, &frmImage::mnuExit);
     connect(mnuFile_, &QMenu::aboutToShow, this, &frmImage::fileMenuShowing);

@@ -82,6 +82,7 @@ private slots:
     void damageQtLetsThrough_data();
     void damageQtLetsThrough();
     void corpusSweep();
+    void rleGapsAreDefined();
     void ancellVerdicts();
 };
 
@@ -275,6 +276,30 @@ void TestReading::corpusSweep()
             for (int x = 0; x < ref.width(); ++x)
                 off += qAbs(qGray(r.image.pixel(x, y)) - qGray(expected.pixel(x, y))) > 8;
         QVERIFY2(off == 0 || ref.hasAlphaChannel(), qPrintable(name));
+    }
+}
+
+// Pixels that RLE data skips or never reaches come out the same on every read, not as whatever
+// the memory held before.
+void TestReading::rleGapsAreDefined()
+{
+    const QString dir = kCorpora + "/bmpsuite-2.8/";
+    const QStringList files = {"b/badrle4.bmp", "b/badrle4bis.bmp", "b/badrle4ter.bmp",
+                               "q/pal4rlecut.bmp", "q/pal4rletrns.bmp", "q/pal8rlecut.bmp",
+                               "q/pal8rletrns.bmp"};
+    if (!QFileInfo::exists(dir + files.first())) QSKIP("test pictures folder absent");
+    for (const QString& name : files) {
+        // Fill the heap with a pattern between reads, so left-over memory would show.
+        std::vector<QImage> noise;
+        for (int i = 0; i < 8; ++i) {
+            noise.emplace_back(127, 64, QImage::Format_Indexed8);
+            noise.back().fill(uchar(37 * i + 11));
+        }
+        const ReadResult first = ReadPicture(dir + name);
+        noise.clear();
+        const ReadResult second = ReadPicture(dir + name);
+        QVERIFY2(first.ok() == second.ok(), qPrintable(name));
+        QVERIFY2(first.image == second.image, qPrintable(name));
     }
 }
 

@@ -1,0 +1,269 @@
+// Saving an image window's picture: Save back to the window's own file, Save As in one of four
+// formats, and the reload that makes the window show what the file now holds.
+
+#include "app/MainModule.h"
+#include "app/PromptService.h"
+#include "app/Variables.h"
+#include "formats/DibSection.h"
+#include "formats/FileError.h"
+#include "formats/Gif.h"
+#include "formats/ImageReading.h"
+#include "formats/JpegTurbo.h"
+#include "image/BrowserLink.h"
+#include "image/PictureBox.h"
+#include "image/frmImage.h"
+#include "tools/Magnify.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSet>
+
+namespace morvane
+{
+
+namespace
+{
+
+// Save As's format entries, by their 1-based filter index.
+enum SaveFormat { Jpeg = 1, Bitmap = 2, Gif = 3, TransparentGif = 4 };
+
+const QStringList kSaveFilters = {"JPG File (*.jpg)", "Bitmaps (*.bmp)", "Gif (*.gif)",
+                                  "Transparent Gif (*.gif)"};
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Windows whose picture is being written. The GIF writer lets events run while it works: a
+// second save of the same window then waits its turn instead of racing the first, and the canvas
+// takes no strokes that the reload after writing would throw away.
+QSet<const QObject*> windowsWriting;
+
+class WritingGuard
+{
+public:
+    WritingGuard(const QObject* window, QWidget* canvas) : window_(window), canvas_(canvas)
+    {
+        windowsWriting.insert(window_);
+        canvas_->setEnabled(false);
+    }
+    ~WritingGuard()
+    {
+        windowsWriting.remove(window_);
+        if (canvas_) canvas_->setEnabled(true);
+    }
+    WritingGuard(const WritingGuard&) = delete;
+    WritingGuard& operator=(const WritingGuard&) = delete;
+
+private:
+    const QObject* window_;
+    QPointer<QWidget> canvas_;
+};
+
+void saveFailed(const FileError& error)
+{
+    MsgBox("Error saving file: " + error.text());
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = qMax(path.lastIndexOf('/'), path.lastIndexOf(QDir::separator()));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+// The name Save As suggests: the file's name without its extension, or the whole caption of a
+// window that has no file.
+QString suggestedName(const QString& caption)
+{
+    const qsizetype slash = qMax(caption.lastIndexOf('/'), caption.lastIndexOf(QDir::separator()));
+    if (slash < 0) return caption;
+    const QString name = caption.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+FileError writeBitmap(const QImage& source, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return fileErrorFrom(file);
+    QImageWriter writer(&file, "bmp");
+    if (!writer.write(source)) {
+        FileError error = fileErrorFrom(file);
+        file.cancelWriting();
+        return error.isError() ? error : makeError(ErrorNumber::PathFileAccess);
+    }
+    // A failed flush inside commit() is not reported by every Qt; flushing first catches it.
+    if (!file.flush() || !file.commit()) {
+        const FileError error = fileErrorFrom(file);
+        return error.isError() ? error : makeError(ErrorNumber::PathFileAccess);
+    }
+    return {};
+}
+
+} // namespace
+
+void frmImage::setMagnifiedState(bool magnified, double factor)
+{
+    magnified_ = magnified;
+    magnifyFactor_ = magnified ? factor : 0;
+    picImage->setProperty("Tag", magnified ? "True" : "");
+}
+
+// Commits the canvas and gives the picture at its true size: a magnified canvas is scaled back
+// into picOrig first, so everything painted while magnified reaches the file.
+QImage frmImage::prepareSavePicture()
+{
+    DrawingSurface& canvas = picImage->surface();
+    canvas.commit();
+    if (picImage->property("Tag").toString() != "True") return canvas.picture();
+    DrawingSurface& orig = picOrig->surface();
+    foldBackInto(orig, canvas.picture());
+    return orig.picture();
+}
+
+// Writes the file; the old one is replaced only by a complete new one. False after telling the
+// user why.
+bool frmImage::writePicture(const QImage& source, const QString& path, int format)
+{
+    switch (format) {
+    case Jpeg: {
+        cDIBSection dib;
+        dib.CreateFromPicture(source);
+        JpegFailure failure;
+        if (WriteJpegFile(dib, path, 90, &failure)) return true;
+        MsgBox(failure.message, MsgButtons::Ok, MsgIcon::Warning);
+        saveFailed(failure.error);
+        return false;
+    }
+    case Bitmap: {
+        const FileError error = writeBitmap(source, path);
+        if (error.isError()) saveFailed(error);
+        return !error.isError();
+    }
+    case Gif:
+    case TransparentGif: {
+        GIF writer;
+        const Rgb24 transColor = source.isNull() ? 0 : fromQRgb(source.pixel(0, 0));
+        if (writer.SaveGIF(source, path, format == TransparentGif, transColor)) return true;
+        saveFailed(writer.lastError().isError() ? writer.lastError()
+                                                : makeError(ErrorNumber::PathFileAccess));
+        return false;
+    }
+    default:
+        MsgBox("Filter Index not found.");
+        return false;
+    }
+}
+
+// Shows what the file now holds. Nothing of the window changes unless the file reads back.
+bool frmImage::reloadSaved(const QString& path, bool restartHistory)
+{
+    ReadResult read = ReadPicture(path);
+    if (read.ok() && (read.image.width() > DrawingSurface::kMaxSide ||
+                      read.image.height() > DrawingSurface::kMaxSide))
+        read = ReadResult{QImage(), ErrorNumber::OutOfMemory,
+                          errorDescription(ErrorNumber::OutOfMemory)};
+    if (!read.ok()) {
+        saveFailed({read.errorNumber, read.description});
+        return false;
+    }
+    if (restartHistory) {
+        if (undoCount() > 0) DeleteCollections();
+        applyButtonRule();
+    }
+    picImage->setAutoSize(true);
+    picImage->surface().setPicture(read.image);
+    picImage->update();
+    FitToImage();
+    if (restartHistory)
+        UpdateUndo();
+    else
+        changedSinceRecord_ = picImage->surface().rect(); // the decoded file differs anywhere
+    const SizeTextParts size = SizeText(QFileInfo(path).size());
+    windowFileSize_ = size.value;
+    windowFileSizeUnit_ = size.unit;
+    return true;
+}
+
+bool frmImage::saveToFile()
+{
+    const QString path = caption();
+    const QString ending = path.right(3).toLower();
+    // GIF files go through Save As for the choice of transparency. An ending Morvane cannot
+    // write (".jpeg", none) also asks, instead of leaving the file unwritten.
+    if (ending == "gif" || path.startsWith("Image") || (ending != "jpg" && ending != "bmp"))
+        return saveAsFile();
+
+    if (windowsWriting.contains(this)) return false;
+    QPointer<frmImage> self(this);
+    WaitCursor wait;
+    WritingGuard writing(this, picImage);
+    const bool wasMagnified = picImage->property("Tag").toString() == "True";
+    const QImage source = prepareSavePicture();
+    if (wasMagnified) QCoreApplication::processEvents();
+    if (!self || !writePicture(source, path, ending == "jpg" ? Jpeg : Bitmap) || !self)
+        return false;
+    if (!reloadSaved(path, wasMagnified)) return false;
+    dirty_ = false;
+    setMagnifiedState(false, 0);
+    browserSaveOne(path);
+    return true;
+}
+
+bool frmImage::saveAsFile()
+{
+    if (windowsWriting.contains(this)) return false;
+    Variables& v = vars();
+    FileDialogRequest request;
+    request.title = "Save As";
+    request.filters = kSaveFilters;
+    request.filterIndex = Jpeg;
+    request.initialDir = v.LastSaveFolder.isEmpty() ? picturesFolder() : v.LastSaveFolder;
+    request.fileName = suggestedName(caption());
+    request.overwritePrompt = true;
+    const FileDialogResult chosen = PromptService::current().saveFile(request);
+    if (!chosen.accepted || chosen.fileName.isEmpty()) return false;
+    const QString path = chosen.fileName;
+    v.LastSaveFolder = folderOf(path);
+
+    QPointer<frmImage> self(this);
+    WaitCursor wait;
+    QCoreApplication::processEvents();
+    if (!self || windowsWriting.contains(this)) return false;
+    WritingGuard writing(this, picImage);
+    const bool wasMagnified = picImage->property("Tag").toString() == "True";
+    const QImage source = prepareSavePicture();
+    if (wasMagnified) QCoreApplication::processEvents();
+    if (!self || !writePicture(source, path, chosen.filterIndex) || !self) return false;
+    if (!reloadSaved(path, true)) return false;
+    setMagnifiedState(false, 0);
+    dirty_ = false;
+    setCaption(path);
+    browserAddOne();
+    return true;
+}
+
+void frmImage::FileSave()
+{
+    saveToFile();
+}
+
+void frmImage::FileSaveAs()
+{
+    saveAsFile();
+}
+
+bool frmImage::saveBeforeClose()
+{
+    return saveToFile();
+}
+
+} // namespace morvane

@@ -1,0 +1,394 @@
+// Opening pictures, animated GIF frames, File Info, Delete File and the command line through the
+// real image windows, the toolbar and the menus, with dialogs and messages answered by script.
+
+#include "app/MainModule.h"
+#include "formats/ImageReading.h"
+#include "support/FilesHelpers.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSettings>
+
+using namespace morvane;
+using namespace morvane::test;
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openDialogSetup();
+    void openCancelled();
+    void openErrors_data();
+    void openErrors();
+    void alreadyOpenIsFocused();
+    void animatedGif_data();
+    void animatedGif();
+    void damagedFrameStopsSplitter();
+    void singleFrameGifsAskNothing();
+    void fileInfo();
+    void deleteFile_data();
+    void deleteFile();
+    void deleteFileMenuEnabling();
+    void commandLine();
+    void commandLineFailureLeavesDialog();
+    void corpusThroughOpen();
+};
+
+void TestFiles::openDialogSetup()
+{
+    AppFixture app;
+    const QString path = app.home.filePath("a.bmp");
+    QVERIFY(cubePicture(16, 8).save(path, "BMP"));
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.fileRequests.size(), 1);
+    const FileDialogRequest first = app.prompts.fileRequests.first();
+    QCOMPARE(first.filters, QStringList{"Images (*.bmp *.jpg *.gif)"});
+    QCOMPARE(first.initialDir, picturesFolder());
+
+    frmImage* w = app.main->activeImage();
+    QVERIFY(w);
+    QCOMPARE(w->caption(), path);
+    QCOMPARE(canvas(w), cubePicture(16, 8));
+    QCOMPARE(w->undoCount(), 1);
+    QVERIFY(!w->isDirty());
+    QVERIFY(!frmImage::sharedExists());
+    QCOMPARE(vars().LastOpenFolder, app.home.path() + "/");
+    const SizeTextParts size = SizeText(QFileInfo(path).size());
+    QCOMPARE(w->windowFileSize(), QString::number(size.value));
+    QCOMPARE(w->windowFileSizeUnit(), size.unit);
+
+    // The next Open starts in the folder used last, through the image window's own menu.
+    fileMenuItem(w, "mnuOpen")->trigger();
+    QCOMPARE(app.prompts.fileRequests.last().initialDir, app.home.path() + "/");
+}
+
+void TestFiles::openCancelled()
+{
+    AppFixture app;
+    app.command("open")->trigger(); // no answer queued: the dialog is cancelled
+    QVERIFY(vars().OptionsCancelled);
+    QVERIFY(app.main->imageWindows().isEmpty());
+    QVERIFY(app.prompts.messages.isEmpty());
+    QVERIFY(frmImage::sharedExists()); // stays loaded after a cancel
+}
+
+void TestFiles::openErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QByteArray hugeGif = GIF().encode(solid(1, 1, qRgb(0, 0, 0)), false, 0);
+    hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = char(0xFF);
+    QByteArray truncatedJpeg;
+    {
+        QBuffer b(&truncatedJpeg);
+        b.open(QIODevice::WriteOnly);
+        cubePicture(64, 64).save(&b, "JPG");
+    }
+    truncatedJpeg.chop(truncatedJpeg.size() / 2);
+    QTest::newRow("missing") << "missing.jpg" << QByteArray() << "53 - File not found";
+    QTest::newRow("folder") << "folder.jpg" << QByteArray() << "75 - Path/File access error";
+    QTest::newRow("empty") << "empty.bmp" << QByteArray("") << "481 - Invalid picture";
+    QTest::newRow("text named jpg")
+        << "notes.jpg" << QByteArray("just some words\n") << "481 - Invalid picture";
+    QTest::newRow("65535 x 65535 gif") << "huge.gif" << hugeGif << "7 - Out of memory";
+    QTest::newRow("truncated jpeg") << "cut.jpg" << truncatedJpeg << "481 - Invalid picture";
+}
+
+void TestFiles::openErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    AppFixture app;
+    const QString path = app.home.filePath(name);
+    if (name == "folder.jpg")
+        QVERIFY(QDir(app.home.path()).mkdir(name));
+    else if (!content.isNull())
+        writeFile(path, content);
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.messages.size(), 1);
+    QVERIFY2(app.prompts.texts().first().startsWith(message), qPrintable(app.prompts.texts()[0]));
+    QVERIFY(app.main->imageWindows().isEmpty());
+    QVERIFY(frmImage::sharedExists()); // stays loaded after an error
+}
+
+void TestFiles::alreadyOpenIsFocused()
+{
+    AppFixture app;
+    const QString a = app.home.filePath("a.bmp"), b = app.home.filePath("b.jpg");
+    QVERIFY(cubePicture(16, 16).save(a, "BMP"));
+    QVERIFY(cubePicture(700, 700).save(b, "JPG"));
+    openThroughToolbar(app, a);
+    openThroughToolbar(app, b);
+    QCOMPARE(app.main->activeImage()->caption(), b);
+    app.main->activeImage()->subWindow()->showMinimized();
+    vars().FileSizeValue = 0;
+    vars().LastOpenFolder.clear();
+
+    openThroughToolbar(app, a);
+    QCOMPARE(app.main->imageWindows().size(), 2);
+    QCOMPARE(app.main->activeImage()->caption(), a);
+    QVERIFY(!app.main->activeImage()->subWindow()->isMinimized());
+    QCOMPARE(vars().FileSizeValue.toLongLong(), SizeText(QFileInfo(a).size()).value);
+    QCOMPARE(vars().LastOpenFolder, app.home.path() + "/");
+    QVERIFY(frmImage::sharedExists());
+
+    // A minimized window of the file comes back too; the comparison is case-sensitive.
+    app.main->imageWindows().first()->subWindow()->showMinimized();
+    openThroughToolbar(app, b);
+    QCOMPARE(app.main->activeImage()->caption(), b);
+    QVERIFY(!app.main->activeImage()->subWindow()->isMinimized());
+    QVERIFY(QFile::copy(a, app.home.filePath("A.bmp")));
+    openThroughToolbar(app, app.home.filePath("A.bmp"));
+    QCOMPARE(app.main->imageWindows().size(), 3);
+}
+
+void TestFiles::animatedGif_data()
+{
+    QTest::addColumn<bool>("withControl");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("with graphic control") << true << "anim.gif";
+    QTest::newRow("without graphic control") << false << "plain.GIF";
+}
+
+void TestFiles::animatedGif()
+{
+    QFETCH(bool, withControl);
+    QFETCH(QString, name);
+    AppFixture app;
+    const QList<QImage> frames = {solid(4, 3, qRgb(255, 0, 0)), solid(4, 3, qRgb(0, 255, 0)),
+                                  solid(4, 3, qRgb(0, 0, 255))};
+    const QString path = app.home.filePath(name);
+    writeFile(path, animation(frames, withControl));
+    vars().ImageCount = 5;
+
+    // No: only the file's own window.
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.texts(),
+             QStringList{"This is an anmimated gif file. Do you wish to open all frames?"});
+    QCOMPARE(app.prompts.messages[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(app.main->imageWindows().size(), 1);
+    closeAllWindows(app);
+
+    // Yes: frames 2 and 3 in windows of their own, then the file's window, which is active.
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), 3);
+    QCOMPARE(windows[0]->caption(), QString("Image 6"));
+    QCOMPARE(windows[1]->caption(), QString("Image 7"));
+    QCOMPARE(windows[2]->caption(), path);
+    QCOMPARE(app.main->activeImage(), windows[2]);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(canvas(windows[(i + 2) % 3]), frames[i]);
+        QCOMPARE(windows[i]->undoCount(), 1);
+        QVERIFY(!windows[i]->isDirty());
+    }
+    QCOMPARE(vars().ImageCount, qint16(7));
+    // Nothing was written beside the program or the file.
+    QCOMPARE(QDir(app.home.path()).entryList(QDir::Files), QStringList{name});
+}
+
+// A frame that does not decode ends the splitting with a message; the frames before it and the
+// file's own window still open.
+void TestFiles::damagedFrameStopsSplitter()
+{
+    AppFixture app;
+    const QList<QImage> frames = {solid(4, 3, qRgb(255, 0, 0)), solid(4, 3, qRgb(0, 255, 0)),
+                                  solid(4, 3, qRgb(0, 0, 255)), solid(4, 3, qRgb(9, 9, 9))};
+    QByteArray gif = animation(frames, false);
+    // The third image's code size byte (after its 10-byte descriptor) made impossible.
+    const qsizetype third = gif.indexOf(char(0x2C), gif.indexOf(char(0x2C), 781 + 1) + 1);
+    QVERIFY(third > 0);
+    gif[third + 10] = char(0x0F);
+    const QString path = app.home.filePath("damaged.gif");
+    writeFile(path, gif);
+    vars().ImageCount = 0;
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.messages.size(), 2);
+    QCOMPARE(app.prompts.texts()[1], QString("Error No. 481 when reading file. Image Count 3"));
+    QCOMPARE(app.prompts.messages[1].icon, MsgIcon::Critical);
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(windows[0]->caption(), QString("Image 1"));
+    QCOMPARE(canvas(windows[0]), frames[1]);
+    QCOMPARE(windows[1]->caption(), path);
+    QCOMPARE(vars().ImageCount, qint16(2)); // the failed frame used up its number
+}
+
+void TestFiles::singleFrameGifsAskNothing()
+{
+    AppFixture app;
+    const QString built = app.home.filePath("one.gif");
+    writeFile(built, animation({solid(2, 2, qRgb(0, 0, 0))}, true));
+    QStringList paths = {built};
+    const QString hopper = kCorpora + "/pillow-edge-subset/gif/hopper.gif";
+    if (QFileInfo::exists(hopper)) paths << hopper; // holds 00 21 F9 inside its image data
+    for (const QString& path : paths) {
+        openThroughToolbar(app, path);
+        QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(path));
+        QCOMPARE(app.main->activeImage()->caption(), path);
+    }
+    QCOMPARE(app.main->imageWindows().size(), paths.size());
+}
+
+void TestFiles::fileInfo()
+{
+    AppFixture app;
+    const QString path = app.home.filePath("info.bmp");
+    QVERIFY(cubePicture(640, 480).save(path, "BMP"));
+    openThroughToolbar(app, path);
+    frmImage* w = app.main->activeImage();
+    fileMenuItem(w, "mnuSize")->trigger();
+    const SizeTextParts size = SizeText(QFileInfo(path).size());
+    QCOMPARE(app.prompts.texts().last(),
+             QString("File Size is %1%2 : 640 Pixels Wide and 480 Pixels High")
+                 .arg(size.value)
+                 .arg(size.unit));
+    QCOMPARE(size.unit, QString(" Kb"));
+
+    vars().FileSizeValue = QString("Not Saved");
+    vars().FileSizeUnit.clear();
+    frmImage* fresh = app.newImage(30, 20);
+    fresh->mnuSize();
+    QCOMPARE(app.prompts.texts().last(),
+             QString("File Size is Not Saved : 30 Pixels Wide and 20 Pixels High"));
+}
+
+void TestFiles::deleteFile_data()
+{
+    QTest::addColumn<QString>("target"); // "file", "gone", "folder"
+    QTest::addColumn<MsgAnswer>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("yes") << "file" << MsgAnswer::Yes << QString();
+    QTest::newRow("no") << "file" << MsgAnswer::No << QString();
+    QTest::newRow("already gone") << "gone" << MsgAnswer::Yes
+                                  << "Error deleting file: 53 - File not found";
+    QTest::newRow("a folder") << "folder" << MsgAnswer::Yes
+                              << "Error deleting file: 75 - Path/File access error";
+}
+
+void TestFiles::deleteFile()
+{
+    QFETCH(QString, target);
+    QFETCH(MsgAnswer, answer);
+    QFETCH(QString, message);
+    AppFixture app;
+    const QString path = app.home.filePath("doomed.bmp");
+    if (target == "file") writeFile(path, "x");
+    if (target == "folder") QVERIFY(QDir().mkpath(path));
+    frmImage* w = windowWithPicture(app, cubePicture(8, 8), path);
+    QPointer<QMdiSubWindow> sw = w->subWindow();
+    app.prompts.answers.enqueue(answer);
+    fileMenuItem(w, "mnuDeleteFile")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QStringList texts = app.prompts.texts();
+    QCOMPARE(texts.first(), "Okay to delete from hard drive, the file: " + path);
+    QCOMPARE(app.prompts.messages.first().buttons, MsgButtons::YesNo);
+    if (message.isEmpty())
+        QCOMPARE(texts.size(), 1);
+    else
+        QCOMPARE(texts.value(1), message);
+    if (answer == MsgAnswer::Yes) QCOMPARE(vars().DeletedFilePath, path);
+    QCOMPARE(QFileInfo::exists(path), target == "folder" || answer == MsgAnswer::No);
+    QVERIFY(sw.isNull()); // closed whatever the answer
+}
+
+void TestFiles::deleteFileMenuEnabling()
+{
+    AppFixture app;
+    const QList<QPair<QString, bool>> cases = {
+        {"Image 3", false}, {app.home.filePath("x.bmp"), true}, {"image.bmp", true}};
+    for (const auto& [caption, enabled] : cases) {
+        frmImage* w = app.newImage(8, 8, caption);
+        QAction* del = fileMenuItem(w, "mnuDeleteFile");
+        QVERIFY(del);
+        emit qobject_cast<QMenu*>(del->parent())->aboutToShow();
+        QCOMPARE(del->isEnabled(), enabled);
+    }
+}
+
+void TestFiles::commandLine()
+{
+    AppFixture app(false);
+    const QString path = app.home.filePath("start up.jpg"); // a space in the name stays
+    QVERIFY(cubePicture(48, 32).save(path, "JPG"));
+    app.main->start(path);
+    frmImage* w = app.main->activeImage();
+    QVERIFY(w);
+    QCOMPARE(w->caption(), path);
+    QVERIFY(app.prompts.fileRequests.isEmpty());
+    QVERIFY(!vars().OpenFromCommandLine);
+    QCOMPARE(w->windowFileSize(), QString::number(SizeText(QFileInfo(path).size()).value));
+    QVERIFY(app.command("save")->isVisible());
+}
+
+void TestFiles::commandLineFailureLeavesDialog()
+{
+    AppFixture app(false);
+    const QString path = app.home.filePath("quoted.jpg");
+    QVERIFY(cubePicture(8, 8).save(path, "JPG"));
+    // Quotes are not removed: no such file.
+    app.main->start("\"" + path + "\"");
+    QCOMPARE(app.prompts.texts(), QStringList{"53 - File not found"});
+    QVERIFY(app.main->imageWindows().isEmpty());
+    // The next Open shows the dialog instead of trying the command line again.
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.fileRequests.size(), 1);
+    QCOMPARE(app.main->activeImage()->caption(), path);
+}
+
+// Every file of every suite through the real Open: a window showing the decoded picture, or a
+// "number - description" message; animated files give their other frames windows.
+void TestFiles::corpusThroughOpen()
+{
+    if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
+    AppFixture app;
+    app.prompts.defaultAnswer = MsgAnswer::Yes; // open every frame
+    const QRegularExpression message("^(7|53|70|75|481) - \\S");
+    int opened = 0, refused = 0;
+    QStringList frameCountsDiffer;
+    QDirIterator it(kCorpora, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        app.prompts.messages.clear();
+        openThroughToolbar(app, path);
+        frmImage* own = nullptr;
+        for (frmImage* w : app.main->imageWindows())
+            if (w->caption() == path) own = w;
+        const QStringList texts = app.prompts.texts();
+        if (own) {
+            ++opened;
+            const ReadResult read = ReadPicture(path);
+            QVERIFY2(read.ok() && canvas(own) == read.image, qPrintable(path));
+        } else {
+            ++refused;
+            QVERIFY2(!texts.isEmpty() && message.match(texts.last()).hasMatch(),
+                     qPrintable(path + ": " + texts.join('|')));
+        }
+        // The suite's frame count for animated GIFs that open.
+        const QString conf = path.chopped(4) + ".conf";
+        if (own && QFileInfo::exists(conf)) {
+            const int frames =
+                QSettings(conf, QSettings::IniFormat).value("config/frames").toStringList().size();
+            if (frames != app.main->imageWindows().size())
+                frameCountsDiffer << QFileInfo(path).completeBaseName();
+        }
+        closeAllWindows(app);
+    }
+    QVERIFY(opened > 0 && refused > 0);
+    // The suite counts the frames a viewer shows; Morvane gives every image of the file a window.
+    // In these files several images make up one shown frame.
+    frameCountsDiffer.sort();
+    QCOMPARE(frameCountsDiffer,
+             (QStringList{"animation-multi-image", "animation-multi-image-explicit-zero-delay",
+                          "dispose-restore-previous", "high-color", "images-combine",
+                          "images-overlap"}));
+}
+
+QTEST_MAIN(TestFiles)
+#include "test_files.moc"
