@@ -21,6 +21,7 @@ private slots:
     void roundTrip();
     void plainSaveKeepsHistory_data();
     void plainSaveKeepsHistory();
+    void undoAfterPlainSaveShowsRecordedStep();
     void saveRoutesToSaveAs_data();
     void saveRoutesToSaveAs();
     void saveAsWritesChosenFormatUnderExactName();
@@ -129,6 +130,25 @@ void TestSaving::plainSaveKeepsHistory()
     QCOMPARE(w->caption(), path);
     QCOMPARE(canvas(w), ReadPicture(path).image);
     QCOMPARE(w->windowFileSize(), QString::number(SizeText(QFileInfo(path).size()).value));
+}
+
+void TestSaving::undoAfterPlainSaveShowsRecordedStep()
+{
+    // The saved JPEG reads back with other pixels everywhere; undo must bring back the step as
+    // recorded, not patch it over the re-read picture.
+    AppFixture app;
+    const QString path = app.home.filePath("noisy.jpg");
+    QImage noisy(200, 130, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * x + y) % 256, (y * 53) % 256));
+    frmImage* w = windowWithPicture(app, noisy, path);
+    paintDot(w, 150, 100);
+    app.command("save")->trigger();
+    QVERIFY(app.prompts.messages.isEmpty());
+    QVERIFY(canvas(w) != noisy); // what a JPEG gives back
+    w->DoUnDo();
+    QCOMPARE(canvas(w), noisy);
 }
 
 void TestSaving::saveRoutesToSaveAs_data()
