@@ -1,6 +1,8 @@
 #include "app/Form1.h"
 
 #include "app/ColorPanel.h"
+#include "app/ColorPanelHandlers.h"
+#include "app/HintTexts.h"
 #include "app/MainModule.h"
 #include "app/Toolbars.h"
 #include "app/Variables.h"
@@ -53,6 +55,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     connect(tbHorz, &QToolBar::actionTriggered, this, &Form1::tbHorzButtonClick);
     tbVert = createToolPalette(this);
     addToolBar(Qt::LeftToolBarArea, tbVert);
+    connect(tbVert, &QToolBar::actionTriggered, this, &Form1::tbVertButtonClick);
 
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdiArea");
@@ -86,6 +89,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
 
     ApplySkin(this);
     load();
+    new ColorPanelHandlers(this);
+    new HintTexts(this);
 }
 
 Form1::~Form1()

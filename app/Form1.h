@@ -51,6 +51,10 @@ public:
     // Shows or hides the progress bar above the command toolbar.
     void setProgressVisible(bool visible);
 
+    // The colour readout: ColorUnderPointer as red, green and blue numbers, or empty.
+    void ShowColor();
+    void ClearColor();
+
 public slots:
     // Command toolbar visibility for the current state of the frame.
     void updateCommandButtons();
@@ -58,6 +62,8 @@ public slots:
     void mnuExit();
     // A command toolbar button was pressed.
     void tbHorzButtonClick(QAction* button);
+    // A tool palette button was pressed.
+    void tbVertButtonClick(QAction* button);
     // "Paste in New Image": the clipboard's picture in a new window.
     void pasteNewImage();
     void mnuFileNew();

@@ -8,6 +8,7 @@
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/Twips.h"
+#include "tools/CanvasEngine.h"
 
 #include <QCloseEvent>
 #include <QStatusBar>
@@ -59,6 +60,10 @@ frmImage::frmImage(QWidget* parent) : QWidget(parent)
     connect(Timer1, &QTimer::timeout, this, &frmImage::toggleOutline);
     buildMenus();
     load();
+    engine_ = new CanvasEngine(this);
+    // What was drawn since the last step, so recording compares only those tiles.
+    connect(&picImage->surface(), &DrawingSurface::changed, this,
+            [this](const QRect& r) { changedSinceRecord_ |= r; });
     resize(twipsToPixels(kOuterWidthTwips), twipsToPixels(kOuterHeightTwips));
 }
 
@@ -159,13 +164,31 @@ void frmImage::load()
     SetFormColors(this);
     for (const QString& key : pointerKeys())
         cursors_.insert(key, pointerCursor(key));
-    picImage->setCustomCursor(cursors_.value("pencil"));
+    setCanvasPointer("pencil");
     magnified_ = false;
     windowFileSize_ = vars().FileSizeValue;
     windowFileSizeUnit_ = vars().FileSizeUnit;
 }
 
 QMdiSubWindow* frmImage::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+void frmImage::setCanvasPointer(const QString& key)
+{
+    canvasPointer_ = key;
+    picImage->setCustomCursor(cursors_.value(key));
+}
+
+void frmImage::setPointer()
+{
+    const QString tool = vars().ToolState.ActiveTool;
+    if (canvasPointer_ != "pencil")
+        setCanvasPointer("pencil");
+    static const QHash<QString, QString> own = {
+        {"erase", "eraser"}, {"text", "text"},       {"flood", "flood"},    {"spray", "spray"},
+        {"dropper", "dropper"}, {"magnify", "magnify"}};
+    if (own.contains(tool))
+        setCanvasPointer(own.value(tool));
+}
 
 bool frmImage::selectionVisible() const { return shRect->isVisible(); }
 

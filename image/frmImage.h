@@ -19,6 +19,7 @@ class QTimer;
 
 namespace morvane {
 
+class CanvasEngine;
 class OverlayShape;
 class OverlayLine;
 class PictureBox;
@@ -91,12 +92,19 @@ public:
     double magnifyFactor() const { return magnifyFactor_; }
     // The magnified view: the canvas shows the picture scaled while picOrig keeps its true size.
     void setMagnifiedState(bool magnified, double factor);
+    // The pointer engine of the canvas, with this window's pointer state.
+    CanvasEngine* engine() const { return engine_; }
+    // The canvas pointer picture, by its key in the cursor list.
+    QString canvasPointer() const { return canvasPointer_; }
+    void setCanvasPointer(const QString& key);
 
 public slots:
     void setDirty() { dirty_ = true; }
     void FitToImage();
     void setHorzButtons();
     void setScrollBars();
+    // The canvas pointer picture of the active tool.
+    void setPointer();
     // Called by the main window when this window becomes the active one.
     void activated();
     // "E&xit" of this window's menu: its close check, then the program ends past every other
@@ -160,6 +168,8 @@ private:
     QVariant windowFileSize_;
     QString windowFileSizeUnit_;
     QHash<QString, QCursor> cursors_;
+    QString canvasPointer_;
+    CanvasEngine* engine_ = nullptr;
     QList<QAction*> menuBarActions_;
     QMenu* mnuFile_ = nullptr;
     QMenu* mnuEdit_ = nullptr;

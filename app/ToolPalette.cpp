@@ -1,0 +1,79 @@
+// The tool palette: choosing a tool, its option controls, the selection outline and the canvas
+// pointer picture.
+
+#include "app/ColorPanel.h"
+#include "app/Form1.h"
+#include "app/PromptService.h"
+#include "app/ToolState.h"
+#include "app/Toolbars.h"
+#include "app/UpDown.h"
+#include "app/Variables.h"
+#include "image/Overlays.h"
+#include "image/frmImage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <exception>
+
+namespace morvane
+{
+
+namespace
+{
+
+// Tools that cannot work inside a selection stop its outline.
+bool stopsOutline(const QString& key)
+{
+    static const QStringList keys = {"magnify",   "text",   "line",        "rect",
+                                     "rectempty", "circle", "circleempty", "dropper"};
+    return keys.contains(key);
+}
+
+void chooseTool(Form1* main, frmImage* active, const QString& key)
+{
+    ResetToolState();
+    vars().ToolState.ActiveTool = key;
+    ColorPanel* p = main->Picture1;
+    if (key == "spray") {
+        p->txtP->setText("50");
+        for (QWidget* w : std::initializer_list<QWidget*>{p->Text1, p->Text2, p->txtS, p->UpDownS,
+                                                          p->txtP, p->UpDownP})
+            w->show();
+    } else if (key == "retouch") {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{p->Text1, p->txtS, p->UpDownS, p->cboRetouch})
+            w->show();
+    }
+    active->setPointer();
+    if (stopsOutline(key)) {
+        active->Timer1->stop();
+        active->shRect->setVisible(false);
+    }
+}
+
+} // namespace
+
+void Form1::tbVertButtonClick(QAction* button)
+{
+    frmImage* active = activeImage();
+    if (!active) {
+        MsgBox("Open New or Existing File First");
+        button->setChecked(false);
+        return;
+    }
+    if (!vars().OptionsDone) {
+        button->setChecked(false);
+        return;
+    }
+    try {
+        chooseTool(this, active, buttonKey(button));
+        button->setChecked(true); // pressing the chosen tool again keeps it chosen
+    } catch (const std::exception&) {
+        // Whatever already ran stays done; the button springs back without a word.
+        button->setChecked(false);
+    }
+}
+
+} // namespace morvane
