@@ -1,11 +1,9 @@
-// The single-press tools on an image window: flood fill, colour picker, magnifier and the text
-// tool with its Draw Text dialog.
+// The single-press tools, chosen on the palette and pressed on the canvas: flood fill, colour
+// picker, magnifier and the text tool with its Draw Text dialog.
 
 #include "app/ColorPanel.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
-#include "tools/PressTools.h"
-#include "tools/ShapeTools.h"
 #include "tools/frmText.h"
 
 #include <QLineEdit>
@@ -94,6 +92,24 @@ QImage blank(int w, int h)
     return img;
 }
 
+Qt::MouseButton qtButton(int code)
+{
+    return code == 1 ? Qt::LeftButton : code == 2 ? Qt::RightButton : Qt::MiddleButton;
+}
+
+void choose(AppFixture& app, const QString& key)
+{
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool(key)), Qt::LeftButton);
+}
+
+// A press and release on the canvas at one point. QTest reads (0, 0) as the widget's centre, so
+// the cases here press elsewhere.
+void click(frmImage* w, int button, QPoint p)
+{
+    QTest::mousePress(w->picImage, qtButton(button), {}, p);
+    QTest::mouseRelease(w->picImage, qtButton(button), {}, p);
+}
+
 // Ends a text wait that a failed check left open, so a failure never hangs the test.
 struct CancelIfLeftOpen {
     ~CancelIfLeftOpen()
@@ -158,13 +174,13 @@ void TestPressTools::floodFill_data()
         << QPoint(3, 2) << 1
         << QStringList{"........", ".######.", ".#FFFF#.", ".#FFFF#.", ".######.", "........"};
     QTest::newRow("right button: back colour")
-        << QStringList{"....", ".##.", "...."} << QPoint(0, 0) << 2
+        << QStringList{"....", ".##.", "...."} << QPoint(3, 2) << 2
         << QStringList{"BBBB", "B##B", "BBBB"};
     QTest::newRow("one-pixel corridor")
-        << QStringList{"...#....", "...#....", "........", "...#....", "...#...."} << QPoint(0, 0)
+        << QStringList{"...#....", "...#....", "........", "...#....", "...#...."} << QPoint(1, 1)
         << 1 << QStringList{"FFF#FFFF", "FFF#FFFF", "FFFFFFFF", "FFF#FFFF", "FFF#FFFF"};
     QTest::newRow("diagonal gap does not connect")
-        << QStringList{"..#...", "..#...", "###...", "......"} << QPoint(0, 0) << 1
+        << QStringList{"..#...", "..#...", "###...", "......"} << QPoint(1, 1) << 1
         << QStringList{"FF#...", "FF#...", "###...", "......"};
     QTest::newRow("region touching every edge")
         << QStringList{"......", ".####.", ".#..#.", ".####.", "......"} << QPoint(5, 4) << 1
@@ -182,8 +198,12 @@ void TestPressTools::floodFill()
     AppFixture app;
     frmImage* w = windowWith(app, fromArt(before));
     const int steps = w->undoCount();
-    floodPress(*w, button, press.x(), press.y());
+    choose(app, "flood");
+    QTest::mousePress(w->picImage, qtButton(button), {}, press);
     QCOMPARE(toArt(w->picImage->surface()), after);
+    QVERIFY(w->isDirty());
+    QCOMPARE(w->undoCount(), steps + 1); // on the press already
+    QTest::mouseRelease(w->picImage, qtButton(button), {}, press);
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), steps + 1);
     QCOMPARE(w->picImage->surface().fillStyle(), FillStyle::Transparent);
@@ -196,7 +216,8 @@ void TestPressTools::floodFillOnFillColour()
     frmImage* w = windowWith(app, fromArt({"FFF", "F#F"}));
     const QImage before = w->picImage->surface().image();
     const int steps = w->undoCount();
-    floodPress(*w, 1, 0, 0);
+    choose(app, "flood");
+    click(w, 1, QPoint(2, 0));
     QCOMPARE(w->picImage->surface().image(), before);
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), steps + 1);
@@ -208,10 +229,12 @@ void TestPressTools::outlineAfterFill()
 {
     AppFixture app;
     frmImage* w = windowWith(app, blank(60, 40));
-    floodPress(*w, 1, 59, 39);
-    shapePress(*w, "rectempty", 2, 10, 10);
-    shapeMove(*w, 40, 30);
-    shapeRelease(*w, 40, 30);
+    choose(app, "flood");
+    click(w, 1, QPoint(59, 39));
+    choose(app, "rectempty");
+    QTest::mousePress(w->picImage, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseMove(w->picImage, QPoint(40, 30));
+    QTest::mouseRelease(w->picImage, Qt::RightButton, {}, QPoint(40, 30));
     const DrawingSurface& s = w->picImage->surface();
     QCOMPARE(s.Point(10, 10), kBack);
     QCOMPARE(s.Point(25, 20), kFore);
@@ -237,7 +260,11 @@ void TestPressTools::picker()
     picture.setPixel(3, 7, toQRgb(picked));
     frmImage* w = windowWith(app, picture);
     const int steps = w->undoCount();
-    dropperPress(*w, button, 3, 7);
+    choose(app, "dropper");
+    QTest::mousePress(w->picImage, qtButton(button), {}, QPoint(3, 7));
+    // Moving and releasing elsewhere picks nothing more.
+    QTest::mouseMove(w->picImage, QPoint(9, 9));
+    QTest::mouseRelease(w->picImage, qtButton(button), {}, QPoint(9, 9));
     ColorPanel* panel = app.main->Picture1;
     QCOMPARE(panel->mseFore->backColor(), fore ? picked : kFore);
     QCOMPARE(panel->mseBack->backColor(), fore ? kBack : picked);
@@ -256,8 +283,9 @@ void TestPressTools::magnifierFactors()
     frmImage* w = windowWith(app, picture);
     const int steps = w->undoCount();
     const DrawingSurface& canvas = w->picImage->surface();
+    choose(app, "magnify");
     for (double expected : {2.0, 3.0, 3.0}) {
-        magnifyPress(*w, 1);
+        click(w, 1, QPoint(5, 5));
         QCOMPARE(w->magnifyFactor(), expected);
         const int f = int(expected);
         QCOMPARE(canvas.size(), QSize(40 * f, 30 * f));
@@ -268,7 +296,7 @@ void TestPressTools::magnifierFactors()
         QCOMPARE(canvas.Point(39 * f, 29 * f), kFore);
         QCOMPARE(canvas.picture(), canvas.image());
     }
-    magnifyPress(*w, 2);
+    click(w, 2, QPoint(5, 5));
     QCOMPARE(w->magnifyFactor(), 2.0);
     QCOMPARE(canvas.size(), QSize(80, 60));
     QVERIFY(w->isMagnified());
@@ -283,8 +311,9 @@ void TestPressTools::magnifierOutStopsAtOne()
     AppFixture app;
     const QImage picture = fromArt({"#..", "..F"});
     frmImage* w = windowWith(app, picture);
+    choose(app, "magnify");
     for (int press = 0; press < 2; ++press) {
-        magnifyPress(*w, 2);
+        click(w, 2, QPoint(1, 1));
         QCOMPARE(w->magnifyFactor(), 1.0);
         QVERIFY(w->isMagnified());
         QCOMPARE(w->picImage->surface().picture(), picture);
@@ -297,12 +326,16 @@ void TestPressTools::magnifierKeepsPaintingDoneWhileMagnified()
 {
     AppFixture app;
     frmImage* w = windowWith(app, blank(40, 30));
-    magnifyPress(*w, 1); // factor 2: 80 x 60
-    shapePress(*w, "rect", 1, 20, 10);
-    shapeMove(*w, 29, 19);
-    shapeRelease(*w, 29, 19);  // the picture's pixels (10..14, 5..9)
-    floodPress(*w, 2, 79, 59); // the white around it becomes the back colour
-    magnifyPress(*w, 1);       // factor 3
+    choose(app, "magnify");
+    click(w, 1, QPoint(5, 5)); // factor 2: 80 x 60
+    choose(app, "rect");
+    QTest::mousePress(w->picImage, Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseMove(w->picImage, QPoint(29, 19));
+    QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(29, 19)); // pixels (10..14, 5..9)
+    choose(app, "flood");
+    click(w, 2, QPoint(79, 59)); // the white around it becomes the back colour
+    choose(app, "magnify");
+    click(w, 1, QPoint(5, 5)); // factor 3
     const DrawingSurface& canvas = w->picImage->surface();
     QCOMPARE(canvas.size(), QSize(120, 90));
     QCOMPARE(canvas.Point(30, 15), kFore);
@@ -314,8 +347,8 @@ void TestPressTools::magnifierKeepsPaintingDoneWhileMagnified()
     QCOMPARE(orig.Point(10, 5), kFore);
     QCOMPARE(orig.Point(14, 9), kFore);
     QCOMPARE(orig.Point(15, 10), kBack);
-    magnifyPress(*w, 2);
-    magnifyPress(*w, 2); // factor 1: the true size, with everything painted
+    click(w, 2, QPoint(5, 5));
+    click(w, 2, QPoint(5, 5)); // factor 1: the true size, with everything painted
     QCOMPARE(canvas.picture(), orig.picture());
 }
 
@@ -324,10 +357,11 @@ void TestPressTools::magnifierRefusesAViewTooLarge()
 {
     AppFixture app;
     frmImage* w = windowWith(app, blank(12000, 4));
-    magnifyPress(*w, 1);
+    choose(app, "magnify");
+    click(w, 1, QPoint(1, 1));
     QCOMPARE(w->picImage->surface().size(), QSize(24000, 8));
     app.prompts.messages.clear();
-    magnifyPress(*w, 1);
+    click(w, 1, QPoint(1, 1));
     QCOMPARE(app.prompts.texts(),
              QStringList{"A picture of 36000 x 12 pixels is too large to hold in memory."});
     QCOMPARE(w->magnifyFactor(), 2.0);
@@ -344,7 +378,8 @@ void TestPressTools::textTwoLines()
     frmImage* w = windowWith(app, blank(200, 100));
     const int steps = w->undoCount();
     answerText("HH\nHH", true);
-    textPress(*w, 2, 10, 20);
+    choose(app, "text");
+    click(w, 2, QPoint(10, 20));
     QVERIFY(!vars().ToolState.TextWaiting);
     QVERIFY(!frmText::instance()->isVisible());
     const DrawingSurface& s = w->picImage->surface();
@@ -385,7 +420,8 @@ void TestPressTools::textCancelDrawsNothing()
         else
             QTest::mouseClick(dlg->PushButton2, Qt::LeftButton);
     });
-    textPress(*w, 1, 10, 10);
+    choose(app, "text");
+    click(w, 1, QPoint(10, 10));
     QVERIFY(vars().ToolState.TextCancelled);
     QVERIFY(!vars().ToolState.TextWaiting);
     QVERIFY(!frmText::instance()->isVisible());
@@ -416,7 +452,8 @@ void TestPressTools::textDialogKeepsTextAndFont()
         QTest::mouseClick(dlg->PushButton1, Qt::LeftButton);
         QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
     });
-    textPress(*w, 1, 5, 5);
+    choose(app, "text");
+    click(w, 1, QPoint(5, 5));
     QCOMPARE(app.prompts.fontRequests, 1);
     QCOMPARE(w->picImage->surface().font().family(), QString("DejaVu Serif"));
     QVERIFY(w->picImage->surface().font().strikeOut());
@@ -434,7 +471,7 @@ void TestPressTools::textDialogKeepsTextAndFont()
         preview = dlg->textColor();
         QTest::mouseClick(dlg->PushButton2, Qt::LeftButton);
     });
-    textPress(*w, 1, 5, 50);
+    click(w, 1, QPoint(5, 50));
     QCOMPARE(text, QString("Kept"));
     QCOMPARE(seen.family(), QString("DejaVu Serif"));
     QCOMPARE(seen.pointSize(), 17);
@@ -468,10 +505,11 @@ void TestPressTools::twoTextPressesShareOneAnswer()
         dlg->Text1->setPlainText("HH");
         dlg->Text1->setFont(testFont());
         QTimer::singleShot(0, dlg->PushButton10, [dlg] { dlg->PushButton10->click(); });
-        textPress(*w, 1, 100, 70);
+        click(w, 1, QPoint(100, 70));
         stepsAfterInner = w->undoCount();
     });
-    textPress(*w, 1, 10, 10);
+    choose(app, "text");
+    click(w, 1, QPoint(10, 10));
     QCOMPARE(stepsAfterInner, steps + 1);
     QCOMPARE(w->undoCount(), steps + 2);
     const DrawingSurface& s = w->picImage->surface();

@@ -1,9 +1,11 @@
-// The line, rectangle and ellipse tools on an image window: rubber bands while dragging, the
-// figure on release in the press colour, one undo step per figure.
+// The line, rectangle and ellipse tools, chosen on the palette and dragged on the canvas:
+// rubber bands while dragging, the figure on release in the press colour, one undo step per
+// figure.
 
 #include "app/ColorPanel.h"
+#include "image/Overlays.h"
 #include "support/AppFixture.h"
-#include "tools/ShapeTools.h"
+#include "tools/CanvasEngine.h"
 
 #include <QLineEdit>
 
@@ -43,6 +45,7 @@ struct Canvas {
         panel->mseFore->setBackColor(kFore);
         panel->mseBack->setBackColor(kBack);
         setWidth(app, 1);
+        window->UpdateUndo(); // the blank picture is the step undo goes back to
     }
     static void setWidth(AppFixture& app, int w)
     {
@@ -52,22 +55,38 @@ struct Canvas {
     frmImage* window;
 };
 
-// A drag with the tool's handlers: press, each move, release.
-void drag(frmImage* w, const QString& tool, int button, QPointF from, QList<QPointF> moves,
-          QPointF to)
+Qt::MouseButton qtButton(int code)
 {
-    vars().ToolState.ActiveTool = tool;
-    if (tool == "line") {
-        linePress(*w, button, from.x(), from.y());
-        for (QPointF p : moves)
-            lineMove(*w, p.x(), p.y());
-        lineRelease(*w, to.x(), to.y());
-    } else {
-        shapePress(*w, tool, button, from.x(), from.y());
-        for (QPointF p : moves)
-            shapeMove(*w, p.x(), p.y());
-        shapeRelease(*w, to.x(), to.y());
-    }
+    return code == 1 ? Qt::LeftButton : code == 2 ? Qt::RightButton : Qt::MiddleButton;
+}
+
+void choose(AppFixture& app, const QString& key)
+{
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool(key)), Qt::LeftButton);
+}
+
+QPoint at(QPointF p)
+{
+    return p.toPoint();
+}
+
+// A pointer move with no button held, as the window system reports hovering.
+void hover(QWidget* w, QPoint p)
+{
+    QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+// The tool chosen on the palette, then a drag on the canvas: press, each move, release.
+void drag(AppFixture& app, frmImage* w, const QString& tool, int button, QPointF from,
+          QList<QPointF> moves, QPointF to)
+{
+    choose(app, tool);
+    QTest::mousePress(w->picImage, qtButton(button), {}, at(from));
+    for (QPointF p : moves)
+        QTest::mouseMove(w->picImage, at(p));
+    QTest::mouseRelease(w->picImage, qtButton(button), {}, at(to));
 }
 
 bool anyShapeFlag()
@@ -92,6 +111,9 @@ private slots:
     void flatEllipses_data();
     void flatEllipses();
     void outlineAfterFilledEllipse();
+    void statusDuringDrag_data();
+    void statusDuringDrag();
+    void releaseWithoutTheTool();
 };
 
 void TestShapeTools::rectangleDrag_data()
@@ -119,9 +141,10 @@ void TestShapeTools::rectangleDrag()
     const int steps = w->undoCount();
     const bool filled = tool == "rect";
 
-    shapePress(*w, tool, button, 50, 40);
-    shapeMove(*w, 40, 30);
-    shapeMove(*w, 20, 10);
+    choose(app, tool);
+    QTest::mousePress(w->picImage, qtButton(button), {}, QPoint(50, 40));
+    QTest::mouseMove(w->picImage, QPoint(40, 30));
+    QTest::mouseMove(w->picImage, QPoint(20, 10));
     QVERIFY(w->Shape1->isVisible());
     QCOMPARE(w->Shape1->rect(), QRect(20, 10, 30, 30));
     QCOMPARE(w->Shape1->kind(), ShapeKind::Rectangle);
@@ -131,7 +154,7 @@ void TestShapeTools::rectangleDrag()
     QCOMPARE(c.surface().image(), before);
     QVERIFY(!w->isDirty());
 
-    shapeRelease(*w, 20, 10);
+    QTest::mouseRelease(w->picImage, qtButton(button), {}, QPoint(20, 10));
     QVERIFY(!w->Shape1->isVisible());
     QVERIFY(!anyShapeFlag());
     QVERIFY(w->isDirty());
@@ -141,6 +164,9 @@ void TestShapeTools::rectangleDrag()
     QCOMPARE(c.surface().Point(35, 25), filled ? color : kWhite);
     QVERIFY(onlyColours(c.surface(), color, kWhite));
     QCOMPARE(c.surface().picture(), c.surface().image()); // committed with the step
+    // One undo step takes the whole figure away.
+    QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command("undo")), Qt::LeftButton);
+    QCOMPARE(c.surface().image(), before);
 }
 
 void TestShapeTools::ellipseDrag_data()
@@ -167,14 +193,16 @@ void TestShapeTools::ellipseDrag()
     const int steps = w->undoCount();
     const bool filled = tool == "circle";
 
-    shapePress(*w, tool, button, 100, 100);
-    shapeMove(*w, 130, 110);
+    choose(app, tool);
+    QTest::mousePress(w->picImage, qtButton(button), {}, QPoint(100, 100));
+    QTest::mouseMove(w->picImage, QPoint(130, 110));
     QCOMPARE(w->Shape1->rect(), QRect(70, 90, 60, 20));
     QCOMPARE(w->Shape1->kind(), ShapeKind::Oval);
     QCOMPARE(w->Shape1->fillStyle(), filled ? ShapeFill::Solid : ShapeFill::Transparent);
     QCOMPARE(w->Shape1->borderColor(), color);
 
-    shapeRelease(*w, 160, 140);
+    // Released elsewhere without a move there: the band's last size still sets the figure.
+    QTest::mouseRelease(w->picImage, qtButton(button), {}, QPoint(160, 140));
     QCOMPARE(paintedBounds(c.surface()), QRect(70, 90, 61, 21));
     QCOMPARE(c.surface().Point(100, 100), filled ? color : kWhite);
     QVERIFY(onlyColours(c.surface(), color, kWhite));
@@ -207,17 +235,18 @@ void TestShapeTools::lineDrag()
     const QImage before = c.surface().image();
     const int steps = w->undoCount();
 
-    linePress(*w, button, 30, 20);
+    choose(app, "line");
+    QTest::mousePress(w->picImage, qtButton(button), {}, QPoint(30, 20));
     QVERIFY(vars().ToolState.LineDown);
     QCOMPARE(w->Line1->borderColor(), color);
     QCOMPARE(w->Line1->borderWidth(), width);
-    lineMove(*w, 90, 60);
+    QTest::mouseMove(w->picImage, QPoint(90, 60));
     QVERIFY(w->Line1->isVisible());
     QCOMPARE(w->Line1->p1(), QPoint(30, 20));
     QCOMPARE(w->Line1->p2(), QPoint(90, 60));
     QCOMPARE(c.surface().image(), before);
 
-    lineRelease(*w, 130, 20);
+    QTest::mouseRelease(w->picImage, qtButton(button), {}, QPoint(130, 20));
     QVERIFY(!w->Line1->isVisible());
     QVERIFY(!vars().ToolState.LineDown);
     QVERIFY(w->isDirty());
@@ -237,13 +266,13 @@ void TestShapeTools::ellipseWithoutMoveDrawsADot()
     AppFixture app;
     Canvas c(app);
     frmImage* w = c.window;
-    drag(w, "circleempty", 1, QPointF(100, 100), {QPointF(130, 110)}, QPointF(130, 110));
+    drag(app, w, "circleempty", 1, QPointF(100, 100), {QPointF(130, 110)}, QPointF(130, 110));
     c.surface().Cls(); // back to white for the next figure
     c.surface().setPicture(QImage());
     c.surface().commit();
     const int steps = w->undoCount();
 
-    drag(w, "circle", 1, QPointF(40, 30), {}, QPointF(40, 30));
+    drag(app, w, "circle", 1, QPointF(40, 30), {}, QPointF(40, 30));
     QCOMPARE(paintedBounds(c.surface()), QRect(40, 30, 1, 1));
     QCOMPARE(c.surface().Point(40, 30), kFore);
     QVERIFY(!anyShapeFlag());
@@ -266,7 +295,7 @@ void TestShapeTools::flatEllipses()
     QFETCH(QRect, painted);
     AppFixture app;
     Canvas c(app);
-    drag(c.window, "circle", 2, QPointF(100, 100), {QPointF(120, 130), lastMove},
+    drag(app, c.window, "circle", 2, QPointF(100, 100), {QPointF(120, 130), lastMove},
          QPointF(150, 140));
     QCOMPARE(paintedBounds(c.surface()), painted);
     QVERIFY(onlyColours(c.surface(), kBack, kWhite));
@@ -280,11 +309,65 @@ void TestShapeTools::outlineAfterFilledEllipse()
 {
     AppFixture app;
     Canvas c(app);
-    drag(c.window, "circle", 1, QPointF(30, 30), {QPointF(40, 40)}, QPointF(40, 40));
-    drag(c.window, "rectempty", 2, QPointF(100, 20), {QPointF(180, 120)}, QPointF(180, 120));
+    drag(app, c.window, "circle", 1, QPointF(30, 30), {QPointF(40, 40)}, QPointF(40, 40));
+    drag(app, c.window, "rectempty", 2, QPointF(100, 20), {QPointF(180, 120)}, QPointF(180, 120));
     QCOMPARE(c.surface().Point(100, 20), kBack);
     QCOMPARE(c.surface().Point(140, 70), kWhite);
     QCOMPARE(c.surface().Point(30, 30), kFore);
+}
+
+void TestShapeTools::statusDuringDrag_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("filled rectangle") << "rect"
+                                      << "(10,20) => (30,40) [21 X 21]";
+    QTest::newRow("outlined rectangle") << "rectempty"
+                                        << "(10,20) => (30,40) [21 X 21]";
+    QTest::newRow("ellipse: the point only") << "circle"
+                                             << "30,40";
+    QTest::newRow("line: the point only") << "line"
+                                          << "30,40";
+}
+
+// Panel 1 shows the press point and the size while a rectangle is dragged out, then the plain
+// point again once it is down.
+void TestShapeTools::statusDuringDrag()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, expected);
+    AppFixture app;
+    Canvas c(app);
+    choose(app, tool);
+    QTest::mousePress(c.window->picImage, Qt::LeftButton, {}, QPoint(10, 20));
+    QTest::mouseMove(c.window->picImage, QPoint(30, 40));
+    QCOMPARE(app.main->panelText(1), expected);
+    QCOMPARE(c.window->engine()->state().StartX, 10.0);
+    QCOMPARE(c.window->engine()->state().StartY, 20.0);
+    QTest::mouseRelease(c.window->picImage, Qt::LeftButton, {}, QPoint(30, 40));
+    hover(c.window->picImage, QPoint(31, 41));
+    QCOMPARE(app.main->panelText(1), QString("31,41"));
+}
+
+// Choosing another tool in the middle of a drag leaves its flag set: the release still draws the
+// figure, once, and the moves after it draw no band.
+void TestShapeTools::releaseWithoutTheTool()
+{
+    AppFixture app;
+    Canvas c(app);
+    frmImage* w = c.window;
+    const int steps = w->undoCount();
+    choose(app, "rectempty");
+    QTest::mousePress(w->picImage, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(w->picImage, QPoint(40, 30));
+    choose(app, "dropper");
+    QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(40, 30));
+    QCOMPARE(paintedBounds(c.surface()), QRect(QPoint(10, 10), QPoint(40, 30)));
+    QCOMPARE(w->undoCount(), steps + 1);
+    QVERIFY(!anyShapeFlag());
+    hover(w->picImage, QPoint(80, 80));
+    QVERIFY(!w->Shape1->isVisible());
+    QCOMPARE(app.main->Picture1->mseFore->backColor(), kFore); // the dropper took no release
 }
 
 QTEST_MAIN(TestShapeTools)

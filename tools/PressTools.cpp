@@ -6,10 +6,10 @@
 #include "app/Variables.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
+#include "tools/CanvasEngine.h"
 #include "tools/Magnify.h"
 #include "tools/PrintMultiline.h"
 #include "tools/ShapeDrawing.h"
-#include "tools/ShapeTools.h"
 #include "tools/frmText.h"
 
 #include <QApplication>
@@ -22,7 +22,8 @@ namespace morvane
 void floodPress(frmImage& window, int button, double x, double y)
 {
     window.setDirty();
-    floodFillAt(window.picImage->surface(), x, y, pressColor(button));
+    const PaintSettings settings = PaintSettings::current();
+    floodFillAt(window.picImage->surface(), x, y, button == 1 ? settings.fore : settings.back);
     window.UpdateUndo();
 }
 
@@ -89,7 +90,7 @@ void magnifyPress(frmImage& window, int button)
     window.FitToImage();
 }
 
-void textPress(frmImage& window, int /*button*/, double x, double y)
+void textPress(frmImage& window, double x, double y)
 {
     ToolStateRecord& t = vars().ToolState;
     t.TextWaiting = true;

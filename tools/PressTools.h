@@ -20,6 +20,6 @@ void magnifyPress(frmImage& window, int button);
 
 // "text": asks for the text in the Draw Text dialog, waiting while events run, and prints it
 // line by line at the point in the fore colour; Cancel draws nothing.
-void textPress(frmImage& window, int button, double x, double y);
+void textPress(frmImage& window, double x, double y);
 
 } // namespace morvane

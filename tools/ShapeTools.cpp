@@ -1,16 +1,14 @@
 #include "tools/ShapeTools.h"
 
-#include "app/ColorPanel.h"
-#include "app/Form1.h"
 #include "app/Variables.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/frmImage.h"
+#include "tools/CanvasEngine.h"
 #include "tools/ShapeDrawing.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QPointer>
 
 namespace morvane
@@ -18,16 +16,6 @@ namespace morvane
 
 namespace
 {
-
-// Held as a child of the window so it lives and dies with it.
-class ShapeDragHolder : public QObject
-{
-public:
-    using QObject::QObject;
-    ShapeDrag drag;
-};
-
-const QString kHolderName = QStringLiteral("shapeDrag");
 
 enum class Shape { Rect, RectEmpty, Circle, CircleEmpty, None };
 
@@ -41,34 +29,28 @@ Shape shapeInProgress()
     return Shape::None;
 }
 
-} // namespace
-
-Rgb24 pressColor(int button)
+PointerState& pointer(frmImage& window)
 {
-    const Form1* main = Form1::instance();
-    if (!main) return 0;
-    return button == 1 ? main->Picture1->mseFore->backColor()
-                       : main->Picture1->mseBack->backColor();
+    return window.engine()->state();
 }
+
+QPointF startOf(frmImage& window)
+{
+    const PointerState& p = pointer(window);
+    return QPointF(p.StartX, p.StartY);
+}
+
+QPoint whole(QPointF p)
+{
+    return QPoint(int(roundHalfEven(p.x())), int(roundHalfEven(p.y())));
+}
+
+} // namespace
 
 int drawWidthSetting()
 {
-    const Form1* main = Form1::instance();
-    if (!main) return 1;
-    const double w = roundHalfEven(leadingNumber(main->Picture1->txtDrawWidth->text()));
+    const double w = roundHalfEven(PaintSettings::current().drawWidth);
     return int(qBound(-32768.0, w, 32767.0));
-}
-
-ShapeDrag& shapeDrag(frmImage& window)
-{
-    // By name and checked type: the holder has no meta-object of its own to search by.
-    auto* holder = dynamic_cast<ShapeDragHolder*>(
-        window.findChild<QObject*>(kHolderName, Qt::FindDirectChildrenOnly));
-    if (!holder) {
-        holder = new ShapeDragHolder(&window);
-        holder->setObjectName(kHolderName);
-    }
-    return holder->drag;
 }
 
 bool isShapeTool(const QString& tool)
@@ -76,42 +58,36 @@ bool isShapeTool(const QString& tool)
     return tool == "rect" || tool == "rectempty" || tool == "circle" || tool == "circleempty";
 }
 
-void linePress(frmImage& window, int button, double x, double y)
+void linePress(frmImage& window, double x, double y)
 {
-    ShapeDrag& d = shapeDrag(window);
-    d.drawColor = pressColor(button);
+    PointerState& p = pointer(window);
     vars().ToolState.LineDown = true;
-    d.start = QPointF(x, y);
-    window.Line1->setBorderColor(d.drawColor);
+    p.StartX = x;
+    p.StartY = y;
+    window.Line1->setBorderColor(p.DrawColor);
     window.Line1->setBorderWidth(drawWidthSetting());
 }
 
 void lineMove(frmImage& window, double x, double y)
 {
-    const ShapeDrag& d = shapeDrag(window);
     window.Line1->setVisible(true);
-    window.Line1->setPoints(
-        QPoint(int(roundHalfEven(d.start.x())), int(roundHalfEven(d.start.y()))),
-        QPoint(int(roundHalfEven(x)), int(roundHalfEven(y))));
+    window.Line1->setPoints(whole(startOf(window)), whole(QPointF(x, y)));
 }
 
 void lineRelease(frmImage& window, double x, double y)
 {
-    const ShapeDrag& d = shapeDrag(window);
     vars().ToolState.LineDown = false;
     window.setDirty();
     window.Line1->setVisible(false);
     DrawingSurface& canvas = window.picImage->surface();
     canvas.setDrawWidth(drawWidthSetting());
-    canvas.Line(int(roundHalfEven(d.start.x())), int(roundHalfEven(d.start.y())),
-                int(roundHalfEven(x)), int(roundHalfEven(y)), d.drawColor);
+    const QPoint from = whole(startOf(window)), to = whole(QPointF(x, y));
+    canvas.Line(from.x(), from.y(), to.x(), to.y(), pointer(window).DrawColor);
     window.UpdateUndo();
 }
 
-void shapePress(frmImage& window, const QString& tool, int button, double x, double y)
+void shapePress(frmImage& window, const QString& tool, double x, double y)
 {
-    ShapeDrag& d = shapeDrag(window);
-    d.drawColor = pressColor(button);
     ToolStateRecord& t = vars().ToolState;
     if (tool == "rect")
         t.RectDown = true;
@@ -123,27 +99,30 @@ void shapePress(frmImage& window, const QString& tool, int button, double x, dou
         t.CircleEmptyDown = true;
     else
         return;
-    d.start = QPointF(x, y);
+    PointerState& p = pointer(window);
+    p.StartX = x;
+    p.StartY = y;
     // A release before any move then draws the ellipse of an empty band: a dot at the press
     // point, not the band a previous drag left behind.
-    window.Shape1->setRect(QRect(int(roundHalfEven(x)), int(roundHalfEven(y)), 0, 0));
+    window.Shape1->setRect(QRect(whole(QPointF(x, y)), QSize(0, 0)));
 }
 
 void shapeMove(frmImage& window, double x, double y)
 {
     const Shape shape = shapeInProgress();
     if (shape == Shape::None) return;
-    const ShapeDrag& d = shapeDrag(window);
+    const QPointF start = startOf(window);
+    const Rgb24 color = pointer(window).DrawColor;
     OverlayShape* band = window.Shape1;
     const bool rectangle = shape == Shape::Rect || shape == Shape::RectEmpty;
-    band->setRect(rectangle ? rectangleBand(d.start, QPointF(x, y))
-                            : ellipseBand(d.start, QPointF(x, y)));
+    band->setRect(rectangle ? rectangleBand(start, QPointF(x, y))
+                            : ellipseBand(start, QPointF(x, y)));
     band->setKind(rectangle ? ShapeKind::Rectangle : ShapeKind::Oval);
     band->setFillStyle(shape == Shape::Rect || shape == Shape::Circle ? ShapeFill::Solid
                                                                       : ShapeFill::Transparent);
     band->setBorderWidth(drawWidthSetting());
-    band->setBorderColor(d.drawColor);
-    band->setFillColor(d.drawColor);
+    band->setBorderColor(color);
+    band->setFillColor(color);
     band->setVisible(true);
 }
 
@@ -158,15 +137,16 @@ void shapeRelease(frmImage& window, double x, double y)
     // Lets the rubber band's last repaint through; pointer input waits until the figure is down.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!alive) return;
-    const ShapeDrag& d = shapeDrag(window);
+    const QPointF start = startOf(window);
+    const Rgb24 color = pointer(window).DrawColor;
     switch (shape) {
     case Shape::Rect:
     case Shape::RectEmpty:
-        drawBoxFigure(canvas, d.start, QPointF(x, y), d.drawColor, shape == Shape::Rect);
+        drawBoxFigure(canvas, start, QPointF(x, y), color, shape == Shape::Rect);
         break;
     case Shape::Circle:
     case Shape::CircleEmpty:
-        drawEllipseFigure(canvas, d.start, window.Shape1->rect().size(), d.drawColor,
+        drawEllipseFigure(canvas, start, window.Shape1->rect().size(), color,
                           shape == Shape::Circle);
         break;
     case Shape::None:
