@@ -114,6 +114,8 @@ private slots:
     void statusDuringDrag_data();
     void statusDuringDrag();
     void releaseWithoutTheTool();
+    void bandShowsTheFigure_data();
+    void bandShowsTheFigure();
 };
 
 void TestShapeTools::rectangleDrag_data()
@@ -368,6 +370,40 @@ void TestShapeTools::releaseWithoutTheTool()
     hover(w->picImage, QPoint(80, 80));
     QVERIFY(!w->Shape1->isVisible());
     QCOMPARE(app.main->Picture1->mseFore->backColor(), kFore); // the dropper took no release
+}
+
+void TestShapeTools::bandShowsTheFigure_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<int>("width");
+    QTest::newRow("filled rectangle, width 9") << "rect" << 9;
+    QTest::newRow("outlined rectangle, width 9") << "rectempty" << 9;
+    QTest::newRow("outlined rectangle, width 8") << "rectempty" << 8;
+    QTest::newRow("filled ellipse, width 9") << "circle" << 9;
+    QTest::newRow("outlined ellipse, width 8") << "circleempty" << 8;
+}
+
+// A wide rubber band shows on screen just what the release draws: its border straddles the
+// band's edge as the figure's does, not inside it.
+void TestShapeTools::bandShowsTheFigure()
+{
+    QFETCH(QString, tool);
+    QFETCH(int, width);
+    AppFixture app;
+    Canvas c(app);
+    Canvas::setWidth(app, width);
+    frmImage* w = c.window;
+    choose(app, tool);
+    QTest::mousePress(w->picImage, Qt::LeftButton, {}, QPoint(60, 50));
+    QTest::mouseMove(w->picImage, QPoint(100, 80));
+    const QImage shown = w->picImage->grab().toImage();
+    QRect band;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (fromQRgb(shown.pixel(x, y)) == kFore) band |= QRect(x, y, 1, 1);
+    QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(100, 80));
+    const QRect figure = paintedBounds(c.surface());
+    QCOMPARE(band, figure);
 }
 
 QTEST_MAIN(TestShapeTools)
