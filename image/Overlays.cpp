@@ -104,7 +104,8 @@ QRect OverlayShape::geometry() const
 
 QRect OverlayShape::extent() const
 {
-    return geometry();
+    const int bw = borderWidth();
+    return bw > 1 ? geometry().adjusted(-bw, -bw, bw, bw) : geometry();
 }
 
 namespace
@@ -131,32 +132,47 @@ bool onPattern(BorderStyle style, int x, int y)
 void OverlayShape::forEachRun(const QRect& clip, const RunFn& run) const
 {
     const QRect r = geometry();
-    const QRect area = r.intersected(clip);
+    const QRect area = extent().intersected(clip);
     if (area.isEmpty()) return;
     const int bw = borderWidth();
+    // A border wider than a pixel is drawn as the surface draws a figure of that pen from the
+    // rect's corner to the corner plus its size, so a rubber band shows what its release draws.
+    // One pixel wide, the outline keeps inside the rect, as selection frames and markers need.
+    const bool asFigure = bw > 1;
+    auto sink = [&](qint64 y, qint64 x0, qint64 x1, bool inside) {
+        run(int(y), int(x0), int(x1), inside);
+    };
     if (m_kind == ShapeKind::Oval || m_kind == ShapeKind::Circle) {
-        // The band's outer edge touches the rect's edges; the band lies inside the rect.
-        const double rx = std::max(0.0, (r.width() - bw) / 2.0);
-        const double ry = std::max(0.0, (r.height() - bw) / 2.0);
-        raster::ellipseRuns(r.x() + r.width() / 2.0, r.y() + r.height() / 2.0, rx, ry, bw, area,
-                            [&](qint64 y, qint64 x0, qint64 x1, bool inside) {
-                                run(int(y), int(x0), int(x1), inside);
-                            });
+        if (asFigure) {
+            raster::ellipseRuns(r.x() + r.width() / 2.0 + 0.5, r.y() + r.height() / 2.0 + 0.5,
+                                r.width() / 2.0, r.height() / 2.0, bw, area, sink);
+        } else {
+            raster::ellipseRuns(r.x() + r.width() / 2.0, r.y() + r.height() / 2.0,
+                                std::max(0.0, (r.width() - 1) / 2.0),
+                                std::max(0.0, (r.height() - 1) / 2.0), bw, area, sink);
+        }
         return;
     }
+    // An even pen puts its extra pixel on the top-left side, as the surface's boxes do.
+    const int before = bw / 2, after = bw - 1 - before;
+    const int right = asFigure ? r.left() + r.width() : r.right();
+    const int bottom = asFigure ? r.top() + r.height() : r.bottom();
+    const int innerLeft = r.left() + after + 1, innerRight = right - before - 1;
+    const int innerTop = r.top() + after + 1, innerBottom = bottom - before - 1;
     auto clipped = [&](int y, int x0, int x1, bool inside) {
         x0 = std::max(x0, area.left());
         x1 = std::min(x1, area.right());
         if (x0 <= x1) run(y, x0, x1, inside);
     };
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        if (y < r.top() + bw || y > r.bottom() - bw) {
-            clipped(y, r.left(), r.right(), false);
+    for (int y = std::max(area.top(), r.top() - before);
+         y <= std::min(area.bottom(), bottom + after); ++y) {
+        if (y < innerTop || y > innerBottom || innerLeft > innerRight) {
+            clipped(y, r.left() - before, right + after, false);
             continue;
         }
-        clipped(y, r.left(), std::min(r.left() + bw - 1, r.right()), false);
-        clipped(y, r.left() + bw, r.right() - bw, true);
-        clipped(y, std::max(r.right() - bw + 1, r.left() + bw), r.right(), false);
+        clipped(y, r.left() - before, innerLeft - 1, false);
+        clipped(y, innerLeft, innerRight, true);
+        clipped(y, innerRight + 1, right + after, false);
     }
 }
 

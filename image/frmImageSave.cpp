@@ -12,6 +12,7 @@
 #include "image/BrowserLink.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
+#include "tools/Magnify.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -124,9 +125,7 @@ QImage frmImage::prepareSavePicture()
     canvas.commit();
     if (picImage->property("Tag").toString() != "True") return canvas.picture();
     DrawingSurface& orig = picOrig->surface();
-    orig.PaintPicture(canvas.picture(), 0, 0, orig.width(), orig.height(),
-                      QRect(0, 0, canvas.width(), canvas.height()));
-    orig.commit();
+    foldBackInto(orig, canvas.picture());
     return orig.picture();
 }
 

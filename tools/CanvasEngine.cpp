@@ -9,6 +9,8 @@
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/frmImage.h"
+#include "tools/PressTools.h"
+#include "tools/ShapeTools.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -38,6 +40,11 @@ QString whole(double v)
 ToolStateRecord& toolState()
 {
     return vars().ToolState;
+}
+
+bool anyShapeDown(const ToolStateRecord& ts)
+{
+    return ts.RectDown || ts.RectEmptyDown || ts.CircleDown || ts.CircleEmptyDown;
 }
 
 // The canvas offset a bar holds may go from 0 down to a negative maximum, or up to a positive
@@ -127,17 +134,29 @@ bool CanvasEngine::pressTakenBySelection(int button, int x, int y)
     return ts.PasteFloating || ts.SelectionActive;
 }
 
-void CanvasEngine::dispatchPress(int, int x, int y)
+void CanvasEngine::dispatchPress(int button, int x, int y)
 {
     const QString tool = toolState().ActiveTool;
-    if (tool == "brush")
+    frmImage& w = *window_;
+    if (tool == "magnify")
+        magnifyPress(w, button);
+    else if (tool == "brush")
         brushPress(x, y);
     else if (tool == "erase")
         erasePress(x, y);
+    else if (tool == "flood")
+        floodPress(w, button, x, y);
     else if (tool == "spray")
         sprayPress(x, y);
-    // Magnify, flood, text, line, the shapes, dropper, retouch and area selection take their
-    // presses here as they arrive.
+    else if (tool == "text")
+        textPress(w, x, y);
+    else if (tool == "line")
+        linePress(w, x, y);
+    else if (isShapeTool(tool))
+        shapePress(w, tool, x, y);
+    else if (tool == "dropper")
+        dropperPress(w, button, x, y);
+    // Retouch and area selection take their presses here as they arrive.
 }
 
 // ---- move
@@ -264,14 +283,21 @@ void CanvasEngine::dispatchMove(int x, int y)
         return;
     else if (ts.SprayDown)
         sprayMove(x, y);
-    // Text, line and shape rubber bands, the dropper, retouch dabs and the selection rubber band
-    // follow in this order as those tools arrive.
+    else if (ts.ActiveTool == "text")
+        return;
+    else if (ts.LineDown)
+        lineMove(*window_, x, y);
+    else if (anyShapeDown(ts))
+        shapeMove(*window_, x, y);
+    // The dropper takes no moves; retouch dabs and the selection rubber band follow here as
+    // those tools arrive.
 }
 
 // ---- release
 
-void CanvasEngine::mouseUp(int, int, double, double)
+void CanvasEngine::mouseUp(int, int, double fx, double fy)
 {
+    const int x = pixelOf(fx), y = pixelOf(fy);
     ToolStateRecord& ts = toolState();
     // Placing a moved paste or dropping a moved selection comes first.
     if (ts.PasteMoving || ts.SelectionDragging) return;
@@ -284,7 +310,14 @@ void CanvasEngine::mouseUp(int, int, double, double)
         return;
     else if (ts.SprayDown)
         sprayRelease();
-    // Text, line, shapes, dropper, area selection and retouch end their drags here.
+    else if (ts.ActiveTool == "text")
+        return;
+    else if (ts.LineDown)
+        lineRelease(*window_, x, y);
+    else if (anyShapeDown(ts))
+        shapeRelease(*window_, x, y);
+    // The dropper takes no releases; area selection and retouch end their drags here as those
+    // tools arrive.
 }
 
 } // namespace morvane

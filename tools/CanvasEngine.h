@@ -2,7 +2,9 @@
 // The pointer engine of one image window's canvas: turns presses, moves and releases on picImage
 // into painting, keeps the status bar, the colour readout and the pointer picture current, and
 // scrolls the view when the pointer reaches its edge. The tools' pixel work lives in plain
-// functions (tools/SimplePaints.h); this class only decides who gets each event.
+// functions (tools/SimplePaints.h, tools/ShapeDrawing.h) and the line, shape and single-press
+// tools' handlers in tools/ShapeTools.h and tools/PressTools.h; this class only decides who
+// gets each event.
 
 #include "image/Color.h"
 

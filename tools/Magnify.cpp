@@ -1,0 +1,44 @@
+#include "tools/Magnify.h"
+
+#include "image/DrawingSurface.h"
+#include "image/Rounding.h"
+
+namespace morvane
+{
+
+double nextMagnifyFactor(double factor, int button)
+{
+    if (factor == 0) factor = 1;
+    if (button == 1) {
+        factor += 1;
+        if (factor > 3) factor = 3;
+    } else {
+        factor -= 1;
+        if (factor <= 0) factor = 1;
+    }
+    return factor;
+}
+
+void foldBackInto(DrawingSurface& orig, const QImage& canvasPicture)
+{
+    if (!canvasPicture.isNull())
+        orig.PaintPicture(canvasPicture, 0, 0, orig.width(), orig.height(),
+                          QRect(0, 0, canvasPicture.width(), canvasPicture.height()));
+    orig.commit();
+}
+
+QSize magnifiedSize(QSize trueSize, double factor)
+{
+    return QSize(int(roundHalfEven(trueSize.width() * factor)),
+                 int(roundHalfEven(trueSize.height() * factor)));
+}
+
+void showMagnified(DrawingSurface& canvas, const QImage& orig, double factor)
+{
+    canvas.setPicture(QImage());
+    const QSize view = magnifiedSize(orig.size(), factor);
+    canvas.PaintPicture(orig, 0, 0, view.width(), view.height());
+    canvas.commit();
+}
+
+} // namespace morvane

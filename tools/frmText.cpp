@@ -1,0 +1,117 @@
+#include "tools/frmText.h"
+
+#include "app/Globals.h"
+#include "app/MainModule.h"
+#include "app/PromptService.h"
+#include "app/Variables.h"
+#include "image/Twips.h"
+#include "tools/PrintMultiline.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace morvane
+{
+
+namespace
+{
+
+QPointer<frmText> theDialog;
+
+void place(QWidget* w, double left, double top, double width, double height)
+{
+    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                   twipsToPixels(height));
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+frmText* frmText::instance()
+{
+    if (!theDialog) theDialog = new frmText();
+    return theDialog;
+}
+
+void frmText::destroyInstance()
+{
+    delete theDialog.data();
+}
+
+frmText::frmText(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setObjectName("frmText");
+    setWindowTitle("Draw Text");
+    setModal(false);
+    setFixedSize(twipsToPixels(5175), twipsToPixels(3240));
+
+    Text1 = new QPlainTextEdit("Text", this);
+    Text1->setObjectName("Text1");
+    place(Text1, 120, 120, 4935, 2295);
+    PushButton10 = button(this, "PushButton10", "Ok");
+    place(PushButton10, 120, 2610, 1575, 435);
+    PushButton1 = button(this, "PushButton1", "Change Font");
+    place(PushButton1, 1800, 2610, 1575, 435);
+    PushButton2 = button(this, "PushButton2", "Cancel");
+    place(PushButton2, 3480, 2610, 1575, 435);
+
+    connect(PushButton10, &QPushButton::clicked, this, &frmText::okClicked);
+    connect(PushButton1, &QPushButton::clicked, this, &frmText::changeFontClicked);
+    connect(PushButton2, &QPushButton::clicked, this, &frmText::cancelClicked);
+
+    SetFormColors(this);
+    CenterForm(this);
+}
+
+void frmText::setTextColor(const QColor& color)
+{
+    QPalette p = Text1->palette();
+    p.setColor(QPalette::Text, color);
+    Text1->setPalette(p);
+}
+
+QColor frmText::textColor() const
+{
+    return Text1->palette().color(QPalette::Text);
+}
+
+void frmText::okClicked()
+{
+    vars().ToolState.TextWaiting = false;
+    hide();
+}
+
+void frmText::cancelClicked()
+{
+    ToolStateRecord& t = vars().ToolState;
+    t.TextCancelled = true;
+    t.TextWaiting = false;
+    hide();
+}
+
+void frmText::changeFontClicked()
+{
+    const std::optional<QFont> chosen = PromptService::current().chooseFont(Text1->font());
+    if (!chosen) return; // cancelled: nothing changes
+    Text1->setFont(withFontFace(Text1->font(), *chosen));
+}
+
+void frmText::closeEvent(QCloseEvent* event)
+{
+    // The close box ends the wait as Cancel does; the dialog is only hidden.
+    event->ignore();
+    if (isVisible()) cancelClicked();
+}
+
+} // namespace morvane
