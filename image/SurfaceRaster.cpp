@@ -226,7 +226,9 @@ void ellipseRuns(double cx, double cy, double rx, double ry, double penWidth, co
     first = std::max<qint64>(first, clip.top());
     const int right = clip.right() + 1;
     auto outerRow = [&](qint64 j) {
-        return pixelsWithin(cx, ellipseHalf(oa, ob, double(j) + 0.5 - cy, false), false, right);
+        // Strictly inside: a curve that only touches a pixel centre at a tip would add a lone
+        // pixel sticking out of the outline there.
+        return pixelsWithin(cx, ellipseHalf(oa, ob, double(j) + 0.5 - cy, true), true, right);
     };
     auto run = [&](qint64 j, qint64 x0, qint64 x1, bool inside) {
         x0 = std::max<qint64>(x0, clip.left());

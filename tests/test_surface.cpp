@@ -170,6 +170,8 @@ private slots:
     void changedRectCoversExactlyThePixels();
     void commitSharesAndDetachesOncePerStroke();
     void detachReusesOnlyAnUnheldPicture();
+    void ellipseTipsAreNotSpikes_data();
+    void ellipseTipsAreNotSpikes();
     void cls();
     void setPicture_data();
     void setPicture();
@@ -548,6 +550,44 @@ void TestSurface::detachReusesOnlyAnUnheldPicture()
     s.PSet(5, 5, kBlue);
     s.floodFillSurface(40, 40, rgb24(255, 255, 255), kRed);
     QCOMPARE(kept, keptCopy);
+}
+
+void TestSurface::ellipseTipsAreNotSpikes_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("aspect");
+    for (int w : {1, 4, 8, 12})
+        for (double a : {0.5, 1.0, 1.5})
+            QTest::addRow("width %d, aspect %.1f", w, a) << w << a;
+}
+
+void TestSurface::ellipseTipsAreNotSpikes()
+{
+    // Where the curve only touches a pixel centre at its tip, that lone pixel must not stick out.
+    QFETCH(int, width);
+    QFETCH(double, aspect);
+    DrawingSurface s(200, 200);
+    s.setDrawWidth(width);
+    s.Circle(100, 100, 40, kRed, aspect);
+    auto countRow = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < 200; ++x)
+            n += s.Point(x, y) == kRed;
+        return n;
+    };
+    auto countColumn = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            n += s.Point(x, y) == kRed;
+        return n;
+    };
+    int top = 0, left = 0;
+    while (countRow(top) == 0)
+        ++top;
+    while (countColumn(left) == 0)
+        ++left;
+    QVERIFY2(countRow(top) > 1, qPrintable(QString("top row %1").arg(top)));
+    QVERIFY2(countColumn(left) > 1, qPrintable(QString("left column %1").arg(left)));
 }
 
 void TestSurface::cls()
