@@ -55,14 +55,16 @@ HomePageSeams& homePageSeams()
 
 QString homePageAddress()
 {
-    const QString configured = qEnvironmentVariable("MORVANE_HOME_PAGE");
-    return configured.isEmpty() ? QStringLiteral("https://morvane.example.org/") : configured;
+    // Set but empty switches the home page off (the tests do).
+    if (qEnvironmentVariableIsSet("MORVANE_HOME_PAGE"))
+        return qEnvironmentVariable("MORVANE_HOME_PAGE");
+    return QStringLiteral("https://morvane.example.org/");
 }
 
 int OpenHomePage()
 {
     const int n = int(std::floor(homePageSeams().random() * 100.0)) + 1;
-    if (n == 7)
+    if (n == 7 && !homePageAddress().isEmpty())
         homePageSeams().open(homePageAddress());
     return n;
 }

@@ -26,7 +26,8 @@ struct HomePageSeams {
     std::function<void(const QString& address)> open;  // opens the address
 };
 HomePageSeams& homePageSeams();
-// The home page address; a setting (MORVANE_HOME_PAGE overrides the built-in default).
+// The home page address; a setting (MORVANE_HOME_PAGE overrides the built-in default, and an
+// empty value switches the home page off).
 QString homePageAddress();
 // On about one start in a hundred opens the home page. Returns the drawn number n in 1..100.
 int OpenHomePage();

@@ -55,11 +55,6 @@ QByteArray animation(const QList<QImage>& frames, const QList<bool>& withControl
     return out;
 }
 
-void skipWithoutCorpora()
-{
-    if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
-}
-
 } // namespace
 
 class TestGifFrames : public QObject
@@ -119,7 +114,7 @@ void TestGifFrames::controlBlockGoesWithItsImage()
 
 void TestGifFrames::imageDataLookingLikeControlBlock()
 {
-    skipWithoutCorpora();
+    if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
     const QByteArray hopper = readFile(kCorpora + "/pillow-edge-subset/gif/hopper.gif");
     // The fixture matters: the only 00 21 F9 in the file lies inside the image data, past the
     // real control block at 781.
@@ -172,7 +167,7 @@ void TestGifFrames::ancellSuite_data()
 
 void TestGifFrames::ancellSuite()
 {
-    skipWithoutCorpora();
+    if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
     QFETCH(QString, name);
     QFETCH(int, images);
     QFETCH(bool, mustDecode);
@@ -188,7 +183,7 @@ void TestGifFrames::ancellSuite()
 
 void TestGifFrames::pillowFramesDecode()
 {
-    skipWithoutCorpora();
+    if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
     // Counted by hand from each file's blocks.
     const QList<QPair<QString, int>> files = {{"chi.gif", 31},
                                               {"iss634.gif", 42},
@@ -209,7 +204,7 @@ void TestGifFrames::pillowFramesDecode()
 
 void TestGifFrames::damagedFilesNeverCrash()
 {
-    skipWithoutCorpora();
+    if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
     for (const char* name : {"chi.gif", "hopper.gif", "decompression_bomb.gif"}) {
         const QByteArray file =
             readFile(kCorpora + "/pillow-edge-subset/gif/" + QLatin1String(name));

@@ -286,6 +286,7 @@ void TestMainWindow::homePage()
     QFETCH(double, random);
     QFETCH(int, n);
     QFETCH(bool, opens);
+    qputenv("MORVANE_HOME_PAGE", "https://home.example/");
     const HomePageSeams saved = homePageSeams();
     QStringList opened;
     homePageSeams().random = [random] { return random; };
@@ -294,7 +295,15 @@ void TestMainWindow::homePage()
     homePageSeams() = saved;
     QCOMPARE(opened.size(), opens ? 1 : 0);
     if (opens)
-        QCOMPARE(opened.first(), homePageAddress());
+        QCOMPARE(opened.first(), QString("https://home.example/"));
+    // An empty setting switches the home page off.
+    qputenv("MORVANE_HOME_PAGE", "");
+    homePageSeams().random = [random] { return random; };
+    homePageSeams().open = [&opened](const QString& a) { opened << a; };
+    opened.clear();
+    OpenHomePage();
+    homePageSeams() = saved;
+    QVERIFY(opened.isEmpty());
 }
 
 void TestMainWindow::skinAppliedOnlyWhenPresent()

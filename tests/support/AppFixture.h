@@ -26,6 +26,8 @@ public:
     explicit AppFixture(bool show = true)
     {
         qputenv("MORVANE_HOME", home.path().toLocal8Bit());
+        // The one-in-a-hundred home page must never open a browser from a test.
+        qputenv("MORVANE_HOME_PAGE", "");
         resetVariables();
         QGuiApplication::clipboard()->clear();
         main = std::make_unique<Form1>();
