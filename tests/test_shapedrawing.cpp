@@ -6,6 +6,8 @@
 #include "tools/ShapeDrawing.h"
 
 #include <QTest>
+
+#include "support/SurfaceChecks.h"
 #include <random>
 
 using namespace morvane;
@@ -16,14 +18,7 @@ namespace
 constexpr Rgb24 kWhite = 0xFFFFFF;
 constexpr Rgb24 kRed = rgb24(255, 0, 0);
 
-QRect paintedBounds(const DrawingSurface& s, Rgb24 back = kWhite)
-{
-    QRect r;
-    for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x)
-            if (s.Point(x, y) != back) r |= QRect(x, y, 1, 1);
-    return r;
-}
+using morvane::test::paintedBounds;
 
 // Bounds of the ink inside one band of rows.
 QRect inkInRows(const DrawingSurface& s, int top, int bottom)

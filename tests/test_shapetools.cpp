@@ -5,6 +5,7 @@
 #include "app/ColorPanel.h"
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
+#include "support/SurfaceChecks.h"
 #include "tools/CanvasEngine.h"
 
 #include <QLineEdit>
@@ -19,14 +20,7 @@ constexpr Rgb24 kWhite = 0xFFFFFF;
 constexpr Rgb24 kFore = rgb24(200, 0, 0);
 constexpr Rgb24 kBack = rgb24(0, 0, 180);
 
-QRect paintedBounds(const DrawingSurface& s, Rgb24 back = kWhite)
-{
-    QRect r;
-    for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x)
-            if (s.Point(x, y) != back) r |= QRect(x, y, 1, 1);
-    return r;
-}
+using morvane::test::paintedBounds;
 
 bool onlyColours(const DrawingSurface& s, Rgb24 a, Rgb24 b)
 {
