@@ -5,11 +5,13 @@
 #include <QHash>
 #include <QtMath>
 
-namespace morvane {
+namespace morvane
+{
 
 using namespace art;
 
-namespace {
+namespace
+{
 
 // Icons are drawn in a 24-unit square; strokes of width 1 sit on half units so the 1x and 2x
 // renderings stay crisp.

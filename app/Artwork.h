@@ -10,7 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace morvane {
+namespace morvane
+{
 
 // Command toolbar pictures ("new", "open", ..., "selectnone"); "pastenew" shares "paste".
 // 24×24 logical, with 1x and 2x pixmaps. Unknown keys give a null icon.

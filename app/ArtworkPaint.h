@@ -7,7 +7,8 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 
-namespace morvane::art {
+namespace morvane::art
+{
 
 // One palette for every picture, so the toolbar reads as a set.
 inline const QColor kInk{0x26, 0x30, 0x3c};

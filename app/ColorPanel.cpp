@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 // Places a control at a position and size given in twips.
 void place(QWidget* w, double left, double top, double width, double height)
@@ -117,7 +119,8 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
         place(box, r.left, 225, r.width, 285);
         auto* label = new QLabel(r.label, FrColor);
         label->adjustSize();
-        label->move(box->x() - label->width() - 2, box->y() + (box->height() - label->height()) / 2);
+        label->move(box->x() - label->width() - 2,
+                    box->y() + (box->height() - label->height()) / 2);
         *r.box = box;
     }
 
@@ -148,8 +151,7 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
         auto* edit = new QLineEdit(text, this);
         edit->setObjectName(name);
         edit->setAlignment(Qt::AlignCenter);
-        if (maxLength > 0)
-            edit->setMaxLength(maxLength);
+        if (maxLength > 0) edit->setMaxLength(maxLength);
         place(edit, box.x(), box.y(), box.width(), box.height());
         spinnerOut = new UpDown(edit, spinnerMax, this);
         spinnerOut->setObjectName(spinnerName);
@@ -161,13 +163,13 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
 
     Text1 = captionBox("Text1", "Steps");
     place(Text1, 8745, 180, 525, 285);
-    txtS = numberBox("txtS", "10", 3, {9375, 180, 450, 285}, "UpDownS", 100,
-                     {9810, 180, 240, 285}, UpDownS);
+    txtS = numberBox("txtS", "10", 3, {9375, 180, 450, 285}, "UpDownS", 100, {9810, 180, 240, 285},
+                     UpDownS);
 
     Text2 = captionBox("Text2", "Pressure");
     place(Text2, 8460, 578, 855, 285);
-    txtP = numberBox("txtP", "100", 3, {9375, 555, 450, 330}, "UpDownP", 100,
-                     {9810, 570, 255, 285}, UpDownP);
+    txtP = numberBox("txtP", "100", 3, {9375, 555, 450, 330}, "UpDownP", 100, {9810, 570, 255, 285},
+                     UpDownP);
 
     for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(txtS),
                        static_cast<QWidget*>(UpDownS), static_cast<QWidget*>(Text2),

@@ -13,13 +13,15 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-namespace morvane {
+namespace morvane
+{
 
 class PictureBox;
 class UpDown;
 
 // A box whose background colour is a drawing colour.
-class ColorSwatch : public QFrame {
+class ColorSwatch : public QFrame
+{
     Q_OBJECT
 public:
     ColorSwatch(Rgb24 color, QWidget* parent = nullptr);
@@ -37,7 +39,8 @@ private:
     Rgb24 color_;
 };
 
-class ColorPanel : public QWidget {
+class ColorPanel : public QWidget
+{
     Q_OBJECT
 public:
     explicit ColorPanel(QWidget* parent = nullptr);

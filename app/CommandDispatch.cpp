@@ -15,13 +15,13 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 
-namespace morvane {
+namespace morvane
+{
 
 void Form1::tbHorzButtonClick(QAction* button)
 {
     // While the options dialog waits nothing runs, and the button stays pressed.
-    if (!vars().OptionsDone)
-        return;
+    if (!vars().OptionsDone) return;
     const QString key = buttonKey(button);
     frmImage* active = activeImage();
     if (key == "new") {
@@ -39,17 +39,13 @@ void Form1::tbHorzButtonClick(QAction* button)
                 image->setHorzButtons();
             }
     } else if (key == "save") {
-        if (active)
-            active->FileSave();
+        if (active) active->FileSave();
     } else if (key == "saveas") {
-        if (active)
-            active->FileSaveAs();
+        if (active) active->FileSaveAs();
     } else if (key == "undo") {
-        if (active)
-            active->DoUnDo();
+        if (active) active->DoUnDo();
     } else if (key == "redo") {
-        if (active)
-            active->DoReDo();
+        if (active) active->DoReDo();
     } else if (key == "pastenew") {
         pasteNewImage();
     } else if (key == "canvas") {
@@ -66,13 +62,11 @@ void Form1::pasteNewImage()
 {
     if (!clipboardHasBitmap()) {
         MsgBox("No Image on Clipboard.");
-        if (QAction* b = buttonAt(tbHorz, vars().HorzButtonKey.toInt()))
-            b->setVisible(false);
+        if (QAction* b = buttonAt(tbHorz, vars().HorzButtonKey.toInt())) b->setVisible(false);
         return;
     }
     const QImage picture = QGuiApplication::clipboard()->image();
-    if (!frmImage::canHoldPicture(picture.width(), picture.height()))
-        return;
+    if (!frmImage::canHoldPicture(picture.width(), picture.height())) return;
     auto* image = new frmImage();
     QMdiSubWindow* sw = addImageWindow(image);
     sw->show();
@@ -91,14 +85,12 @@ void Form1::pasteNewImage()
 
 void Form1::mnuFileNew()
 {
-    if (vars().OptionsDone)
-        frmImage::shared()->FileNew();
+    if (vars().OptionsDone) frmImage::shared()->FileNew();
 }
 
 void Form1::mnuFileOpen()
 {
-    if (!vars().OptionsDone)
-        return;
+    if (!vars().OptionsDone) return;
     frmImage::shared()->FileOpen();
     if (frmImage* image = activeImage()) {
         image->FitToImage();

@@ -24,13 +24,18 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 Form1* mainWindow = nullptr;
 }
 
-Form1* Form1::instance() { return mainWindow; }
+Form1* Form1::instance()
+{
+    return mainWindow;
+}
 
 Form1::Form1(QWidget* parent) : QMainWindow(parent)
 {
@@ -97,18 +102,15 @@ Form1::~Form1()
 {
     // The document area reports activations while it is torn down.
     disconnect(mdi_, nullptr, this, nullptr);
-    if (mainWindow == this)
-        mainWindow = nullptr;
+    if (mainWindow == this) mainWindow = nullptr;
 }
 
 void Form1::start(const QString& commandLine)
 {
     // Without a window manager a maximize request is ignored; the window still fills the screen.
-    if (const QScreen* s = screen())
-        setGeometry(s->availableGeometry());
+    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
     showMaximized();
-    if (commandLine.isEmpty())
-        return;
+    if (commandLine.isEmpty()) return;
     // The command line, verbatim, is the path of one picture.
     vars().OpenFromCommandLine = true;
     frmImage::shared()->comDiaFileName = commandLine;
@@ -163,8 +165,7 @@ QList<frmImage*> Form1::imageWindows() const
 {
     QList<frmImage*> out;
     for (QMdiSubWindow* sw : mdi_->subWindowList())
-        if (auto* img = qobject_cast<frmImage*>(sw->widget()))
-            out << img;
+        if (auto* img = qobject_cast<frmImage*>(sw->widget())) out << img;
     return out;
 }
 
@@ -172,7 +173,8 @@ QMdiSubWindow* Form1::addImageWindow(frmImage* image)
 {
     QMdiSubWindow* sw = mdi_->addSubWindow(image);
     sw->setAttribute(Qt::WA_DeleteOnClose);
-    sw->resize(twipsToPixels(frmImage::kOuterWidthTwips), twipsToPixels(frmImage::kOuterHeightTwips));
+    sw->resize(twipsToPixels(frmImage::kOuterWidthTwips),
+               twipsToPixels(frmImage::kOuterHeightTwips));
     connect(sw, &QObject::destroyed, this, &Form1::onImageWindowGone, Qt::QueuedConnection);
     return sw;
 }
@@ -184,8 +186,7 @@ QString Form1::panelText(int panel) const
 
 void Form1::setPanelText(int panel, const QString& text)
 {
-    if (panel >= 1 && panel <= 3)
-        panels_[panel - 1]->setText(text);
+    if (panel >= 1 && panel <= 3) panels_[panel - 1]->setText(text);
 }
 
 void Form1::setProgressVisible(bool visible)
@@ -208,16 +209,14 @@ void Form1::onSubWindowActivated()
     if (owner != shownMenusOwner_ || menuBar()->actions().isEmpty()) {
         menuBar()->clear();
         QList<QAction*> childMenus;
-        if (auto* image = qobject_cast<frmImage*>(owner))
-            childMenus = image->menuBarActions();
+        if (auto* image = qobject_cast<frmImage*>(owner)) childMenus = image->menuBarActions();
         if (childMenus.isEmpty())
             menuBar()->addMenu(mnuFile_);
         else
             menuBar()->addActions(childMenus);
         shownMenusOwner_ = owner;
     }
-    if (auto* image = qobject_cast<frmImage*>(owner))
-        image->activated();
+    if (auto* image = qobject_cast<frmImage*>(owner)) image->activated();
 }
 
 void Form1::onImageWindowGone()
@@ -234,12 +233,10 @@ void Form1::closeSecondaryWindows()
     auto closeNamed = [](const char* name) {
         const auto widgets = QApplication::topLevelWidgets();
         for (QWidget* w : widgets)
-            if (w->objectName() == name)
-                w->close();
+            if (w->objectName() == name) w->close();
     };
     for (QMdiSubWindow* sw : mdi_->subWindowList())
-        if (sw->widget() && sw->widget()->objectName() == "frmBrowse")
-            sw->close();
+        if (sw->widget() && sw->widget()->objectName() == "frmBrowse") sw->close();
     frmImage::closeShared();
     frmNewOptions::destroyInstance();
     closeNamed("frmText");
@@ -262,8 +259,7 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::mnuExit()
 {
-    if (close())
-        QCoreApplication::quit();
+    if (close()) QCoreApplication::quit();
 }
 
 } // namespace morvane

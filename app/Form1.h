@@ -13,12 +13,14 @@ class QProgressBar;
 class QStatusBar;
 class QToolBar;
 
-namespace morvane {
+namespace morvane
+{
 
 class ColorPanel;
 class frmImage;
 
-class Form1 : public QMainWindow {
+class Form1 : public QMainWindow
+{
     Q_OBJECT
 public:
     // Creation: the pictures folder and the skin, then the load steps.

@@ -7,9 +7,11 @@
 #include <QRadioButton>
 #include <QWidget>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 void paintButtonFace(QWidget* w)
 {

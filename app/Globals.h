@@ -3,7 +3,8 @@
 
 class QWidget;
 
-namespace morvane {
+namespace morvane
+{
 
 void SetFormColors(QWidget* window);
 void SetControlColors(QWidget* window);

@@ -13,31 +13,32 @@
 #include <QWidget>
 #include <cmath>
 
-namespace morvane {
+namespace morvane
+{
 
 QString baseFolder()
 {
     const QString home = qEnvironmentVariable("MORVANE_HOME");
-    if (!home.isEmpty())
-        return QDir(home).absolutePath();
+    if (!home.isEmpty()) return QDir(home).absolutePath();
     return QCoreApplication::applicationDirPath();
 }
 
-QString picturesFolder() { return QDir(baseFolder()).filePath("KelbrinPics"); }
+QString picturesFolder()
+{
+    return QDir(baseFolder()).filePath("KelbrinPics");
+}
 
 void ensurePicturesFolder()
 {
     const QString path = picturesFolder();
-    if (QFileInfo::exists(path))
-        return;
+    if (QFileInfo::exists(path)) return;
     QDir().mkpath(path); // a read-only base folder just leaves it missing
 }
 
 void CenterForm(QWidget* window)
 {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
     const QRect area = screen->geometry();
     const QSize size = window->frameGeometry().size();
     window->move(area.x() + (area.width() - size.width()) / 2,
@@ -64,18 +65,19 @@ QString homePageAddress()
 int OpenHomePage()
 {
     const int n = int(std::floor(homePageSeams().random() * 100.0)) + 1;
-    if (n == 7 && !homePageAddress().isEmpty())
-        homePageSeams().open(homePageAddress());
+    if (n == 7 && !homePageAddress().isEmpty()) homePageSeams().open(homePageAddress());
     return n;
 }
 
-QString skinFilePath() { return QDir(baseFolder()).filePath("x/o.cjs"); }
+QString skinFilePath()
+{
+    return QDir(baseFolder()).filePath("x/o.cjs");
+}
 
 bool ApplySkin(QWidget* mainWindow)
 {
     QFile file(skinFilePath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
     SetControlColors(mainWindow);
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
     return true;

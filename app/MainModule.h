@@ -7,7 +7,8 @@
 
 class QWidget;
 
-namespace morvane {
+namespace morvane
+{
 
 // The executable's folder, or the folder named by MORVANE_HOME.
 QString baseFolder();
@@ -22,8 +23,8 @@ void CenterForm(QWidget* window);
 
 // Seams so tests can fix the draw and see the address opened without a browser appearing.
 struct HomePageSeams {
-    std::function<double()> random;                    // a number in [0, 1)
-    std::function<void(const QString& address)> open;  // opens the address
+    std::function<double()> random;                   // a number in [0, 1)
+    std::function<void(const QString& address)> open; // opens the address
 };
 HomePageSeams& homePageSeams();
 // The home page address; a setting (MORVANE_HOME_PAGE overrides the built-in default, and an

@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace morvane {
+namespace morvane
+{
 
 bool OptionsHandshake(QWidget* dialog)
 {

@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace morvane {
+namespace morvane
+{
 
 // Shows the dialog and waits for it; false when it was cancelled.
 bool OptionsHandshake(QWidget* dialog);

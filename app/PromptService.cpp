@@ -6,13 +6,18 @@
 #include <QFontDialog>
 #include <QMessageBox>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 PromptService* installed = nullptr;
 
-QWidget* dialogParent() { return QApplication::activeWindow(); }
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
 
 QFileDialog* makeFileDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode)
 {
@@ -20,16 +25,14 @@ QFileDialog* makeFileDialog(const FileDialogRequest& r, QFileDialog::AcceptMode 
     dlg->setOption(QFileDialog::DontUseNativeDialog, true);
     dlg->setAcceptMode(mode);
     dlg->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                      : QFileDialog::AnyFile);
-    if (!r.overwritePrompt)
-        dlg->setOption(QFileDialog::DontConfirmOverwrite, true);
+                                                     : QFileDialog::AnyFile);
+    if (!r.overwritePrompt) dlg->setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!r.filters.isEmpty()) {
         dlg->setNameFilters(r.filters);
         const int i = qBound(1, r.filterIndex, int(r.filters.size()));
         dlg->selectNameFilter(r.filters.at(i - 1));
     }
-    if (!r.fileName.isEmpty())
-        dlg->selectFile(r.fileName);
+    if (!r.fileName.isEmpty()) dlg->selectFile(r.fileName);
     return dlg;
 }
 
@@ -41,8 +44,7 @@ FileDialogResult runFileDialog(const FileDialogRequest& r, QFileDialog::AcceptMo
         result.accepted = true;
         result.fileName = dlg->selectedFiles().constFirst();
         result.filterIndex = int(r.filters.indexOf(dlg->selectedNameFilter())) + 1;
-        if (result.filterIndex < 1)
-            result.filterIndex = r.filterIndex;
+        if (result.filterIndex < 1) result.filterIndex = r.filterIndex;
     }
     delete dlg;
     return result;
@@ -56,7 +58,10 @@ PromptService& PromptService::current()
     return installed ? *installed : qtService;
 }
 
-void PromptService::install(PromptService* service) { installed = service; }
+void PromptService::install(PromptService* service)
+{
+    installed = service;
+}
 
 MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title)
 {
@@ -70,25 +75,45 @@ MsgAnswer QtPromptService::message(const QString& text, MsgButtons buttons, MsgI
     box.setText(text);
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
     switch (icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     switch (buttons) {
-    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
     switch (box.exec()) {
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
-    case QMessageBox::Ok: return MsgAnswer::Ok;
-    default: return MsgAnswer::Cancel;
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Ok:
+        return MsgAnswer::Ok;
+    default:
+        return MsgAnswer::Cancel;
     }
 }
 
@@ -106,8 +131,7 @@ std::optional<QColor> QtPromptService::chooseColor(const QColor& initial)
 {
     const QColor c = QColorDialog::getColor(initial, dialogParent(), QString(),
                                             QColorDialog::DontUseNativeDialog);
-    if (!c.isValid())
-        return std::nullopt;
+    if (!c.isValid()) return std::nullopt;
     return c;
 }
 
@@ -116,8 +140,7 @@ std::optional<QFont> QtPromptService::chooseFont(const QFont& initial)
     bool ok = false;
     const QFont f = QFontDialog::getFont(&ok, initial, dialogParent(), QString(),
                                          QFontDialog::DontUseNativeDialog);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return f;
 }
 

@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <optional>
 
-namespace morvane {
+namespace morvane
+{
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Critical, Question };
@@ -16,10 +17,10 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 struct FileDialogRequest {
     QString title;
-    QStringList filters;   // Qt filters, e.g. "JPEG (*.jpg)"
-    int filterIndex = 1;   // 1-based, as the dialogs count
+    QStringList filters; // Qt filters, e.g. "JPEG (*.jpg)"
+    int filterIndex = 1; // 1-based, as the dialogs count
     QString initialDir;
-    QString fileName;      // preset name
+    QString fileName; // preset name
     bool overwritePrompt = true;
 };
 
@@ -29,7 +30,8 @@ struct FileDialogResult {
     int filterIndex = 1;
 };
 
-class PromptService {
+class PromptService
+{
 public:
     virtual ~PromptService() = default;
 
@@ -52,7 +54,8 @@ MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
                  MsgIcon icon = MsgIcon::None, const QString& title = QString());
 
 // The Qt dialogs, as users see them.
-class QtPromptService final : public PromptService {
+class QtPromptService final : public PromptService
+{
 public:
     MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon,
                       const QString& title) override;

@@ -8,7 +8,8 @@
 #include <QList>
 #include <QQueue>
 
-namespace morvane {
+namespace morvane
+{
 
 struct RecordedMessage {
     QString text;
@@ -16,7 +17,8 @@ struct RecordedMessage {
     MsgIcon icon;
 };
 
-class ScriptedPrompts final : public PromptService {
+class ScriptedPrompts final : public PromptService
+{
 public:
     ScriptedPrompts() { install(this); }
     ~ScriptedPrompts() override { install(nullptr); }

@@ -10,7 +10,8 @@
 #include <QMimeData>
 #include <QToolBar>
 
-namespace morvane {
+namespace morvane
+{
 
 const QVector<CommandButtonInfo>& commandButtons()
 {
@@ -124,8 +125,7 @@ int buttonPosition(QToolBar* toolbar, const QString& key)
 {
     const auto actions = toolbar->actions();
     for (int i = 0; i < actions.size(); ++i)
-        if (!key.isEmpty() && buttonKey(actions.at(i)) == key)
-            return i + 1;
+        if (!key.isEmpty() && buttonKey(actions.at(i)) == key) return i + 1;
     return 0;
 }
 
@@ -134,8 +134,14 @@ QAction* buttonByKey(QToolBar* toolbar, const QString& key)
     return buttonAt(toolbar, buttonPosition(toolbar, key));
 }
 
-QString buttonKey(const QAction* button) { return button->property("key").toString(); }
-QString buttonTag(const QAction* button) { return button->property("tag").toString(); }
+QString buttonKey(const QAction* button)
+{
+    return button->property("key").toString();
+}
+QString buttonTag(const QAction* button)
+{
+    return button->property("tag").toString();
+}
 
 bool clipboardHasBitmap()
 {
@@ -152,21 +158,16 @@ void applyCommandVisibility(QToolBar* toolbar, bool imageActive, bool selectionV
         QAction* b = actions.at(p - 1);
         const QString key = buttonKey(b);
         const QString tag = buttonTag(b);
-        if (key == "pastenew")
-            v.HorzButtonKey = p;
+        if (key == "pastenew") v.HorzButtonKey = p;
         if (!imageActive) {
-            if (key == "undo")
-                v.UndoButtonKey = p;
-            if (key == "redo")
-                v.RedoButtonKey = p;
+            if (key == "undo") v.UndoButtonKey = p;
+            if (key == "redo") v.RedoButtonKey = p;
             b->setVisible(tag == "all");
             continue;
         }
         b->setVisible(tag == "form" || tag == "all");
-        if (tag == "rect")
-            b->setVisible(selectionVisible);
-        if ((tag == "formcb" || tag == "allcb") && clipboardBitmap)
-            b->setVisible(true);
+        if (tag == "rect") b->setVisible(selectionVisible);
+        if ((tag == "formcb" || tag == "allcb") && clipboardBitmap) b->setVisible(true);
     }
     if (QAction* pasteNew = buttonAt(toolbar, v.HorzButtonKey.toInt()))
         pasteNew->setVisible(clipboardBitmap);

@@ -9,17 +9,18 @@ class QAction;
 class QToolBar;
 class QWidget;
 
-namespace morvane {
+namespace morvane
+{
 
 struct CommandButtonInfo {
-    const char* key;     // empty for a separator
-    const char* tag;     // "all", "form", "rect", "formcb", "allcb"
+    const char* key; // empty for a separator
+    const char* tag; // "all", "form", "rect", "formcb", "allcb"
     const char* tooltip;
-    bool group;          // stays pressed until its handler releases it
+    bool group; // stays pressed until its handler releases it
 };
 
 struct PaletteButtonInfo {
-    const char* key;     // empty for the inert button
+    const char* key; // empty for the inert button
     const char* tooltip;
 };
 

@@ -6,7 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace morvane {
+namespace morvane
+{
 
 UpDown::UpDown(QLineEdit* buddy, int maximum, QWidget* parent)
     : QWidget(parent), buddy_(buddy), maximum_(maximum)
@@ -30,15 +31,20 @@ UpDown::UpDown(QLineEdit* buddy, int maximum, QWidget* parent)
     connect(down, &QToolButton::clicked, this, &UpDown::stepDown);
 }
 
-void UpDown::stepUp() { step(+1); }
-void UpDown::stepDown() { step(-1); }
+void UpDown::stepUp()
+{
+    step(+1);
+}
+void UpDown::stepDown()
+{
+    step(-1);
+}
 
 void UpDown::step(int delta)
 {
     const long long current = roundHalfEven(leadingNumber(buddy_->text()));
     const long long next = current + delta;
-    if (next < minimum_ || next > maximum_)
-        return;
+    if (next < minimum_ || next > maximum_) return;
     buddy_->setText(QString::number(next));
 }
 

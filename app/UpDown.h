@@ -6,9 +6,11 @@
 
 class QLineEdit;
 
-namespace morvane {
+namespace morvane
+{
 
-class UpDown : public QWidget {
+class UpDown : public QWidget
+{
     Q_OBJECT
 public:
     UpDown(QLineEdit* buddy, int maximum, QWidget* parent = nullptr);

@@ -1,13 +1,21 @@
 #include "app/Variables.h"
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 Variables state;
 }
 
-Variables& vars() { return state; }
+Variables& vars()
+{
+    return state;
+}
 
-void resetVariables() { state = Variables{}; }
+void resetVariables()
+{
+    state = Variables{};
+}
 
 } // namespace morvane

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QVariant>
 
-namespace morvane {
+namespace morvane
+{
 
 // The shared record of the active tool and the stroke flags. Stroke flags are set by a press and
 // cleared only by the matching release.
@@ -34,19 +35,19 @@ struct Variables {
     bool OptionsDone = false;
     bool OptionsCancelled = false;
     qint16 ImageCount = 0;
-    QVariant FileSizeValue;     // number, or the text "Not Saved"
+    QVariant FileSizeValue; // number, or the text "Not Saved"
     QString FileSizeUnit;
-    QVariant AspectRatio;       // float: canvas width / height during an image resize
+    QVariant AspectRatio; // float: canvas width / height during an image resize
     bool OpenFromCommandLine = false;
     QString DeletedFilePath;
     QString SavedFilePath;
-    QVariant HorzButtonKey;     // 1-based toolbar positions of "pastenew", "undo", "redo"
+    QVariant HorzButtonKey; // 1-based toolbar positions of "pastenew", "undo", "redo"
     QVariant UndoButtonKey;
     QVariant RedoButtonKey;
     QString JumpOlder;
     QString JumpNewer;
     qint32 ColorUnderPointer = 0;
-    QVariant MaxClientWidth;    // twips, float
+    QVariant MaxClientWidth; // twips, float
     QVariant MaxClientHeight;
     QString LastOpenFolder;
     QString LastSaveFolder;

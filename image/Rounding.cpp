@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-namespace morvane {
+namespace morvane
+{
 
 double leadingNumber(const QString& text)
 {
@@ -11,8 +12,7 @@ double leadingNumber(const QString& text)
     while (i < n && (text[i] == ' ' || text[i] == '\t'))
         ++i;
     int end = i;
-    if (end < n && (text[end] == '+' || text[end] == '-'))
-        ++end;
+    if (end < n && (text[end] == '+' || text[end] == '-')) ++end;
     auto isAsciiDigit = [&](int k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
     int digits = 0;
     for (; isAsciiDigit(end); ++end)
@@ -22,8 +22,7 @@ double leadingNumber(const QString& text)
         for (; isAsciiDigit(end); ++end)
             ++digits;
     }
-    if (digits == 0)
-        return 0.0;
+    if (digits == 0) return 0.0;
     const QString number = text.mid(i, end - i);
     bool ok = false;
     const double v = number.toDouble(&ok);

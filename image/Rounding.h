@@ -5,10 +5,14 @@
 #include <QString>
 #include <cmath>
 
-namespace morvane {
+namespace morvane
+{
 
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
-inline long long roundHalfEven(double x) { return static_cast<long long>(std::nearbyint(x)); }
+inline long long roundHalfEven(double x)
+{
+    return static_cast<long long>(std::nearbyint(x));
+}
 
 // The decimal number at the start of a text, leading blanks skipped; 0 when there is none.
 // "12ab" -> 12, " 3.5" -> 3.5, "abc" -> 0, "" -> 0.

@@ -6,7 +6,8 @@
 #include <QScreen>
 #include <cmath>
 
-namespace morvane {
+namespace morvane
+{
 
 inline double twipsPerPixel()
 {
@@ -16,8 +17,14 @@ inline double twipsPerPixel()
 }
 
 // Whole pixels for a length in twips, rounded to the nearest.
-inline int twipsToPixels(double twips) { return int(std::lround(twips / twipsPerPixel())); }
+inline int twipsToPixels(double twips)
+{
+    return int(std::lround(twips / twipsPerPixel()));
+}
 
-inline double pixelsToTwips(double pixels) { return pixels * twipsPerPixel(); }
+inline double pixelsToTwips(double pixels)
+{
+    return pixels * twipsPerPixel();
+}
 
 } // namespace morvane

@@ -1,6 +1,7 @@
 #include "image/frmImage.h"
 
 #include "app/Artwork.h"
+#include "app/ColorPanel.h"
 #include "app/Form1.h"
 #include "app/Globals.h"
 #include "app/PromptService.h"
@@ -11,24 +12,28 @@
 #include "tools/CanvasEngine.h"
 
 #include <QCloseEvent>
-#include <QStatusBar>
-#include "app/ColorPanel.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 QPointer<frmImage> sharedWindow;
 
 constexpr double kScrollBarTwips = 240;
 
 // Scroll-bar fields are 16-bit.
-int clamp16(long long v) { return int(qBound(-32768LL, v, 32767LL)); }
+int clamp16(long long v)
+{
+    return int(qBound(-32768LL, v, 32767LL));
+}
 
 // A bar whose maximum may lie below its minimum, as the canvas offsets need: the value is the
 // canvas's own left or top, from 0 down to a negative maximum when the canvas is larger.
@@ -78,12 +83,14 @@ frmImage* frmImage::shared()
     return sharedWindow;
 }
 
-bool frmImage::sharedExists() { return !sharedWindow.isNull(); }
+bool frmImage::sharedExists()
+{
+    return !sharedWindow.isNull();
+}
 
 void frmImage::closeShared()
 {
-    if (sharedWindow)
-        delete sharedWindow.data();
+    if (sharedWindow) delete sharedWindow.data();
 }
 
 void frmImage::createCanvas()
@@ -170,7 +177,10 @@ void frmImage::load()
     windowFileSizeUnit_ = vars().FileSizeUnit;
 }
 
-QMdiSubWindow* frmImage::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+QMdiSubWindow* frmImage::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
 
 void frmImage::setCanvasPointer(const QString& key)
 {
@@ -181,23 +191,26 @@ void frmImage::setCanvasPointer(const QString& key)
 void frmImage::setPointer()
 {
     const QString tool = vars().ToolState.ActiveTool;
-    if (canvasPointer_ != "pencil")
-        setCanvasPointer("pencil");
-    static const QHash<QString, QString> own = {
-        {"erase", "eraser"}, {"text", "text"},       {"flood", "flood"},    {"spray", "spray"},
-        {"dropper", "dropper"}, {"magnify", "magnify"}};
-    if (own.contains(tool))
-        setCanvasPointer(own.value(tool));
+    if (canvasPointer_ != "pencil") setCanvasPointer("pencil");
+    static const QHash<QString, QString> own = {{"erase", "eraser"},    {"text", "text"},
+                                                {"flood", "flood"},     {"spray", "spray"},
+                                                {"dropper", "dropper"}, {"magnify", "magnify"}};
+    if (own.contains(tool)) setCanvasPointer(own.value(tool));
 }
 
-bool frmImage::selectionVisible() const { return shRect->isVisible(); }
+bool frmImage::selectionVisible() const
+{
+    return shRect->isVisible();
+}
 
-void frmImage::activated() { setHorzButtons(); }
+void frmImage::activated()
+{
+    setHorzButtons();
+}
 
 void frmImage::setHorzButtons()
 {
-    if (Form1* main = Form1::instance())
-        main->updateCommandButtons();
+    if (Form1* main = Form1::instance()) main->updateCommandButtons();
 }
 
 void frmImage::resizeEvent(QResizeEvent* event)
@@ -209,8 +222,7 @@ void frmImage::resizeEvent(QResizeEvent* event)
 void frmImage::layoutViewport()
 {
     const QMdiSubWindow* sw = subWindow();
-    if ((sw && sw->isMinimized()) || height() == 0)
-        return;
+    if ((sw && sw->isMinimized()) || height() == 0) return;
     picHolder->setGeometry(0, 0, qMax(0, width() - vbarScroller->width()),
                            qMax(0, height() - hbarScroller->height()));
     const QSize holder = picHolder->size();
@@ -233,8 +245,8 @@ void frmImage::setScrollBars()
 {
     const QSize holder = picHolder->size();
     const QSize canvas = picImage->size();
-    setBarRange(vbarScroller, clamp16(holder.height() - canvas.height()),
-                clamp16(holder.height()), clamp16(roundHalfEven(holder.height() / 5.0)));
+    setBarRange(vbarScroller, clamp16(holder.height() - canvas.height()), clamp16(holder.height()),
+                clamp16(roundHalfEven(holder.height() / 5.0)));
     setBarRange(hbarScroller, clamp16(holder.width() - canvas.width()), clamp16(holder.width()),
                 clamp16(roundHalfEven(holder.width() / 5.0)));
 }
@@ -243,8 +255,7 @@ void frmImage::FitToImage()
 {
     QMdiSubWindow* sw = subWindow();
     Form1* main = Form1::instance();
-    if (!sw || !main)
-        return;
+    if (!sw || !main) return;
     const double tpp = twipsPerPixel();
     const QSize frame = sw->size() - size();
     // The frame's inner area: everything below the menu bar.
@@ -263,8 +274,7 @@ void frmImage::FitToImage()
         return;
     }
     // A minimized or maximized window keeps its size and state.
-    if (sw->isMinimized() || sw->isMaximized())
-        return;
+    if (sw->isMinimized() || sw->isMaximized()) return;
     sw->resize(picImage->width() + vbarScroller->width() + frame.width(),
                picImage->height() + hbarScroller->height() + frame.height());
 }
@@ -281,18 +291,15 @@ void frmImage::closeEvent(QCloseEvent* event)
         }
     }
     // The history goes only with a window that really closes.
-    if (undoCount() > 0)
-        DeleteCollections();
+    if (undoCount() > 0) DeleteCollections();
     event->accept();
 }
 
 void frmImage::mnuExit()
 {
     QPointer<QMdiSubWindow> sw = subWindow();
-    if (sw && !sw->close())
-        return;
-    if (Form1* main = Form1::instance())
-        main->mnuExit();
+    if (sw && !sw->close()) return;
+    if (Form1* main = Form1::instance()) main->mnuExit();
 }
 
 void frmImage::toggleOutline()

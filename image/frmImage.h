@@ -17,14 +17,16 @@ class QMenu;
 class QScrollBar;
 class QTimer;
 
-namespace morvane {
+namespace morvane
+{
 
 class CanvasEngine;
 class OverlayShape;
 class OverlayLine;
 class PictureBox;
 
-class frmImage : public QWidget {
+class frmImage : public QWidget
+{
     Q_OBJECT
     Q_PROPERTY(bool Dirty READ isDirty WRITE setDirtyFlag)
     Q_PROPERTY(int UniqueNum READ uniqueNum)

@@ -9,13 +9,13 @@
 #include <QAction>
 #include <QToolBar>
 
-namespace morvane {
+namespace morvane
+{
 
 void frmImage::applyButtonRule()
 {
     Form1* main = Form1::instance();
-    if (!main)
-        return;
+    if (!main) return;
     const auto actions = main->tbHorz->actions();
     const int undoAt = vars().UndoButtonKey.toInt();
     const int redoAt = vars().RedoButtonKey.toInt();
@@ -31,8 +31,8 @@ void frmImage::UpdateUndo()
     s.commit();
     const TiledPicture current = history_.current();
     // Only the tiles drawn since the last step need comparing, when the size stayed.
-    const QRect hint = !current.isNull() && current.size() == s.size() ? changedSinceRecord_
-                                                                        : QRect();
+    const QRect hint =
+        !current.isNull() && current.size() == s.size() ? changedSinceRecord_ : QRect();
     history_.record(s.picture(), hint);
     changedSinceRecord_ = QRect();
     applyButtonRule();
@@ -63,27 +63,29 @@ void frmImage::DoUnDo()
 {
     const TiledPicture before = history_.current();
     const std::optional<TiledPicture> shown = history_.undo();
-    if (shown)
-        showHistoryPicture(*shown, before);
+    if (shown) showHistoryPicture(*shown, before);
     applyButtonRule();
-    if (shown)
-        FitToImage();
+    if (shown) FitToImage();
 }
 
 void frmImage::DoReDo()
 {
     const TiledPicture before = history_.current();
     const std::optional<TiledPicture> shown = history_.redo();
-    if (shown)
-        showHistoryPicture(*shown, before);
+    if (shown) showHistoryPicture(*shown, before);
     applyButtonRule();
     // With nothing to redo the canvas already shows the last step; its size is reapplied.
-    if (shown || !before.isNull())
-        FitToImage();
+    if (shown || !before.isNull()) FitToImage();
 }
 
-void frmImage::DeleteCollections() { history_.deleteCollections(); }
+void frmImage::DeleteCollections()
+{
+    history_.deleteCollections();
+}
 
-void frmImage::ClearRedo() { history_.clearRedo(); }
+void frmImage::ClearRedo()
+{
+    history_.clearRedo();
+}
 
 } // namespace morvane

@@ -12,9 +12,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 QAction* addItem(QMenu* menu, const QString& text, const QString& name)
 {
@@ -28,16 +30,13 @@ void tile(QMdiArea* area, bool sideBySide)
 {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* sw : area->subWindowList())
-        if (!sw->isMinimized() && sw->isVisible())
-            windows << sw;
-    if (windows.isEmpty())
-        return;
+        if (!sw->isMinimized() && sw->isVisible()) windows << sw;
+    if (windows.isEmpty()) return;
     const QRect r = area->viewport()->rect();
     const int n = int(windows.size());
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow* sw = windows.at(i);
-        if (sw->isMaximized())
-            sw->showNormal();
+        if (sw->isMaximized()) sw->showNormal();
         if (sideBySide) {
             const int x0 = r.width() * i / n, x1 = r.width() * (i + 1) / n;
             sw->setGeometry(x0, 0, x1 - x0, r.height());
@@ -54,8 +53,7 @@ void arrangeIcons(QMdiArea* area)
     const QRect r = area->viewport()->rect();
     int x = 0;
     for (QMdiSubWindow* sw : area->subWindowList()) {
-        if (!sw->isMinimized())
-            continue;
+        if (!sw->isMinimized()) continue;
         sw->move(x, r.height() - sw->height());
         x += sw->width();
     }
@@ -68,8 +66,7 @@ void frmImage::buildMenus()
     mnuFile_ = new QMenu("&File", this);
     mnuFile_->setObjectName("mnuFile");
     connect(addItem(mnuFile_, "&New", "mnuNew"), &QAction::triggered, this, [] {
-        if (!vars().OptionsDone)
-            return;
+        if (!vars().OptionsDone) return;
         frmImage::shared()->FileNew();
         if (Form1* main = Form1::instance())
             if (frmImage* image = main->activeImage()) {
@@ -78,8 +75,7 @@ void frmImage::buildMenus()
             }
     });
     connect(addItem(mnuFile_, "&Open", "mnuOpen"), &QAction::triggered, this, [] {
-        if (Form1* main = Form1::instance())
-            main->mnuFileOpen();
+        if (Form1* main = Form1::instance()) main->mnuFileOpen();
     });
     connect(addItem(mnuFile_, "&Save", "mnuSave"), &QAction::triggered, this, &frmImage::FileSave);
     connect(addItem(mnuFile_, "Save &As", "mnuSaveAs"), &QAction::triggered, this,
@@ -112,8 +108,7 @@ void frmImage::buildMenus()
     }
 
     menuBarActions_ = {mnuFile_->menuAction(), fit, mnuWindows_->menuAction()};
-    if (!mnuEdit_->isEmpty())
-        menuBarActions_.insert(1, mnuEdit_->menuAction());
+    if (!mnuEdit_->isEmpty()) menuBarActions_.insert(1, mnuEdit_->menuAction());
 }
 
 void frmImage::fileMenuShowing()
@@ -126,8 +121,7 @@ void frmImage::editMenuShowing()
 {
     const bool selection = selectionVisible();
     for (const char* name : {"mnuCut", "mnuCopy", "mnuDelete"})
-        if (QAction* a = mnuEdit_->findChild<QAction*>(name))
-            a->setEnabled(selection);
+        if (QAction* a = mnuEdit_->findChild<QAction*>(name)) a->setEnabled(selection);
     if (QAction* paste = mnuEdit_->findChild<QAction*>("mnuPaste"))
         paste->setEnabled(clipboardHasBitmap());
 }
@@ -135,13 +129,11 @@ void frmImage::editMenuShowing()
 void frmImage::arrangeWindows(const QString& how)
 {
     Form1* main = Form1::instance();
-    if (!main)
-        return;
+    if (!main) return;
     QMdiArea* area = main->mdiArea();
     if (how == "Close All Open Windows") {
         for (QMdiSubWindow* sw : area->subWindowList())
-            if (!sw->close())
-                break;
+            if (!sw->close()) break;
         return;
     }
     if (how == "Arrange Icons") {

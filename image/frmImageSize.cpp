@@ -18,15 +18,20 @@
 #include <QScrollBar>
 #include <QToolBar>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 // Past this side length the window system cannot show the canvas.
 constexpr long long kMaxSide = 32767;
 constexpr long long kMaxBytes = 1LL << 30;
 
-long long wholeNumber(double v) { return roundHalfEven(v); }
+long long wholeNumber(double v)
+{
+    return roundHalfEven(v);
+}
 
 } // namespace
 
@@ -44,16 +49,14 @@ bool frmImage::canHoldPicture(long long width, long long height)
 QSize frmImage::fillSize() const
 {
     Form1* main = Form1::instance();
-    if (!main)
-        return QSize(400, 400);
+    if (!main) return QSize(400, 400);
     return QSize(main->tbHorz->width() - main->tbVert->width() - vbarScroller->width(),
                  main->tbVert->height() - hbarScroller->height());
 }
 
 bool frmImage::setCanvasSize(long long width, long long height)
 {
-    if (!canHoldPicture(width, height))
-        return false;
+    if (!canHoldPicture(width, height)) return false;
     if (!picImage->surface().tryResize(int(width), int(height))) {
         canHoldPicture(kMaxSide + 1, height); // same message for an allocation that failed
         return false;
@@ -82,8 +85,7 @@ void frmImage::FileNew()
     QSize size(int(qBound<long long>(0, wholeNumber(dlg->widthNumber()), 1LL << 30)),
                int(qBound<long long>(0, wholeNumber(dlg->heightNumber()), 1LL << 30)));
     if (dlg->Check1->isChecked()) {
-        if (sw)
-            sw->setWindowState(Qt::WindowMaximized);
+        if (sw) sw->setWindowState(Qt::WindowMaximized);
         QCoreApplication::processEvents();
         size = image->fillSize();
     } else if (sw) {
@@ -104,8 +106,7 @@ void frmImage::FileNew()
         sw->show();
     else
         image->show();
-    if (main)
-        main->mdiArea()->setActiveSubWindow(sw);
+    if (main) main->mdiArea()->setActiveSubWindow(sw);
     image->UpdateUndo();
     closeShared();
 }
@@ -113,23 +114,19 @@ void frmImage::FileNew()
 void frmImage::changeImageSize()
 {
     frmNewOptions* dlg = frmNewOptions::instance();
-    if (!OptionsHandshake(dlg))
-        return;
+    if (!OptionsHandshake(dlg)) return;
     QMdiSubWindow* sw = subWindow();
     QSize size(int(qBound<long long>(0, wholeNumber(dlg->widthNumber()), 1LL << 30)),
                int(qBound<long long>(0, wholeNumber(dlg->heightNumber()), 1LL << 30)));
     if (dlg->Check1->isChecked()) {
-        if (sw)
-            sw->showMaximized();
+        if (sw) sw->showMaximized();
         QCoreApplication::processEvents();
         size = fillSize();
     } else {
-        if (sw)
-            sw->showNormal();
+        if (sw) sw->showNormal();
         QCoreApplication::processEvents();
     }
-    if (!setCanvasSize(size.width(), size.height()))
-        return;
+    if (!setCanvasSize(size.width(), size.height())) return;
     dirty_ = true;
     picImage->update();
 }
@@ -146,17 +143,14 @@ void frmImage::mnuResizeImage()
     dlg->txtWidth->setText(QString::number(canvas.width()));
     dlg->txtHeight->setText(QString::number(canvas.height()));
     dlg->Check1->setChecked(true);
-    if (!OptionsHandshake(dlg))
-        return;
+    if (!OptionsHandshake(dlg)) return;
     const long long width = wholeNumber(dlg->widthNumber());
     const long long height = wholeNumber(dlg->heightNumber());
-    if (!canHoldPicture(width, height))
-        return;
+    if (!canHoldPicture(width, height)) return;
     const QImage original = picImage->surface().picture().isNull() ? picImage->surface().image()
                                                                    : picImage->surface().picture();
     picTemp->surface().setPicture(original);
-    if (!setCanvasSize(width, height))
-        return;
+    if (!setCanvasSize(width, height)) return;
     DrawingSurface& s = picImage->surface();
     s.setPicture(QImage());
     s.Cls();

@@ -17,9 +17,11 @@
 #include <QRegularExpressionValidator>
 #include <cmath>
 
-namespace morvane {
+namespace morvane
+{
 
-namespace {
+namespace
+{
 
 QPointer<frmNewOptions> theDialog;
 
@@ -42,12 +44,14 @@ QLineEdit* numberBox(QWidget* parent, const char* name)
 
 frmNewOptions* frmNewOptions::instance()
 {
-    if (!theDialog)
-        theDialog = new frmNewOptions();
+    if (!theDialog) theDialog = new frmNewOptions();
     return theDialog;
 }
 
-void frmNewOptions::destroyInstance() { delete theDialog.data(); }
+void frmNewOptions::destroyInstance()
+{
+    delete theDialog.data();
+}
 
 frmNewOptions::frmNewOptions(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
@@ -96,8 +100,14 @@ frmNewOptions::frmNewOptions(QWidget* parent)
     CenterForm(this);
 }
 
-double frmNewOptions::widthNumber() const { return leadingNumber(txtWidth->text()); }
-double frmNewOptions::heightNumber() const { return leadingNumber(txtHeight->text()); }
+double frmNewOptions::widthNumber() const
+{
+    return leadingNumber(txtWidth->text());
+}
+double frmNewOptions::heightNumber() const
+{
+    return leadingNumber(txtHeight->text());
+}
 
 bool frmNewOptions::event(QEvent* event)
 {
@@ -114,17 +124,15 @@ bool frmNewOptions::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::FocusIn:
         if (box) // the first three characters, also when the box holds four
-            QMetaObject::invokeMethod(box, [box] { box->setSelection(0, 3); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                box, [box] { box->setSelection(0, 3); }, Qt::QueuedConnection);
         break;
     case QEvent::FocusOut:
-        if (box)
-            applyAspect(box);
+        if (box) applyAspect(box);
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            break;
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) break;
         if (watched == txtWidth)
             txtHeight->setFocus(Qt::TabFocusReason);
         else if (watched == txtHeight)
@@ -141,11 +149,9 @@ bool frmNewOptions::eventFilter(QObject* watched, QEvent* event)
 
 void frmNewOptions::applyAspect(QLineEdit* left)
 {
-    if (Check1->text() != kAspectCaption || !Check1->isChecked())
-        return;
+    if (Check1->text() != kAspectCaption || !Check1->isChecked()) return;
     const double ratio = double(vars().AspectRatio.toFloat());
-    if (!(ratio > 0) || !std::isfinite(ratio))
-        return;
+    if (!(ratio > 0) || !std::isfinite(ratio)) return;
     if (left == txtWidth)
         txtHeight->setText(QString::number(std::floor(widthNumber() / ratio), 'f', 0));
     else
@@ -161,14 +167,16 @@ void frmNewOptions::okClicked()
     MsgBox("Width and Height must be 1 or greater.");
 }
 
-void frmNewOptions::cancelClicked() { finish(true); }
+void frmNewOptions::cancelClicked()
+{
+    finish(true);
+}
 
 void frmNewOptions::finish(bool cancelled)
 {
     Variables& v = vars();
     v.OptionsDone = true;
-    if (cancelled)
-        v.OptionsCancelled = true;
+    if (cancelled) v.OptionsCancelled = true;
     Check1->setText(kFillCaption);
     hide();
 }
@@ -177,8 +185,7 @@ void frmNewOptions::closeEvent(QCloseEvent* event)
 {
     // The close box ends the wait as Cancel does; the dialog is only hidden.
     event->ignore();
-    if (isVisible())
-        finish(true);
+    if (isVisible()) finish(true);
 }
 
 } // namespace morvane

@@ -10,9 +10,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace morvane {
+namespace morvane
+{
 
-class frmNewOptions : public QDialog {
+class frmNewOptions : public QDialog
+{
     Q_OBJECT
 public:
     static frmNewOptions* instance();

@@ -6,7 +6,8 @@
 
 using namespace morvane;
 
-namespace {
+namespace
+{
 
 const QStringList kCommandKeys = {"new",   "open",   "save", "saveas",    "browse",
                                   "print", "undo",   "redo", "cut",       "copy",
@@ -32,7 +33,8 @@ int luminance(QRgb c)
 
 } // namespace
 
-class TestArtwork : public QObject {
+class TestArtwork : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -7,21 +7,21 @@
 
 #include <QLineEdit>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::whenShown;
 
-namespace {
+namespace
+{
 
 QStringList visibleKeys(QToolBar* tb)
 {
     QStringList keys;
     for (QAction* a : tb->actions())
-        if (a->isVisible() && !a->isSeparator())
-            keys << buttonKey(a);
+        if (a->isVisible() && !a->isSeparator()) keys << buttonKey(a);
     return keys;
 }
 
@@ -40,7 +40,8 @@ void click(AppFixture& app, const QString& key)
 
 } // namespace
 
-class TestCommands : public QObject {
+class TestCommands : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { frmNewOptions::destroyInstance(); }
@@ -61,11 +62,10 @@ void TestCommands::visibilityWithImage_data()
     const QStringList base = {"new", "open", "save", "saveas", "browse", "print", "undo", "redo"};
     const QStringList tail = {"canvas", "selectall", "selectnone"};
     QTest::newRow("plain") << false << false << base + tail;
-    QTest::newRow("clipboard") << false << true
-                               << base + QStringList{"paste", "pastenew"} + tail;
+    QTest::newRow("clipboard") << false << true << base + QStringList{"paste", "pastenew"} + tail;
     QTest::newRow("selection") << true << false
-                               << base + QStringList{"cut", "copy", "canvas", "crop",
-                                                     "selectall", "selectnone"};
+                               << base + QStringList{"cut",  "copy",      "canvas",
+                                                     "crop", "selectall", "selectnone"};
 }
 
 void TestCommands::visibilityWithImage()
@@ -74,8 +74,7 @@ void TestCommands::visibilityWithImage()
     QFETCH(bool, clipboardPicture);
     QFETCH(QStringList, visible);
     AppFixture app;
-    if (clipboardPicture)
-        putPicture(QSize(4, 4));
+    if (clipboardPicture) putPicture(QSize(4, 4));
     frmImage* w = app.newImage(40, 30);
     if (selection) {
         w->shRect->setRect(QRect(2, 2, 10, 10));

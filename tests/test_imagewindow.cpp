@@ -12,7 +12,8 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 
-namespace {
+namespace
+{
 
 // Gives the window a client area whose holder is exactly holderW x holderH.
 void sizeHolder(frmImage* w, int holderW, int holderH)
@@ -21,11 +22,15 @@ void sizeHolder(frmImage* w, int holderW, int holderH)
     QCoreApplication::processEvents();
 }
 
-int vbMaximum(const QScrollBar* bar) { return bar->property("vbMaximum").toInt(); }
+int vbMaximum(const QScrollBar* bar)
+{
+    return bar->property("vbMaximum").toInt();
+}
 
 } // namespace
 
-class TestImageWindow : public QObject {
+class TestImageWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void controlsByName();
@@ -103,13 +108,13 @@ void TestImageWindow::scrollRanges_data()
     QTest::addColumn<int>("hMax");
     QTest::addColumn<int>("hLarge");
     QTest::addColumn<int>("hSmall");
-    QTest::newRow("taller canvas") << QSize(100, 500) << QSize(300, 300) << -200 << 300 << 60
-                                   << 200 << 300 << 60;
+    QTest::newRow("taller canvas")
+        << QSize(100, 500) << QSize(300, 300) << -200 << 300 << 60 << 200 << 300 << 60;
     // Small steps are a fifth of the holder, rounded: 302 / 5 = 60.4 -> 60; 303 / 5 -> 61.
-    QTest::newRow("rounded steps") << QSize(400, 50) << QSize(302, 303) << 253 << 303 << 61
-                                   << -98 << 302 << 60;
-    QTest::newRow("smaller canvas") << QSize(10, 10) << QSize(312, 313) << 303 << 313 << 63 << 302
-                                  << 312 << 62;
+    QTest::newRow("rounded steps")
+        << QSize(400, 50) << QSize(302, 303) << 253 << 303 << 61 << -98 << 302 << 60;
+    QTest::newRow("smaller canvas")
+        << QSize(10, 10) << QSize(312, 313) << 303 << 313 << 63 << 302 << 312 << 62;
 }
 
 void TestImageWindow::scrollRanges()
@@ -204,8 +209,7 @@ void TestImageWindow::closeCheck()
     frmImage* w = app.newImage(30, 20, "Image 3");
     w->UpdateUndo();
     QPointer<frmImage> guard(w);
-    if (dirty)
-        w->setDirty();
+    if (dirty) w->setDirty();
     app.prompts.answers.enqueue(MsgAnswer(answer));
     w->subWindow()->close();
     QCOMPARE(app.prompts.messages.size(), asked ? 1 : 0);

@@ -22,7 +22,8 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void startupState();
@@ -117,20 +118,18 @@ void TestMainWindow::noImageVisibility()
     frmImage::closeShared();
     QStringList visible;
     for (QAction* a : app.main->tbHorz->actions())
-        if (a->isVisible() && !a->isSeparator())
-            visible << buttonKey(a);
+        if (a->isVisible() && !a->isSeparator()) visible << buttonKey(a);
     QStringList expected = {"new", "open", "browse", "undo", "redo"};
-    if (clipboardPicture)
-        expected << "pastenew";
+    if (clipboardPicture) expected << "pastenew";
     QCOMPARE(visible, expected);
 }
 
 void TestMainWindow::paletteButtons()
 {
     AppFixture app;
-    const QStringList keys = {"magnify", "brush", "erase", "flood", "spray", "text", "line",
-                              "rect", "rectempty", "circle", "circleempty", "dropper", "retouch",
-                              "", "ants"};
+    const QStringList keys = {"magnify",     "brush",   "erase",   "flood",     "spray",
+                              "text",        "line",    "rect",    "rectempty", "circle",
+                              "circleempty", "dropper", "retouch", "",          "ants"};
     const auto actions = app.main->tbVert->actions();
     QCOMPARE(actions.size(), keys.size());
     for (int i = 0; i < keys.size(); ++i) {
@@ -174,8 +173,8 @@ void TestMainWindow::bottomPanelPlaces()
     AppFixture app;
     auto* w = app.main->Picture1->findChild<QWidget*>(name);
     QVERIFY2(w, qPrintable(name));
-    const QRect px(twipsToPixels(twips.x()), twipsToPixels(twips.y()),
-                   twipsToPixels(twips.width()), twipsToPixels(twips.height()));
+    const QRect px(twipsToPixels(twips.x()), twipsToPixels(twips.y()), twipsToPixels(twips.width()),
+                   twipsToPixels(twips.height()));
     QCOMPARE(w->geometry(), px);
     QCOMPARE(app.main->Picture1->height(), twipsToPixels(1050));
 }
@@ -204,9 +203,9 @@ void TestMainWindow::bottomPanelStartStates()
                             static_cast<QWidget*>(p->UpDownS), static_cast<QWidget*>(p->Text2),
                             static_cast<QWidget*>(p->txtP), static_cast<QWidget*>(p->UpDownP)})
         QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
-    for (QWidget* shown : {static_cast<QWidget*>(p->mseFore), static_cast<QWidget*>(p->mseColor),
-                           static_cast<QWidget*>(p->PicDrawWidth),
-                           static_cast<QWidget*>(p->txtDrawWidth)})
+    for (QWidget* shown :
+         {static_cast<QWidget*>(p->mseFore), static_cast<QWidget*>(p->mseColor),
+          static_cast<QWidget*>(p->PicDrawWidth), static_cast<QWidget*>(p->txtDrawWidth)})
         QVERIFY2(shown->isVisible(), qPrintable(shown->objectName()));
     // The palette picture fills its box exactly.
     QCOMPARE(p->mseColor->size(), p->mseColor->surface().size());
@@ -256,12 +255,9 @@ void TestMainWindow::picturesFolder()
     }
     QVERIFY(prompts.messages.isEmpty());
     const QFileInfo info(pics);
-    if (before == "missing")
-        QVERIFY(info.isDir());
-    if (before == "folder")
-        QVERIFY(QFileInfo(pics + "/keep").isDir());
-    if (before == "file")
-        QVERIFY(info.isFile());
+    if (before == "missing") QVERIFY(info.isDir());
+    if (before == "folder") QVERIFY(QFileInfo(pics + "/keep").isDir());
+    if (before == "file") QVERIFY(info.isFile());
     if (before == "readonly") {
         QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner);
@@ -294,8 +290,7 @@ void TestMainWindow::homePage()
     QCOMPARE(OpenHomePage(), n);
     homePageSeams() = saved;
     QCOMPARE(opened.size(), opens ? 1 : 0);
-    if (opens)
-        QCOMPARE(opened.first(), QString("https://home.example/"));
+    if (opens) QCOMPARE(opened.first(), QString("https://home.example/"));
     // An empty setting switches the home page off.
     qputenv("MORVANE_HOME_PAGE", "");
     homePageSeams().random = [random] { return random; };
@@ -342,8 +337,7 @@ void TestMainWindow::exitAsksEveryChangedWindow_data()
     QTest::addColumn<QList<int>>("answers"); // MsgAnswer per changed window, in order
     QTest::addColumn<bool>("quits");
     QTest::newRow("no, no") << QList<int>{int(MsgAnswer::No), int(MsgAnswer::No)} << true;
-    QTest::newRow("no, cancel") << QList<int>{int(MsgAnswer::No), int(MsgAnswer::Cancel)}
-                                << false;
+    QTest::newRow("no, cancel") << QList<int>{int(MsgAnswer::No), int(MsgAnswer::Cancel)} << false;
     QTest::newRow("cancel first") << QList<int>{int(MsgAnswer::Cancel)} << false;
 }
 

@@ -16,7 +16,8 @@ using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::whenShown;
 
-namespace {
+namespace
+{
 
 // The box loses the focus, as when the user tabs away (sent directly: window activation is
 // not dependable on the offscreen platform).
@@ -31,8 +32,7 @@ struct CancelIfLeftOpen {
     ~CancelIfLeftOpen()
     {
         frmNewOptions* dlg = frmNewOptions::instance();
-        if (dlg->isVisible())
-            dlg->cancelClicked();
+        if (dlg->isVisible()) dlg->cancelClicked();
     }
 };
 
@@ -42,17 +42,17 @@ void answerOptions(const QString& width, const QString& height, int tick, bool o
     whenShown(frmNewOptions::instance(), [=] {
         CancelIfLeftOpen guard;
         frmNewOptions* dlg = frmNewOptions::instance();
-        if (!width.isNull())
-            dlg->txtWidth->setText(width);
-        if (!height.isNull())
-            dlg->txtHeight->setText(height);
-        if (tick >= 0)
-            dlg->Check1->setChecked(tick == 1);
+        if (!width.isNull()) dlg->txtWidth->setText(width);
+        if (!height.isNull()) dlg->txtHeight->setText(height);
+        if (tick >= 0) dlg->Check1->setChecked(tick == 1);
         QTest::mouseClick(ok ? dlg->PushButton10 : dlg->PushButton2, Qt::LeftButton);
     });
 }
 
-QImage canvasPicture(frmImage* w) { return w->picImage->surface().image(); }
+QImage canvasPicture(frmImage* w)
+{
+    return w->picImage->surface().image();
+}
 
 QImage gradient(int width, int height)
 {
@@ -65,7 +65,8 @@ QImage gradient(int width, int height)
 
 } // namespace
 
-class TestNewImage : public QObject {
+class TestNewImage : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { frmNewOptions::destroyInstance(); }
@@ -152,10 +153,14 @@ void TestNewImage::okRefusesSmallNumbers_data()
 {
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
-    QTest::newRow("zero") << "0" << "10";
-    QTest::newRow("empty") << "10" << "";
-    QTest::newRow("letters") << "ab" << "10";
-    QTest::newRow("fraction below one") << "0.5" << "10";
+    QTest::newRow("zero") << "0"
+                          << "10";
+    QTest::newRow("empty") << "10"
+                           << "";
+    QTest::newRow("letters") << "ab"
+                             << "10";
+    QTest::newRow("fraction below one") << "0.5"
+                                        << "10";
 }
 
 void TestNewImage::okRefusesSmallNumbers()
@@ -203,8 +208,7 @@ void TestNewImage::hugeSizeIsRefused()
     QFETCH(QString, command);
     AppFixture app;
     frmImage* w = command == "new" ? nullptr : app.newImage(100, 1);
-    if (w)
-        w->UpdateUndo();
+    if (w) w->UpdateUndo();
     const int windows = int(app.main->imageWindows().size());
     if (command == "resize") {
         // The aspect arithmetic computes the height from a typed width: far past any screen.
@@ -244,9 +248,15 @@ void TestNewImage::aspectArithmetic_data()
     QTest::addColumn<QString>("typedWidth");
     QTest::addColumn<QString>("heightAfter");
     QTest::addColumn<QString>("widthAfter");
-    QTest::newRow("640 x 480") << QSize(640, 480) << "500" << "374" << "498";
-    QTest::newRow("200 x 100") << QSize(200, 100) << "301" << "150" << "300";
-    QTest::newRow("text after number") << QSize(200, 100) << "12ab" << "6" << "12";
+    QTest::newRow("640 x 480") << QSize(640, 480) << "500"
+                               << "374"
+                               << "498";
+    QTest::newRow("200 x 100") << QSize(200, 100) << "301"
+                               << "150"
+                               << "300";
+    QTest::newRow("text after number") << QSize(200, 100) << "12ab"
+                                       << "6"
+                                       << "12";
 }
 
 void TestNewImage::aspectArithmetic()
@@ -338,8 +348,7 @@ void TestNewImage::resizeCanvas()
     for (int y = 0; y < to.height(); ++y)
         for (int x = 0; x < to.width(); ++x) {
             const QRgb want = x < 300 && y < 200 ? original.pixel(x, y) : qRgb(255, 255, 255);
-            if (now.pixel(x, y) != want)
-                QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+            if (now.pixel(x, y) != want) QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
         }
     QVERIFY(!app.command("canvas")->isChecked()); // released after the command
 }

@@ -1,13 +1,12 @@
 // The pixel side of the line, shape, fill, magnifier and text tools, without windows.
 
 #include "image/DrawingSurface.h"
+#include "support/SurfaceChecks.h"
 #include "tools/Magnify.h"
 #include "tools/PrintMultiline.h"
 #include "tools/ShapeDrawing.h"
 
 #include <QTest>
-
-#include "support/SurfaceChecks.h"
 #include <random>
 
 using namespace morvane;

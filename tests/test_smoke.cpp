@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestSmoke : public QObject {
+class TestSmoke : public QObject
+{
     Q_OBJECT
 private slots:
     void startsAndStaysUp();

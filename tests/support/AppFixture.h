@@ -19,9 +19,11 @@
 #include <QToolBar>
 #include <memory>
 
-namespace morvane::test {
+namespace morvane::test
+{
 
-class AppFixture {
+class AppFixture
+{
 public:
     explicit AppFixture(bool show = true)
     {

@@ -1,9 +1,9 @@
 #pragma once
 // Pictures, files and window helpers shared by the opening and saving tests.
 
-#include "formats/Gif.h"
 #include "AppFixture.h"
 #include "TestFiles.h"
+#include "formats/Gif.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,7 +12,6 @@
 
 namespace morvane::test
 {
-
 
 inline void writeFile(const QString& path, const QByteArray& data)
 {

@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <functional>
 
-namespace morvane::test {
+namespace morvane::test
+{
 
-class OnShow : public QObject {
+class OnShow : public QObject
+{
 public:
     OnShow(QWidget* dialog, std::function<void()> script)
         : QObject(dialog), script_(std::move(script))

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace morvane::test {
+namespace morvane::test
+{
 
 inline constexpr Rgb24 kWhite = 0xFFFFFF;
 inline constexpr Rgb24 kRed = rgb24(255, 0, 0);

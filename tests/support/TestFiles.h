@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QString>
 
-namespace morvane::test {
+namespace morvane::test
+{
 
 // The public picture suites beside the project; tests skip themselves when it is absent.
 inline const QString kCorpora = QStringLiteral(MORVANE_CORPORA);
