@@ -1,6 +1,7 @@
 #include "formats/ImageReading.h"
 
 #include "formats/FileError.h"
+#include "formats/JpegTurbo.h"
 #include "formats/PictureChecks.h"
 
 #include <QBuffer>
@@ -75,6 +76,14 @@ ReadResult readData(const QByteArray& data)
     }
     const PictureCheck check = checkPicture(format, data);
     if (!check.ok) return failure(ErrorNumber::InvalidPicture, check.reason);
+
+    if (format == "jpeg") {
+        // Straight into the working format: Qt's reader decodes to intermediate rows and copies.
+        ReadResult r;
+        const JpegDecode result = ReadJpegData(data, kMaxPicturePixels, &r.image);
+        if (result == JpegDecode::Done) return r;
+        if (result == JpegDecode::Failed) return failure(ErrorNumber::InvalidPicture);
+    }
 
     QImage decoded;
     // Qt's BMP decoder leaves the pixels that RLE data skips or never reaches as they were in

@@ -1,5 +1,7 @@
 #include "formats/PictureChecks.h"
 
+#include <cstring>
+
 namespace morvane
 {
 
@@ -103,7 +105,15 @@ PictureCheck checkJpeg(const QByteArray& d)
         sawScan = true;
         // Entropy-coded data runs to the next marker that is not a stuffed zero or a restart.
         while (pos + 1 < size) {
-            if (b[pos] == 0xFF && b[pos + 1] != 0x00 &&
+            // Jump from one FF byte to the next: most of a file is scan data without any.
+            const auto* ff =
+                static_cast<const quint8*>(std::memchr(b + pos, 0xFF, size_t(size - pos)));
+            if (!ff) {
+                pos = size;
+                break;
+            }
+            pos = ff - b;
+            if (pos + 1 < size && b[pos + 1] != 0x00 &&
                 !(b[pos + 1] >= 0xD0 && b[pos + 1] <= 0xD7) && b[pos + 1] != 0xFF)
                 break;
             ++pos;
