@@ -1,5 +1,6 @@
 #include "formats/ImageReading.h"
 
+#include "formats/BmpMasks.h"
 #include "formats/FileError.h"
 #include "formats/JpegTurbo.h"
 #include "formats/PictureChecks.h"
@@ -83,6 +84,18 @@ ReadResult readData(const QByteArray& data)
         const JpegDecode result = ReadJpegData(data, kMaxPicturePixels, &r.image);
         if (result == JpegDecode::Done) return r;
         if (result == JpegDecode::Failed) return failure(ErrorNumber::InvalidPicture);
+    }
+
+    if (format == "bmp") {
+        const MaskedBmp own = readMaskedBmp(data);
+        if (own.status == MaskedBmpStatus::TooShort) return failure(ErrorNumber::InvalidPicture);
+        if (own.status == MaskedBmpStatus::NoMemory) return failure(ErrorNumber::OutOfMemory);
+        if (own.status == MaskedBmpStatus::Done) {
+            ReadResult r;
+            r.image = toWorkingFormat(own.image);
+            if (r.image.isNull()) return failure(ErrorNumber::OutOfMemory);
+            return r;
+        }
     }
 
     QImage decoded;
