@@ -115,6 +115,36 @@ QByteArray packedBmp(int headerSize, int bitCount, int compression, const QList<
     return file;
 }
 
+// An RLE8 BMP of the given size with a two-colour palette (black, white) and the given data.
+QByteArray rle8Bmp(int width, int height, const QByteArray& data)
+{
+    QByteArray file;
+    auto put = [&](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const int offBits = 14 + 40 + 8;
+    file.append("BM");
+    put(quint32(offBits + data.size()), 4);
+    put(0, 4);
+    put(offBits, 4);
+    put(40, 4);
+    put(quint32(width), 4);
+    put(quint32(height), 4);
+    put(1, 2);
+    put(8, 2);
+    put(1, 4); // RLE8
+    put(quint32(data.size()), 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(2, 4); // colours used
+    put(0, 4);
+    put(0x00000000, 4);
+    put(0x00FFFFFF, 4);
+    file.append(data);
+    return file;
+}
+
 } // namespace
 
 class TestReading : public QObject
@@ -134,6 +164,8 @@ private slots:
     void corpusSweep();
     void rleGapsAreDefined();
     void ancellVerdicts();
+    void rleBounds_data();
+    void rleBounds();
     void bitFieldBmps_data();
     void bitFieldBmps();
     void bitFieldSuiteFiles_data();
@@ -393,6 +425,52 @@ void TestReading::ancellVerdicts()
         if (wrong) differing.append(name);
     }
     QCOMPARE(differing, kAncellPictureDiffers);
+}
+
+// Compressed BMP data that writes below the last row or jumps out of the picture is refused; runs
+// that reach past a row's end are cut off, as other readers do.
+void TestReading::rleBounds_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("corpusFile");
+    QTest::addColumn<bool>("opens");
+    const QByteArray end("\x00\x01", 2);
+    QTest::newRow("clean") << rle8Bmp(2, 2, QByteArray("\x02\x01\x00\x00\x02\x00", 6) + end)
+                           << QString() << true;
+    QTest::newRow("run past the row end")
+        << rle8Bmp(2, 1, QByteArray("\x05\x01", 2) + end) << QString() << true;
+    QTest::newRow("no end code") << rle8Bmp(2, 1, QByteArray("\x02\x01", 2)) << QString() << true;
+    QTest::newRow("run below the last row")
+        << rle8Bmp(2, 1, QByteArray("\x02\x01\x00\x00\x01\x01", 6) + end) << QString() << false;
+    QTest::newRow("stored pixels below the last row")
+        << rle8Bmp(2, 1, QByteArray("\x00\x00\x00\x03\x01\x01\x01\x00", 8) + end) << QString()
+        << false;
+    QTest::newRow("jump past the right edge")
+        << rle8Bmp(2, 2, QByteArray("\x00\x02\x03\x00", 4) + end) << QString() << false;
+    QTest::newRow("jump below the picture")
+        << rle8Bmp(2, 2, QByteArray("\x00\x02\x00\x03", 4) + end) << QString() << false;
+    for (const char* bad : {"b/badrle.bmp", "b/badrle4.bmp", "b/badrle4bis.bmp", "b/badrle4ter.bmp",
+                            "b/badrlebis.bmp", "b/badrleter.bmp"})
+        QTest::newRow(bad) << QByteArray() << QString("bmpsuite-2.8/") + bad << false;
+    for (const char* good : {"bmpsuite-2.8/g/pal4rle.bmp", "bmpsuite-2.8/g/pal8rle.bmp",
+                             "bmpsuite-2.8/q/pal4rlecut.bmp", "bmpsuite-2.8/q/pal8rletrns.bmp",
+                             "pillow-edge-subset/bmp/hopper_rle8_row_overflow.bmp"})
+        QTest::newRow(good) << QByteArray() << QString(good) << true;
+}
+
+void TestReading::rleBounds()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, corpusFile);
+    QFETCH(bool, opens);
+    if (!corpusFile.isEmpty()) {
+        if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
+        file = readFile(kCorpora + "/" + corpusFile);
+        QVERIFY(!file.isEmpty());
+    }
+    const ReadResult r = ReadPictureData(file);
+    QVERIFY2(r.ok() == opens, qPrintable(r.description));
+    if (!opens) QVERIFY(r.description.startsWith("Invalid picture ("));
 }
 
 // Packed 16- and 32-bit pixels: every channel scaled to the full range whatever its width, alpha
