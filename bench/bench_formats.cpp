@@ -67,6 +67,25 @@ std::optional<double> best(int runs, const std::function<bool()>& call)
     return ms;
 }
 
+// Morvane and its peer take turns, so both see the same load from whatever else the machine
+// runs; each figure is the best of its rounds. peer may be empty (not installed).
+struct Pair {
+    std::optional<double> ours, peer;
+};
+Pair interleaved(int rounds, const std::function<bool()>& ours, const std::function<bool()>& peer)
+{
+    Pair p{1e300, peer ? std::optional<double>(1e300) : std::nullopt};
+    for (int i = 0; i < rounds && p.ours; ++i) {
+        const auto o = best(1, ours);
+        p.ours = o ? std::optional<double>(std::min(*p.ours, *o)) : std::nullopt;
+        if (p.peer) {
+            const auto q = best(1, peer);
+            p.peer = q ? std::optional<double>(std::min(*p.peer, *q)) : std::nullopt;
+        }
+    }
+    return p;
+}
+
 // The real program, not a wrapper earlier on PATH that would add its own start-up to the figure.
 QString findTool(const QString& name)
 {
@@ -210,45 +229,52 @@ int main(int argc, char** argv)
     // --- JPEG export ---
     std::printf("JPEG export, quality 90\n");
     const QString jpegPath = dir.filePath("morvane.jpg");
+    const QString cjpeg = findTool(QStringLiteral("cjpeg"));
     cDIBSection dib;
-    // What Save does: the picture into the 24-bit buffer, then the codec.
-    const auto jpegExport = best(5, [&] {
+    // What Save does: the picture into the 24-bit buffer, then the codec, into a save file that
+    // is flushed to disk before it replaces the old one.
+    const Pair jpegExport = interleaved(
+        9,
+        [&] {
+            dib.CreateFromPicture(picture);
+            return WriteJpegFile(dib, jpegPath, 90);
+        },
+        cjpeg.isEmpty() ? std::function<bool()>() : [&] {
+            return runTool(cjpeg, {"-quality", "90", "-outfile", dir.filePath("cjpeg.jpg"), ppm});
+        });
+    const auto jpegFill = best(5, [&] {
         dib.CreateFromPicture(picture);
-        return WriteJpegFile(dib, jpegPath, 90);
+        return dib.DIBSectionBitsPtr() != nullptr;
     });
     const auto jpegCodec = best(5, [&] { return WriteJpegFile(dib, jpegPath, 90); });
-    if (!jpegExport || !jpegCodec) {
+    if (!jpegExport.ours || !jpegFill || !jpegCodec) {
         std::fprintf(stderr, "JPEG export failed\n");
         return 1;
     }
-    printFigure("Morvane, picture -> buffer -> file", *jpegExport);
-    printFigure("Morvane, buffer -> file (codec only)", *jpegCodec);
-    const QString cjpeg = findTool(QStringLiteral("cjpeg"));
-    std::optional<double> cjpegMs;
-    if (!cjpeg.isEmpty())
-        cjpegMs = best(5, [&] {
-            return runTool(cjpeg, {"-quality", "90", "-outfile", dir.filePath("cjpeg.jpg"), ppm});
-        });
-    printPeer("cjpeg -quality 90 PPM -> file (process)", cjpegMs, *jpegExport, "target <= 1.30");
+    printFigure("Morvane, picture -> buffer -> file", *jpegExport.ours);
+    printFigure("  of which picture -> 24-bit buffer", *jpegFill);
+    printFigure("  of which buffer -> file (codec)", *jpegCodec);
+    printPeer("cjpeg -quality 90 PPM -> file (process)", jpegExport.peer, *jpegExport.ours,
+              "target <= 1.30");
 
     // --- JPEG open ---
     std::printf("Opening a %.0f-megapixel JPEG\n", kWidth * kHeight / 1e6);
-    const auto jpegOpen = best(5, [&] {
-        const ReadResult r = ReadPicture(jpegPath);
-        return r.ok() && r.image.size() == QSize(kWidth, kHeight);
-    });
-    if (!jpegOpen) {
+    const QString djpeg = findTool(QStringLiteral("djpeg"));
+    const Pair jpegOpen = interleaved(
+        9,
+        [&] {
+            const ReadResult r = ReadPicture(jpegPath);
+            return r.ok() && r.image.size() == QSize(kWidth, kHeight);
+        },
+        djpeg.isEmpty()
+            ? std::function<bool()>()
+            : [&] { return runTool(djpeg, {"-outfile", QProcess::nullDevice(), jpegPath}); });
+    if (!jpegOpen.ours) {
         std::fprintf(stderr, "ReadPicture failed on %s\n", qPrintable(jpegPath));
         return 1;
     }
-    printFigure("Morvane ReadPicture -> RGB32 picture", *jpegOpen);
-    const QString djpeg = findTool(QStringLiteral("djpeg"));
-    std::optional<double> djpegMs;
-    if (!djpeg.isEmpty())
-        djpegMs = best(5, [&] {
-            return runTool(djpeg, {"-outfile", QProcess::nullDevice(), jpegPath});
-        });
-    printPeer("djpeg file -> PPM on the null device (process)", djpegMs, *jpegOpen,
+    printFigure("Morvane ReadPicture -> RGB32 picture", *jpegOpen.ours);
+    printPeer("djpeg file -> PPM on the null device (process)", jpegOpen.peer, *jpegOpen.ours,
               "target <= 1.30");
     return 0;
 }
