@@ -1,35 +1,75 @@
 #include "formats/DibSection.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace morvane
 {
 
 bool cDIBSection::Create(int lWidth, int lHeight)
 {
+    return allocate(lWidth, lHeight, true);
+}
+
+bool cDIBSection::allocate(int width, int height, bool clear)
+{
     ClearUp();
     // Rows must stay addressable with int strides.
-    if (lWidth <= 0 || lHeight <= 0 || lWidth > (INT_MAX - 3) / 3) return false;
-    const int stride = bytesPerScanLine(lWidth);
+    if (width <= 0 || height <= 0 || width > (INT_MAX - 3) / 3) return false;
+    const int stride = bytesPerScanLine(width);
     try {
-        m_bits.assign(size_t(stride) * size_t(lHeight), 0);
+        if (clear)
+            m_bits.assign(size_t(stride) * size_t(height), 0);
+        else
+            m_bits.resize(size_t(stride) * size_t(height));
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
-    m_width = lWidth;
-    m_height = lHeight;
+    m_width = width;
+    m_height = height;
     m_stride = stride;
     return true;
 }
 
 void cDIBSection::CreateFromPicture(const QImage& picThis)
 {
-    if (!Create(picThis.width(), picThis.height())) return;
-    LoadPictureBlt(picThis);
+    const bool direct =
+        picThis.format() == QImage::Format_RGB32 || picThis.format() == QImage::Format_ARGB32;
+    const QImage rgb = direct ? picThis : picThis.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull() || !allocate(rgb.width(), rgb.height(), false)) {
+        ClearUp();
+        return;
+    }
+    // The first touch of each page of a large buffer costs more than the copy itself; a second
+    // core takes half the rows.
+    const int half = m_height / 2;
+    std::thread other;
+    if (qint64(m_stride) * m_height >= (qint64(8) << 20)) {
+        try {
+            other = std::thread([&] { fillRows(rgb, half, m_height); });
+        } catch (const std::system_error&) {
+        }
+    }
+    fillRows(rgb, 0, other.joinable() ? half : m_height);
+    if (other.joinable()) other.join();
+}
+
+void cDIBSection::fillRows(const QImage& rgb, int from, int to)
+{
+    copyRgb32(rgb, 0, from, m_width, to - from, 0, from);
+    // Every pixel byte is written; the row padding is all that is left to clear.
+    const int used = 3 * m_width;
+    if (used < m_stride)
+        for (int y = from; y < to; ++y)
+            std::memset(m_bits.data() + size_t(m_height - 1 - y) * size_t(m_stride) + size_t(used),
+                        0, size_t(m_stride - used));
 }
 
 void cDIBSection::LoadPictureBlt(const QImage& src, int lSrcLeft, int lSrcTop, int lSrcWidth,
@@ -58,25 +98,34 @@ void cDIBSection::LoadPictureBlt(const QImage& src, int lSrcLeft, int lSrcTop, i
     const QImage rgb =
         direct ? src : src.copy(left, top, w, h).convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull()) return;
-    const int rx = direct ? left : 0;
-    const int ry = direct ? top : 0;
+    copyRgb32(rgb, direct ? left : 0, direct ? top : 0, w, h, destX, destY);
+}
+
+void cDIBSection::copyRgb32(const QImage& rgb, int left, int top, int w, int h, int destX,
+                            int destY)
+{
     for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(ry + y)) + rx;
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(top + y)) + left;
         uchar* out = m_bits.data() + size_t(m_height - 1 - (destY + y)) * size_t(m_stride) +
                      size_t(destX) * 3;
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = in[x];
-            out[0] = uchar(qBlue(p));
-            out[1] = uchar(qGreen(p));
-            out[2] = uchar(qRed(p));
+        // Four bytes at a time, blue first; the fourth lands where the next pixel begins and is
+        // overwritten by it. The last pixel is stored byte by byte: its fourth byte could be the
+        // first of the next row.
+        for (int x = 0; x + 1 < w; ++x) {
+            const quint32 bgrx = qToLittleEndian(quint32(in[x]));
+            std::memcpy(out, &bgrx, 4);
             out += 3;
         }
+        const QRgb last = in[w - 1];
+        out[0] = uchar(qBlue(last));
+        out[1] = uchar(qGreen(last));
+        out[2] = uchar(qRed(last));
     }
 }
 
 void cDIBSection::ClearUp()
 {
-    std::vector<uchar>().swap(m_bits);
+    decltype(m_bits)().swap(m_bits);
     m_width = m_height = m_stride = 0;
 }
 

@@ -1,6 +1,8 @@
 #include "formats/ImageReading.h"
 
+#include "formats/BmpMasks.h"
 #include "formats/FileError.h"
+#include "formats/JpegTurbo.h"
 #include "formats/PictureChecks.h"
 
 #include <QBuffer>
@@ -75,6 +77,26 @@ ReadResult readData(const QByteArray& data)
     }
     const PictureCheck check = checkPicture(format, data);
     if (!check.ok) return failure(ErrorNumber::InvalidPicture, check.reason);
+
+    if (format == "jpeg") {
+        // Straight into the working format: Qt's reader decodes to intermediate rows and copies.
+        ReadResult r;
+        const JpegDecode result = ReadJpegData(data, kMaxPicturePixels, &r.image);
+        if (result == JpegDecode::Done) return r;
+        if (result == JpegDecode::Failed) return failure(ErrorNumber::InvalidPicture);
+    }
+
+    if (format == "bmp") {
+        const MaskedBmp own = readMaskedBmp(data);
+        if (own.status == MaskedBmpStatus::TooShort) return failure(ErrorNumber::InvalidPicture);
+        if (own.status == MaskedBmpStatus::NoMemory) return failure(ErrorNumber::OutOfMemory);
+        if (own.status == MaskedBmpStatus::Done) {
+            ReadResult r;
+            r.image = toWorkingFormat(own.image);
+            if (r.image.isNull()) return failure(ErrorNumber::OutOfMemory);
+            return r;
+        }
+    }
 
     QImage decoded;
     // Qt's BMP decoder leaves the pixels that RLE data skips or never reaches as they were in

@@ -1,6 +1,7 @@
 #include "formats/JpegTurbo.h"
 
 #include <QSaveFile>
+#include <QtEndian>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <jerror.h>
@@ -119,7 +120,71 @@ FileError errorForCode(int code)
     }
 }
 
+// Opaque 32-bit pixels as QImage::Format_RGB32 holds them in memory; the A variants fill the
+// fourth byte with 0xFF, which RGB32 expects.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr J_COLOR_SPACE kRgb32Space = JCS_EXT_BGRA;
+#else
+constexpr J_COLOR_SPACE kRgb32Space = JCS_EXT_ARGB;
+#endif
+
+// Both stages are kept free of C++ objects with destructors: a libjpeg error jumps back here.
+bool readHeader(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& data,
+                bool& created)
+{
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    err.pub.output_message = noMessage;
+    if (setjmp(err.jump)) return false;
+    jpeg_create_decompress(&cinfo);
+    created = true;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    return true;
+}
+
+bool decodeRows(jpeg_decompress_struct& cinfo, ErrorManager& err, uchar* bits,
+                qsizetype bytesPerLine)
+{
+    if (setjmp(err.jump)) return false;
+    cinfo.out_color_space = kRgb32Space;
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = bits + qsizetype(cinfo.output_scanline) * bytesPerLine;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
 } // namespace
+
+JpegDecode ReadJpegData(const QByteArray& data, qint64 maxPixels, QImage* image)
+{
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    bool created = false;
+    struct Destroy {
+        jpeg_decompress_struct& cinfo;
+        bool& created;
+        ~Destroy()
+        {
+            if (created) jpeg_destroy_decompress(&cinfo);
+        }
+    } destroy{cinfo, created};
+
+    if (!readHeader(cinfo, err, data, created)) return JpegDecode::Failed;
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
+        return JpegDecode::NotHandled;
+    const qint64 width = cinfo.image_width, height = cinfo.image_height;
+    if (width <= 0 || height <= 0 || width * height > maxPixels) return JpegDecode::Failed;
+    QImage out(int(width), int(height), QImage::Format_RGB32);
+    if (out.isNull()) return JpegDecode::Failed;
+    if (!decodeRows(cinfo, err, out.bits(), out.bytesPerLine())) return JpegDecode::Failed;
+    *image = std::move(out);
+    return JpegDecode::Done;
+}
 
 bool WriteJpegFile(const cDIBSection& dib, const QString& fileName, int quality,
                    JpegFailure* failure)

@@ -1,9 +1,12 @@
 #pragma once
-// JPEG export through libjpeg-turbo: a cDIBSection buffer written as a baseline colour JPEG.
+// JPEG through libjpeg-turbo: a cDIBSection buffer written as a baseline colour JPEG, and JPEG
+// data decoded straight into Morvane's working format.
 
 #include "formats/DibSection.h"
 #include "formats/FileError.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 
 namespace morvane
@@ -22,5 +25,17 @@ struct JpegFailure {
 // is refused without calling the codec. On failure gives false and, when asked, says why.
 bool WriteJpegFile(const cDIBSection& dib, const QString& fileName, int quality,
                    JpegFailure* failure = nullptr);
+
+enum class JpegDecode {
+    Done,       // image holds the picture, Format_RGB32
+    Failed,     // the codec stopped at an error: not a readable JPEG
+    NotHandled, // colours this path leaves to another reader (CMYK, YCCK)
+};
+
+// Decodes a JPEG held in memory into an opaque 32-bit picture, each row written by the codec
+// itself, with no intermediate copy: the same pixels Qt's reader gives (no EXIF rotation), at
+// the codec's own speed. Refuses pictures above maxPixels without allocating them. Warnings
+// about damaged data do not stop it; callers that care check the structure first.
+JpegDecode ReadJpegData(const QByteArray& data, qint64 maxPixels, QImage* image);
 
 } // namespace morvane

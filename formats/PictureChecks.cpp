@@ -1,5 +1,7 @@
 #include "formats/PictureChecks.h"
 
+#include <cstring>
+
 namespace morvane
 {
 
@@ -18,6 +20,48 @@ quint32 le16(const QByteArray& d, qsizetype at)
 quint32 le32(const QByteArray& d, qsizetype at)
 {
     return le16(d, at) | le16(d, at + 2) << 16;
+}
+
+// Walks RLE4 or RLE8 pixel data. Runs that reach past a row's end are cut off, as every reader
+// does; pixels below the last row and jumps out of the picture are damage (bad files built to
+// overrun decoders' buffers).
+PictureCheck checkRle(const QByteArray& d, qint64 offBits, qint64 width, qint64 rows, bool four)
+{
+    const qsizetype size = d.size();
+    const auto* b = reinterpret_cast<const quint8*>(d.constData());
+    qint64 x = 0, y = 0;
+    for (qsizetype pos = offBits; pos >= 14 && pos + 1 < size;) {
+        const quint8 count = b[pos], code = b[pos + 1];
+        pos += 2;
+        if (count > 0) { // a run of one value (two alternating for RLE4)
+            if (y >= rows) return bad("compressed pixels below the last row");
+            x += count;
+            continue;
+        }
+        switch (code) {
+        case 0: // end of row
+            x = 0;
+            ++y;
+            break;
+        case 1: // end of picture
+            return {};
+        case 2: // jump right and down
+            if (pos + 1 >= size) return {};
+            x += b[pos];
+            y += b[pos + 1];
+            pos += 2;
+            if (x > width || y > rows) return bad("compressed data jumps out of the picture");
+            break;
+        default: { // pixels stored as they are, padded to a 16-bit boundary
+            if (y >= rows) return bad("compressed pixels below the last row");
+            const qsizetype bytes = four ? (code + 1) / 2 : code;
+            pos += bytes + (bytes & 1);
+            x += code;
+            break;
+        }
+        }
+    }
+    return {}; // data that ends without its end code: the reader leaves the rest blank
 }
 
 PictureCheck checkBmp(const QByteArray& d)
@@ -46,6 +90,7 @@ PictureCheck checkBmp(const QByteArray& d)
     if (width <= 0 || height == 0) return {};
     const bool rle = compression == 1 || compression == 2;
     if (rle && height < 0) return bad("compressed picture stored top-down");
+    if (rle) return checkRle(d, qint64(le32(d, 10)), width, height, compression == 2);
     const bool plain = compression == 0 || compression == 3 || compression == 6;
     if (!plain) return {};
     const qint64 rows = height < 0 ? -height : height;
@@ -103,7 +148,15 @@ PictureCheck checkJpeg(const QByteArray& d)
         sawScan = true;
         // Entropy-coded data runs to the next marker that is not a stuffed zero or a restart.
         while (pos + 1 < size) {
-            if (b[pos] == 0xFF && b[pos + 1] != 0x00 &&
+            // Jump from one FF byte to the next: most of a file is scan data without any.
+            const auto* ff =
+                static_cast<const quint8*>(std::memchr(b + pos, 0xFF, size_t(size - pos)));
+            if (!ff) {
+                pos = size;
+                break;
+            }
+            pos = ff - b;
+            if (pos + 1 < size && b[pos + 1] != 0x00 &&
                 !(b[pos + 1] >= 0xD0 && b[pos + 1] <= 0xD7) && b[pos + 1] != 0xFF)
                 break;
             ++pos;

@@ -4,12 +4,18 @@
 #include "FileSizeLimit.h"
 #include "formats/DibSection.h"
 #include "formats/JpegTurbo.h"
+#include "support/TestFiles.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 using namespace morvane;
 
@@ -54,6 +60,17 @@ QByteArray segment(const QByteArray& jpeg, quint8 m)
     return {};
 }
 
+QByteArray encodeWithQt(const QImage& img, bool progressive)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(img) ? out : QByteArray();
+}
+
 } // namespace
 
 class TestJpeg : public QObject
@@ -64,6 +81,8 @@ private slots:
     void scanLineLayout_data();
     void scanLineLayout();
     void pixelsBottomUpBlueGreenRed();
+    void fromPictureEveryByte_data();
+    void fromPictureEveryByte();
     void blitClipsAndDefaults();
     void createRefusesBadSizes();
     void roundTripCloseToSource();
@@ -72,6 +91,8 @@ private slots:
     void nonLatinFileName();
     void failures();
     void failedWriteKeepsOldFile();
+    void decodeAgreesWithQt_data();
+    void decodeAgreesWithQt();
 };
 
 void TestJpeg::scanLineLayout_data()
@@ -120,6 +141,45 @@ void TestJpeg::pixelsBottomUpBlueGreenRed()
     cDIBSection other;
     other.CreateFromPicture(indexed);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(other.DIBSectionBitsPtr()), 16), bits);
+}
+
+// Every byte of the buffer made from a picture: each pixel blue-green-red in its bottom-up row,
+// and the row padding zero, for every padding length and for a picture large enough to be
+// filled by two threads (with an odd number of rows).
+void TestJpeg::fromPictureEveryByte_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    for (int w : {1, 2, 3, 4, 5})
+        QTest::addRow("%d x 3", w) << w << 3;
+    QTest::newRow("1501 x 2001") << 1501 << 2001;
+}
+
+void TestJpeg::fromPictureEveryByte()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QImage img(width, height, QImage::Format_RGB32);
+    QRandomGenerator rng(uint(width * 31 + height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            img.setPixel(x, y, 0xFF000000u | (rng.generate() & 0xFFFFFF));
+    cDIBSection dib;
+    dib.CreateFromPicture(img);
+    QVERIFY(dib.DIBSectionBitsPtr() != nullptr);
+    const int stride = dib.BytesPerScanLine();
+    QByteArray expected(qsizetype(stride) * height, '\0');
+    for (int y = 0; y < height; ++y) {
+        char* row = expected.data() + qsizetype(height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = char(qBlue(img.pixel(x, y)));
+            row[3 * x + 1] = char(qGreen(img.pixel(x, y)));
+            row[3 * x + 2] = char(qRed(img.pixel(x, y)));
+        }
+    }
+    const QByteArray actual(reinterpret_cast<const char*>(dib.DIBSectionBitsPtr()),
+                            expected.size());
+    QVERIFY(actual == expected);
 }
 
 void TestJpeg::blitClipsAndDefaults()
@@ -289,6 +349,71 @@ void TestJpeg::failedWriteKeepsOldFile()
     // And the export works again once there is room.
     QVERIFY(WriteJpegFile(dib, path, 90));
     QCOMPARE(readJpeg(path).size(), noise.size());
+}
+
+// The direct decoder gives the same verdict and the same pixels as Qt's reader, which Morvane
+// used before: on every JPEG of the public suites, on damaged data and on the layouts other
+// programs write (grayscale, progressive, odd sizes).
+void TestJpeg::decodeAgreesWithQt_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QImage gray(37, 29, QImage::Format_Grayscale8);
+    for (int y = 0; y < gray.height(); ++y)
+        for (int x = 0; x < gray.width(); ++x)
+            gray.scanLine(y)[x] = uchar(x * 7 + y * 3);
+    QTest::newRow("grayscale") << encodeWithQt(gray, false);
+    QTest::newRow("progressive") << encodeWithQt(gradient(203, 101), true);
+    QTest::newRow("odd size") << encodeWithQt(gradient(17, 9), false);
+    QTest::newRow("not a JPEG") << QByteArray("\xFF\xD8 nothing else");
+    QTest::newRow("empty") << QByteArray();
+
+    using morvane::test::kCorpora;
+    QDirIterator it(kCorpora, {"*.jpg", "*.jpeg"}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString& path : files) {
+        const QByteArray data = morvane::test::readFile(path);
+        const QString name = QDir(kCorpora).relativeFilePath(path);
+        QTest::newRow(qPrintable(name)) << data;
+        if (name.endsWith("testorig.jpg")) {
+            // Cut in its headers, at its first scan lines, in the middle, just before the end.
+            for (qsizetype cut : {300, 700, 2000, 5000})
+                QTest::newRow(qPrintable(name + " cut at " + QString::number(cut)))
+                    << data.left(cut);
+        }
+    }
+}
+
+void TestJpeg::decodeAgreesWithQt()
+{
+    QFETCH(QByteArray, data);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    const QImage qt = reader.read();
+
+    QImage ours;
+    const JpegDecode result = ReadJpegData(data, qint64(1) << 26, &ours);
+    if (qt.isNull()) {
+        QCOMPARE(result, JpegDecode::Failed);
+        return;
+    }
+    // Four-channel files are left to Qt's reader, which then gives its own pixels.
+    if (QByteArray(QTest::currentDataTag()).contains("cmyk")) {
+        QCOMPARE(result, JpegDecode::NotHandled);
+        return;
+    }
+    QCOMPARE(result, JpegDecode::Done);
+    QCOMPARE(ours.format(), QImage::Format_RGB32);
+    // Pixels only: Qt's picture also carries the file's colour profile, which Morvane never uses.
+    const QImage expected = qt.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(ours.size(), expected.size());
+    for (int y = 0; y < ours.height(); ++y)
+        QVERIFY2(std::memcmp(ours.constScanLine(y), expected.constScanLine(y),
+                             size_t(ours.width()) * 4) == 0,
+                 qPrintable(QStringLiteral("row %1").arg(y)));
 }
 
 QTEST_GUILESS_MAIN(TestJpeg)

@@ -5,15 +5,15 @@
 #include "formats/DibSection.h"
 #include "formats/ImageReading.h"
 #include "formats/JpegTurbo.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include "support/TestFiles.h"
 
 using namespace morvane;
 
@@ -62,6 +62,89 @@ const QStringList kAncellPictureDiffers = {"images-combine",
                                            "dispose-restore-background",
                                            "dispose-restore-previous"};
 
+// A BMP with packed pixels: the given header size (40, 52, 56, 108 or 124), masks written after
+// the first 40 header bytes (red, green, blue and, where given, alpha) and pixels listed top row
+// first; a negative height stores the rows top-down.
+QByteArray packedBmp(int headerSize, int bitCount, int compression, const QList<quint32>& masks,
+                     int width, int height, const QList<quint32>& pixels)
+{
+    auto put16 = [](QByteArray& b, quint32 v) {
+        b.append(char(v & 0xFF));
+        b.append(char((v >> 8) & 0xFF));
+    };
+    auto put32 = [&](QByteArray& b, quint32 v) {
+        put16(b, v & 0xFFFF);
+        put16(b, v >> 16);
+    };
+    const int rows = qAbs(height);
+    const int stride = (width * bitCount + 31) / 32 * 4;
+    const int maskBytes = headerSize == 40 ? 4 * int(masks.size()) : 0;
+    const int offBits = 14 + headerSize + maskBytes;
+    QByteArray header;
+    put32(header, quint32(width));
+    put32(header, quint32(height));
+    put16(header, 1);
+    put16(header, quint32(bitCount));
+    put32(header, quint32(compression));
+    put32(header, quint32(stride * rows));
+    put32(header, 2835);
+    put32(header, 2835);
+    put32(header, 0);
+    put32(header, 0);
+    for (quint32 m : masks)
+        put32(header, m);
+    header.resize(headerSize - 4 + maskBytes, '\0');
+    QByteArray file("BM");
+    put32(file, quint32(offBits + stride * rows));
+    put32(file, 0);
+    put32(file, quint32(offBits));
+    put32(file, quint32(headerSize));
+    file.append(header);
+    for (int r = 0; r < rows; ++r) {
+        const int y = height < 0 ? r : rows - 1 - r;
+        QByteArray line;
+        for (int x = 0; x < width; ++x) {
+            if (bitCount == 16)
+                put16(line, pixels[y * width + x]);
+            else
+                put32(line, pixels[y * width + x]);
+        }
+        line.resize(stride, '\0');
+        file.append(line);
+    }
+    return file;
+}
+
+// An RLE8 BMP of the given size with a two-colour palette (black, white) and the given data.
+QByteArray rle8Bmp(int width, int height, const QByteArray& data)
+{
+    QByteArray file;
+    auto put = [&](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const int offBits = 14 + 40 + 8;
+    file.append("BM");
+    put(quint32(offBits + data.size()), 4);
+    put(0, 4);
+    put(offBits, 4);
+    put(40, 4);
+    put(quint32(width), 4);
+    put(quint32(height), 4);
+    put(1, 2);
+    put(8, 2);
+    put(1, 4); // RLE8
+    put(quint32(data.size()), 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(2, 4); // colours used
+    put(0, 4);
+    put(0x00000000, 4);
+    put(0x00FFFFFF, 4);
+    file.append(data);
+    return file;
+}
+
 } // namespace
 
 class TestReading : public QObject
@@ -81,6 +164,12 @@ private slots:
     void corpusSweep();
     void rleGapsAreDefined();
     void ancellVerdicts();
+    void rleBounds_data();
+    void rleBounds();
+    void bitFieldBmps_data();
+    void bitFieldBmps();
+    void bitFieldSuiteFiles_data();
+    void bitFieldSuiteFiles();
 };
 
 void TestReading::sizeText_data()
@@ -281,7 +370,7 @@ void TestReading::corpusSweep()
 void TestReading::rleGapsAreDefined()
 {
     const QString dir = kCorpora + "/bmpsuite-2.8/";
-    const QStringList files = {"b/badrle4.bmp", "b/badrle4bis.bmp", "b/badrle4ter.bmp",
+    const QStringList files = {"b/badrle4.bmp",    "b/badrle4bis.bmp",  "b/badrle4ter.bmp",
                                "q/pal4rlecut.bmp", "q/pal4rletrns.bmp", "q/pal8rlecut.bmp",
                                "q/pal8rletrns.bmp"};
     if (!QFileInfo::exists(dir + files.first())) QSKIP("test pictures folder absent");
@@ -336,6 +425,153 @@ void TestReading::ancellVerdicts()
         if (wrong) differing.append(name);
     }
     QCOMPARE(differing, kAncellPictureDiffers);
+}
+
+// Compressed BMP data that writes below the last row or jumps out of the picture is refused; runs
+// that reach past a row's end are cut off, as other readers do.
+void TestReading::rleBounds_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("corpusFile");
+    QTest::addColumn<bool>("opens");
+    const QByteArray end("\x00\x01", 2);
+    QTest::newRow("clean") << rle8Bmp(2, 2, QByteArray("\x02\x01\x00\x00\x02\x00", 6) + end)
+                           << QString() << true;
+    QTest::newRow("run past the row end")
+        << rle8Bmp(2, 1, QByteArray("\x05\x01", 2) + end) << QString() << true;
+    QTest::newRow("no end code") << rle8Bmp(2, 1, QByteArray("\x02\x01", 2)) << QString() << true;
+    QTest::newRow("run below the last row")
+        << rle8Bmp(2, 1, QByteArray("\x02\x01\x00\x00\x01\x01", 6) + end) << QString() << false;
+    QTest::newRow("stored pixels below the last row")
+        << rle8Bmp(2, 1, QByteArray("\x00\x00\x00\x03\x01\x01\x01\x00", 8) + end) << QString()
+        << false;
+    QTest::newRow("jump past the right edge")
+        << rle8Bmp(2, 2, QByteArray("\x00\x02\x03\x00", 4) + end) << QString() << false;
+    QTest::newRow("jump below the picture")
+        << rle8Bmp(2, 2, QByteArray("\x00\x02\x00\x03", 4) + end) << QString() << false;
+    for (const char* bad : {"b/badrle.bmp", "b/badrle4.bmp", "b/badrle4bis.bmp", "b/badrle4ter.bmp",
+                            "b/badrlebis.bmp", "b/badrleter.bmp"})
+        QTest::newRow(bad) << QByteArray() << QString("bmpsuite-2.8/") + bad << false;
+    for (const char* good : {"bmpsuite-2.8/g/pal4rle.bmp", "bmpsuite-2.8/g/pal8rle.bmp",
+                             "bmpsuite-2.8/q/pal4rlecut.bmp", "bmpsuite-2.8/q/pal8rletrns.bmp",
+                             "pillow-edge-subset/bmp/hopper_rle8_row_overflow.bmp"})
+        QTest::newRow(good) << QByteArray() << QString(good) << true;
+}
+
+void TestReading::rleBounds()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, corpusFile);
+    QFETCH(bool, opens);
+    if (!corpusFile.isEmpty()) {
+        if (!QDir(kCorpora).exists()) QSKIP("test pictures folder absent");
+        file = readFile(kCorpora + "/" + corpusFile);
+        QVERIFY(!file.isEmpty());
+    }
+    const ReadResult r = ReadPictureData(file);
+    QVERIFY2(r.ok() == opens, qPrintable(r.description));
+    if (!opens) QVERIFY(r.description.startsWith("Invalid picture ("));
+}
+
+// Packed 16- and 32-bit pixels: every channel scaled to the full range whatever its width, alpha
+// shown over white, rows in either order, and the headers Qt refuses.
+void TestReading::bitFieldBmps_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<QRgb>>("expected"); // top row first
+    const QRgb white = qRgb(255, 255, 255);
+    QTest::newRow("5-5-5 without masks")
+        << packedBmp(40, 16, 0, {}, 3, 1, {0x7FFF, 0x4210, 0x001F})
+        << QList<QRgb>{white, qRgb(132, 132, 132), qRgb(0, 0, 255)};
+    QTest::newRow("5-6-5 masks") << packedBmp(40, 16, 3, {0xF800, 0x07E0, 0x001F}, 2, 2,
+                                              {0xFFFF, 0x07E0, 0x0020, 0xF800})
+                                 << QList<QRgb>{white, qRgb(0, 255, 0), qRgb(0, 4, 0),
+                                                qRgb(255, 0, 0)};
+    QTest::newRow("2-3-1 masks, top-down")
+        << packedBmp(40, 16, 3, {0x30, 0x0E, 0x01}, 1, -2, {0x3F, 0x10})
+        << QList<QRgb>{white, qRgb(85, 0, 0)};
+    QTest::newRow("10-10-10-2 with alpha")
+        << packedBmp(124, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, 3, 1,
+                     {0xFFFFFFFF, 0xE0000000, 0x00000000})
+        << QList<QRgb>{white, qRgb(128, 0, 0), white};
+    QTest::newRow("8-bit masks behind a 52-byte header")
+        << packedBmp(52, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, 2, 1,
+                     {0x00102030, 0x00FFFFFF})
+        << QList<QRgb>{qRgb(0x10, 0x20, 0x30), white};
+    QTest::newRow("alpha bit fields")
+        << packedBmp(40, 32, 6, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 2, 1,
+                     {0xFF102030, 0x00102030})
+        << QList<QRgb>{qRgb(0x10, 0x20, 0x30), white};
+}
+
+void TestReading::bitFieldBmps()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<QRgb>, expected);
+    const ReadResult r = ReadPictureData(file);
+    QVERIFY2(r.ok(), qPrintable(r.description));
+    QCOMPARE(r.image.format(), QImage::Format_RGB32);
+    QList<QRgb> actual;
+    for (int y = 0; y < r.image.height(); ++y)
+        for (int x = 0; x < r.image.width(); ++x)
+            actual.append(r.image.pixel(x, y));
+    QCOMPARE(actual, expected);
+}
+
+// The suite's packed-pixel files against its reference renderings, within one level.
+void TestReading::bitFieldSuiteFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reference");
+    const QList<std::pair<const char*, const char*>> files = {
+        {"g/rgb16.bmp", "rgb16"},
+        {"g/rgb16bfdef.bmp", "rgb16"},
+        {"g/rgb16-565.bmp", "rgb16-565"},
+        {"g/rgb16-565pal.bmp", "rgb16-565"},
+        {"q/rgb16-231.bmp", "rgb16-231"},
+        {"q/rgb16-3103.bmp", "rgb16-3103"},
+        {"q/rgba16-1924.bmp", "rgba16-1924"},
+        {"q/rgba16-4444.bmp", "rgba16-4444"},
+        {"q/rgba16-5551.bmp", "rgba16-5551"},
+        {"q/rgb32-111110.bmp", "rgb24"},
+        {"q/rgb32-7187.bmp", "rgb32-7187"},
+        {"q/rgba32-1010102.bmp", "rgba32-1010102"},
+        {"q/rgba32-61754.bmp", "rgba32-61754"},
+        {"q/rgba32-81284.bmp", "rgba32-81284"},
+        {"q/rgb32h52.bmp", "rgb24"},
+        {"q/rgba32h56.bmp", "rgba32"},
+        {"q/rgba32abf.bmp", "rgba32"},
+        {"b/rgb16-880.bmp", "rgb16-880"},
+    };
+    for (const auto& [file, reference] : files)
+        QTest::newRow(file) << QString::fromLatin1(file) << QString::fromLatin1(reference);
+}
+
+void TestReading::bitFieldSuiteFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reference);
+    const QString dir = kCorpora + "/bmpsuite-2.8/";
+    if (!QFileInfo::exists(dir + file)) QSKIP("test pictures folder absent");
+    const ReadResult r = ReadPicture(dir + file);
+    QVERIFY2(r.ok(), qPrintable(r.description));
+    const QImage ref(dir + "reference-png/" + reference + ".png");
+    QVERIFY(!ref.isNull());
+    QCOMPARE(r.image.size(), ref.size());
+    // The canvas shows transparency over white.
+    QImage expected(ref.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.drawImage(0, 0, ref);
+    painter.end();
+    int worst = 0;
+    for (int y = 0; y < ref.height(); ++y)
+        for (int x = 0; x < ref.width(); ++x) {
+            const QRgb a = r.image.pixel(x, y), b = expected.pixel(x, y);
+            worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                              qAbs(qBlue(a) - qBlue(b))});
+        }
+    QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
 }
 
 QTEST_GUILESS_MAIN(TestReading)

@@ -1,0 +1,280 @@
+// Times Morvane's file formats against the tools people compare them with, in one run on one
+// 4000 x 3000 photo-like picture, and prints each figure as a ratio to its peer:
+//   - the GIF writer against giflib's encoder (same 125-colour indexed picture) and ImageMagick;
+//   - the JPEG export at quality 90 against `cjpeg -quality 90` reading the picture as PPM;
+//   - opening the 12-megapixel JPEG through ReadPicture against `djpeg`.
+// A peer that is not installed is reported as such and skipped. Figures are the best of several
+// runs; targets are printed beside them but not enforced.
+
+#include "formats/DibSection.h"
+#include "formats/Gif.h"
+#include "formats/ImageReading.h"
+#include "formats/JpegTurbo.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#ifdef MORVANE_HAVE_GIFLIB
+#include <gif_lib.h>
+#endif
+
+using namespace morvane;
+
+namespace
+{
+
+constexpr int kWidth = 4000, kHeight = 3000;
+
+// Smooth gradients with fine noise: the LZW table restarts often and JPEG blocks carry detail,
+// as with real photos.
+QImage photoLike()
+{
+    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    QRandomGenerator rng(1);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            const int n = int(rng.bounded(24)) - 12;
+            line[x] = qRgb(std::clamp(x * 255 / kWidth + n, 0, 255),
+                           std::clamp(y * 255 / kHeight + n, 0, 255),
+                           std::clamp((x + y) * 255 / (kWidth + kHeight) + n, 0, 255));
+        }
+    }
+    return picture;
+}
+
+// Best wall time in milliseconds of runs calls; nullopt when any call fails.
+std::optional<double> best(int runs, const std::function<bool()>& call)
+{
+    double ms = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (!call()) return std::nullopt;
+        ms = std::min(ms, t.nsecsElapsed() / 1e6);
+    }
+    return ms;
+}
+
+// Morvane and its peer take turns, so both see the same load from whatever else the machine
+// runs; each figure is the best of its rounds. peer may be empty (not installed).
+struct Pair {
+    std::optional<double> ours, peer;
+};
+Pair interleaved(int rounds, const std::function<bool()>& ours, const std::function<bool()>& peer)
+{
+    Pair p{1e300, peer ? std::optional<double>(1e300) : std::nullopt};
+    for (int i = 0; i < rounds && p.ours; ++i) {
+        const auto o = best(1, ours);
+        p.ours = o ? std::optional<double>(std::min(*p.ours, *o)) : std::nullopt;
+        if (p.peer) {
+            const auto q = best(1, peer);
+            p.peer = q ? std::optional<double>(std::min(*p.peer, *q)) : std::nullopt;
+        }
+    }
+    return p;
+}
+
+// The real program, not a wrapper earlier on PATH that would add its own start-up to the figure.
+QString findTool(const QString& name)
+{
+    const QString system = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/bin")});
+    return system.isEmpty() ? QStandardPaths::findExecutable(name) : system;
+}
+
+// Runs a peer program to completion; only the process run is timed by the caller.
+bool runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForFinished(120000)) return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool writePpm(const QImage& picture, const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray data =
+        QStringLiteral("P6\n%1 %2\n255\n").arg(picture.width()).arg(picture.height()).toLatin1();
+    const qsizetype header = data.size();
+    data.resize(header + qsizetype(picture.width()) * picture.height() * 3);
+    char* out = data.data() + header;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            *out++ = char(qRed(line[x]));
+            *out++ = char(qGreen(line[x]));
+            *out++ = char(qBlue(line[x]));
+        }
+    }
+    return f.write(data) == data.size();
+}
+
+void printFigure(const char* what, double ms)
+{
+    std::printf("  %-44s %9.1f ms\n", what, ms);
+}
+
+void printPeer(const char* what, const std::optional<double>& peer, double ours, const char* target)
+{
+    if (!peer) {
+        std::printf("  %-44s peer not installed\n", what);
+        return;
+    }
+    std::printf("  %-44s %9.1f ms   Morvane / peer = %.2f  (%s)\n", what, *peer, ours / *peer,
+                target);
+}
+
+#ifdef MORVANE_HAVE_GIFLIB
+int appendToVector(GifFileType* gif, const GifByteType* bytes, int n)
+{
+    auto* out = static_cast<std::vector<GifByteType>*>(gif->UserData);
+    out->insert(out->end(), bytes, bytes + n);
+    return n;
+}
+
+// giflib's LZW encoder on an already indexed picture, into memory like GIF::encode.
+bool giflibEncode(std::vector<GifByteType>& indices, std::vector<GifByteType>& out)
+{
+    out.clear();
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, appendToVector, &error);
+    if (!gif) return false;
+    std::vector<GifColorType> colors(256);
+    const auto cube = gifColorCube();
+    for (int i = 0; i < 256; ++i)
+        colors[i] = {GifByteType(qRed(cube[i])), GifByteType(qGreen(cube[i])),
+                     GifByteType(qBlue(cube[i]))};
+    ColorMapObject* map = GifMakeMapObject(256, colors.data());
+    bool ok = map && EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < kHeight; ++y)
+        ok = EGifPutLine(gif, indices.data() + size_t(y) * kWidth, kWidth) == GIF_OK;
+    GifFreeMapObject(map);
+    return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QImage picture = photoLike();
+    const QString ppm = dir.filePath("picture.ppm");
+    if (!writePpm(picture, ppm)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(ppm));
+        return 1;
+    }
+    std::printf("Formats, %d x %d photo-like picture\n", kWidth, kHeight);
+
+    // --- GIF writer ---
+    std::printf("GIF writer\n");
+    GIF gif;
+    QByteArray gifBytes;
+    const auto gifMemory = best(5, [&] {
+        gifBytes = gif.encode(picture, false, 0);
+        return !gifBytes.isEmpty();
+    });
+    const QString gifPath = dir.filePath("morvane.gif");
+    const auto gifFile = best(5, [&] { return gif.SaveGIF(picture, gifPath, false, 0); });
+    if (!gifMemory || !gifFile) {
+        std::fprintf(stderr, "GIF writer failed: %s\n", qPrintable(gif.lastError().text()));
+        return 1;
+    }
+    printFigure("Morvane, in memory", *gifMemory);
+    printFigure("Morvane, to file", *gifFile);
+    std::printf("  %-44s %9lld bytes   target < 100 ms: %s\n", "Morvane output",
+                static_cast<long long>(gifBytes.size()), *gifFile < 100 ? "met" : "MISSED");
+
+    std::optional<double> giflib;
+#ifdef MORVANE_HAVE_GIFLIB
+    {
+        // The same indexed picture Morvane writes: giflib has no quantizer of its own here.
+        std::vector<GifByteType> indices(size_t(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < kWidth; ++x)
+                indices[size_t(y) * kWidth + x] = GifByteType(gifCubeIndex(line[x]));
+        }
+        std::vector<GifByteType> encoded;
+        giflib = best(3, [&] { return giflibEncode(indices, encoded); });
+        if (giflib) std::printf("  %-44s %9zu bytes\n", "giflib output", encoded.size());
+    }
+#endif
+    printPeer("giflib EGifPutLine (pre-indexed), in memory", giflib, *gifMemory,
+              "issue quotes ~350 ms");
+
+    const QString convert = findTool(QStringLiteral("convert"));
+    std::optional<double> magick;
+    if (!convert.isEmpty())
+        magick = best(2, [&] { return runTool(convert, {ppm, dir.filePath("magick.gif")}); });
+    printPeer("ImageMagick convert PPM -> GIF (process)", magick, *gifFile, "issue quotes ~3.7 s");
+
+    // --- JPEG export ---
+    std::printf("JPEG export, quality 90\n");
+    const QString jpegPath = dir.filePath("morvane.jpg");
+    const QString cjpeg = findTool(QStringLiteral("cjpeg"));
+    cDIBSection dib;
+    // What Save does: the picture into the 24-bit buffer, then the codec, into a save file that
+    // is flushed to disk before it replaces the old one.
+    const Pair jpegExport = interleaved(
+        9,
+        [&] {
+            dib.CreateFromPicture(picture);
+            return WriteJpegFile(dib, jpegPath, 90);
+        },
+        cjpeg.isEmpty() ? std::function<bool()>() : [&] {
+            return runTool(cjpeg, {"-quality", "90", "-outfile", dir.filePath("cjpeg.jpg"), ppm});
+        });
+    const auto jpegFill = best(5, [&] {
+        dib.CreateFromPicture(picture);
+        return dib.DIBSectionBitsPtr() != nullptr;
+    });
+    const auto jpegCodec = best(5, [&] { return WriteJpegFile(dib, jpegPath, 90); });
+    if (!jpegExport.ours || !jpegFill || !jpegCodec) {
+        std::fprintf(stderr, "JPEG export failed\n");
+        return 1;
+    }
+    printFigure("Morvane, picture -> buffer -> file", *jpegExport.ours);
+    printFigure("  of which picture -> 24-bit buffer", *jpegFill);
+    printFigure("  of which buffer -> file (codec)", *jpegCodec);
+    printPeer("cjpeg -quality 90 PPM -> file (process)", jpegExport.peer, *jpegExport.ours,
+              "target <= 1.30");
+
+    // --- JPEG open ---
+    std::printf("Opening a %.0f-megapixel JPEG\n", kWidth * kHeight / 1e6);
+    const QString djpeg = findTool(QStringLiteral("djpeg"));
+    const Pair jpegOpen = interleaved(
+        9,
+        [&] {
+            const ReadResult r = ReadPicture(jpegPath);
+            return r.ok() && r.image.size() == QSize(kWidth, kHeight);
+        },
+        djpeg.isEmpty()
+            ? std::function<bool()>()
+            : [&] { return runTool(djpeg, {"-outfile", QProcess::nullDevice(), jpegPath}); });
+    if (!jpegOpen.ours) {
+        std::fprintf(stderr, "ReadPicture failed on %s\n", qPrintable(jpegPath));
+        return 1;
+    }
+    printFigure("Morvane ReadPicture -> RGB32 picture", *jpegOpen.ours);
+    printPeer("djpeg file -> PPM on the null device (process)", jpegOpen.peer, *jpegOpen.ours,
+              "target <= 1.30");
+    return 0;
+}
