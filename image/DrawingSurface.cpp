@@ -54,6 +54,16 @@ QFont aliasedFont(QFont f)
     return f;
 }
 
+// A negative extent becomes a positive one over the same pixels, toggling the mirror flag.
+// `endShift` is 0 when the span is [pos + ext, pos) and 1 when it is (pos + ext, pos].
+void unmirror(qint64& pos, qint64& ext, int endShift, bool& mirror)
+{
+    if (ext >= 0) return;
+    pos += ext + endShift;
+    ext = -ext;
+    mirror = !mirror;
+}
+
 } // namespace
 
 DrawingSurface::DrawingSurface(QObject* parent) : QObject(parent) {}
@@ -222,28 +232,12 @@ void DrawingSurface::PaintPicture(const QImage& pic, int x, int y, int w, int h,
     if (pic.isNull()) return;
     const QRect from = src.isNull() ? pic.rect() : src;
     raster::BlitRect s{from.x(), from.y(), from.width(), from.height()};
-    bool mirrorX = false, mirrorY = false;
-    // Negative extents span [start + extent, start) and flip the picture.
-    if (s.w < 0) {
-        s.x += s.w;
-        s.w = -s.w;
-        mirrorX = !mirrorX;
-    }
-    if (s.h < 0) {
-        s.y += s.h;
-        s.h = -s.h;
-        mirrorY = !mirrorY;
-    }
     raster::BlitRect d{x, y, w == -1 ? s.w : w, h == -1 ? s.h : h};
-    if (d.w < 0) {
-        d.x += d.w;
-        d.w = -d.w;
-        mirrorX = !mirrorX;
-    }
-    if (d.h < 0) {
-        d.y += d.h;
-        d.h = -d.h;
-        mirrorY = !mirrorY;
+    // Negative extents span [start + extent, start) and flip the picture.
+    bool mirrorX = false, mirrorY = false;
+    for (raster::BlitRect* r : {&s, &d}) {
+        unmirror(r->x, r->w, 0, mirrorX);
+        unmirror(r->y, r->h, 0, mirrorY);
     }
     blit(d, pic, s, mirrorX, mirrorY, rop);
 }
@@ -252,21 +246,12 @@ void DrawingSurface::stretchBlt(int dx, int dy, int dw, int dh, const QImage& sr
                                 int sw, int sh, quint32 rop)
 {
     raster::BlitRect d{dx, dy, dw, dh}, s{sx, sy, sw, sh};
-    bool mirrorX = false, mirrorY = false;
     // Device convention: a negative extent spans (start + extent, start].
-    auto flip = [](raster::BlitRect& r, bool horizontal, bool& mirror) {
-        qint64& pos = horizontal ? r.x : r.y;
-        qint64& ext = horizontal ? r.w : r.h;
-        if (ext < 0) {
-            pos += ext + 1;
-            ext = -ext;
-            mirror = !mirror;
-        }
-    };
-    flip(d, true, mirrorX);
-    flip(s, true, mirrorX);
-    flip(d, false, mirrorY);
-    flip(s, false, mirrorY);
+    bool mirrorX = false, mirrorY = false;
+    for (raster::BlitRect* r : {&d, &s}) {
+        unmirror(r->x, r->w, 1, mirrorX);
+        unmirror(r->y, r->h, 1, mirrorY);
+    }
     blit(d, src, s, mirrorX, mirrorY, rop);
 }
 
