@@ -3,6 +3,7 @@
 // overlay shapes, its menus, and the public operations the main window's commands call.
 
 #include "effects/UndoHistory.h"
+#include "formats/ImageReading.h"
 #include "image/Color.h"
 
 #include <QCursor>
@@ -79,6 +80,8 @@ public:
     // The menu-bar entries the main window shows while this window is active.
     QList<QAction*> menuBarActions() const { return menuBarActions_; }
 
+    // A decoded picture the canvas cannot hold becomes error 7, like any picture too large.
+    static ReadResult fitForCanvas(ReadResult read);
     // Refuses, with a message, a size whose picture cannot be held.
     static bool canHoldPicture(long long width, long long height);
     // The canvas size that fills the document area of a maximized window.

@@ -39,21 +39,6 @@ void setSizeGlobals(qint64 length)
     vars().FileSizeUnit = size.unit;
 }
 
-// A decoded picture the canvas cannot hold (a side past the window system's limit) is refused
-// like any other picture too large to open.
-ReadResult fitForCanvas(ReadResult r)
-{
-    if (r.ok() && (r.image.width() > DrawingSurface::kMaxSide ||
-                   r.image.height() > DrawingSurface::kMaxSide ||
-                   qint64(r.image.width()) * r.image.height() > DrawingSurface::kMaxPixels)) {
-        const FileError e = makeError(ErrorNumber::OutOfMemory);
-        r.errorNumber = e.number;
-        r.description = e.description;
-        r.image = QImage();
-    }
-    return r;
-}
-
 // A new, shown image window holding the picture, its first history step recorded.
 frmImage* showPictureWindow(const QImage& picture, const QString& caption)
 {
@@ -75,6 +60,21 @@ frmImage* showPictureWindow(const QImage& picture, const QString& caption)
 }
 
 } // namespace
+
+// A decoded picture the canvas cannot hold (a side past the window system's limit) is refused
+// like any other picture too large to open.
+ReadResult frmImage::fitForCanvas(ReadResult r)
+{
+    if (r.ok() && (r.image.width() > DrawingSurface::kMaxSide ||
+                   r.image.height() > DrawingSurface::kMaxSide ||
+                   qint64(r.image.width()) * r.image.height() > DrawingSurface::kMaxPixels)) {
+        const FileError e = makeError(ErrorNumber::OutOfMemory);
+        r.errorNumber = e.number;
+        r.description = e.description;
+        r.image = QImage();
+    }
+    return r;
+}
 
 void frmImage::FileOpen()
 {
@@ -122,7 +122,7 @@ void frmImage::FileOpen()
     }
     if (path.endsWith(".gif", Qt::CaseInsensitive)) setGifOptions();
 
-    const ReadResult read = fitForCanvas(ReadPicture(path));
+    const ReadResult read = frmImage::fitForCanvas(ReadPicture(path));
     if (!read.ok()) {
         MsgBox(QString::number(read.errorNumber) + " - " + read.description);
         return;
@@ -162,7 +162,7 @@ void frmImage::setGifOptions()
         frameNumber = i + 1;
         Variables& v = vars();
         ++v.ImageCount;
-        const ReadResult read = fitForCanvas(ReadPictureData(frames.frame(i)));
+        const ReadResult read = frmImage::fitForCanvas(ReadPictureData(frames.frame(i)));
         if (!read.ok()) {
             failed(read.errorNumber);
             return;

@@ -166,11 +166,7 @@ bool frmImage::writePicture(const QImage& source, const QString& path, int forma
 // Shows what the file now holds. Nothing of the window changes unless the file reads back.
 bool frmImage::reloadSaved(const QString& path, bool restartHistory)
 {
-    ReadResult read = ReadPicture(path);
-    if (read.ok() && (read.image.width() > DrawingSurface::kMaxSide ||
-                      read.image.height() > DrawingSurface::kMaxSide))
-        read = ReadResult{QImage(), ErrorNumber::OutOfMemory,
-                          errorDescription(ErrorNumber::OutOfMemory)};
+    const ReadResult read = fitForCanvas(ReadPicture(path));
     if (!read.ok()) {
         saveFailed({read.errorNumber, read.description});
         return false;

@@ -24,9 +24,12 @@ namespace morvane
 namespace
 {
 
-// Past this side length the window system cannot show the canvas.
-constexpr long long kMaxSide = 32767;
-constexpr long long kMaxBytes = 1LL << 30;
+void sayTooLarge(long long width, long long height)
+{
+    MsgBox(QString("A picture of %1 x %2 pixels is too large to hold in memory.")
+               .arg(width)
+               .arg(height));
+}
 
 long long wholeNumber(double v)
 {
@@ -37,12 +40,11 @@ long long wholeNumber(double v)
 
 bool frmImage::canHoldPicture(long long width, long long height)
 {
-    if (width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
-        width * height * 4 <= kMaxBytes)
+    // The surface's own limits: sides the window system can show, and at most 1 GiB of pixels.
+    if (width >= 1 && height >= 1 && width <= DrawingSurface::kMaxSide &&
+        height <= DrawingSurface::kMaxSide && width * height <= DrawingSurface::kMaxPixels)
         return true;
-    MsgBox(QString("A picture of %1 x %2 pixels is too large to hold in memory.")
-               .arg(width)
-               .arg(height));
+    sayTooLarge(width, height);
     return false;
 }
 
@@ -58,7 +60,7 @@ bool frmImage::setCanvasSize(long long width, long long height)
 {
     if (!canHoldPicture(width, height)) return false;
     if (!picImage->surface().tryResize(int(width), int(height))) {
-        canHoldPicture(kMaxSide + 1, height); // same message for an allocation that failed
+        sayTooLarge(width, height); // the allocation itself failed
         return false;
     }
     return true;
