@@ -4,6 +4,7 @@
 
 #include "FileSizeLimit.h"
 #include "formats/Gif.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -359,11 +360,7 @@ void TestGifWriter::failuresKeepOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("old.gif");
     const QByteArray oldBytes("previous contents");
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(oldBytes);
-    }
+    morvane::test::writeFile(path, oldBytes);
     // Photo-like noise compresses badly: several megabytes of output.
     QImage noise(1500, 1500, QImage::Format_RGB32);
     QRandomGenerator rng(5);
@@ -379,9 +376,7 @@ void TestGifWriter::failuresKeepOldFile()
         QVERIFY(!gif.SaveGIF(noise, path, false, 0));
     }
     QVERIFY(gif.lastError().isError());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), oldBytes);
+    QCOMPARE(morvane::test::readFile(path), oldBytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.gif"});
 
     // A folder where the file should be.

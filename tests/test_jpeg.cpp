@@ -22,11 +22,8 @@ using namespace morvane;
 namespace
 {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using morvane::test::readFile;
+using morvane::test::writeFile;
 
 QImage readJpeg(const QString& path)
 {
@@ -323,11 +320,7 @@ void TestJpeg::failedWriteKeepsOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("old.jpg");
     const QByteArray oldBytes("the picture saved before");
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(oldBytes);
-    }
+    writeFile(path, oldBytes);
     QImage noise(1200, 1200, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
@@ -374,7 +367,7 @@ void TestJpeg::decodeAgreesWithQt_data()
         files << it.next();
     files.sort();
     for (const QString& path : files) {
-        const QByteArray data = morvane::test::readFile(path);
+        const QByteArray data = readFile(path);
         const QString name = QDir(kCorpora).relativeFilePath(path);
         QTest::newRow(qPrintable(name)) << data;
         if (name.endsWith("testorig.jpg")) {

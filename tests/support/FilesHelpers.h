@@ -13,13 +13,6 @@
 namespace morvane::test
 {
 
-inline void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
-}
-
 // Blocks of colours of the GIF writer's cube, so every format can hold them (JPEG nearly).
 inline QImage cubePicture(int width, int height)
 {
