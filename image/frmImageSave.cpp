@@ -140,7 +140,8 @@ bool frmImage::writePicture(const QImage& source, const QString& path, int forma
         JpegFailure failure;
         if (WriteJpegFile(dib, path, 90, &failure)) return true;
         MsgBox(failure.message, MsgButtons::Ok, MsgIcon::Warning);
-        saveFailed(failure.error);
+        MsgBox("Failed to save the picture to the file: '" + path + "'", MsgButtons::Ok,
+               MsgIcon::Warning);
         return false;
     }
     case Bitmap: {

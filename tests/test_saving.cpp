@@ -264,11 +264,19 @@ void TestSaving::failedSaveLosesNothing()
             w->FileSaveAs();
         }
     }
-    QStringList texts = app.prompts.texts();
-    QVERIFY(!texts.isEmpty());
-    QVERIFY2(texts.last().startsWith("Error saving file: "), qPrintable(texts.join('|')));
-    QVERIFY(QRegularExpression("^Error saving file: \\d+ - \\S").match(texts.last()).hasMatch());
-    if (name.endsWith(".jpg")) QCOMPARE(texts.first(), QString("Failed to save to JPG"));
+    const QStringList texts = app.prompts.texts();
+    if (name.endsWith(".jpg")) {
+        // The export says that it failed, then the save names the file, both as warnings.
+        QCOMPARE(texts, (QStringList{"Failed to save to JPG",
+                                     "Failed to save the picture to the file: '" + path + "'"}));
+        for (const RecordedMessage& m : app.prompts.messages)
+            QCOMPARE(m.icon, MsgIcon::Warning);
+    } else {
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(
+            QRegularExpression("^Error saving file: \\d+ - \\S").match(texts.last()).hasMatch(),
+            qPrintable(texts.join('|')));
+    }
     if (fullDisk)
         QCOMPARE(readFile(path), old);
     else
