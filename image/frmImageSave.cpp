@@ -125,7 +125,7 @@ QImage frmImage::prepareSavePicture()
     canvas.commit();
     if (picImage->property("Tag").toString() != "True") return canvas.picture();
     DrawingSurface& orig = picOrig->surface();
-    foldBackInto(orig, canvas.picture());
+    foldBackInto(orig, canvas.picture(), magnifyFactor_);
     return orig.picture();
 }
 
@@ -172,6 +172,8 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
         saveFailed({read.errorNumber, read.description});
         return false;
     }
+    // Saving ends the magnified view, before the re-read file is recorded at its true size.
+    setMagnifiedState(false, 0);
     if (restartHistory) {
         if (undoCount() > 0) DeleteCollections();
         applyButtonRule();
@@ -210,7 +212,6 @@ bool frmImage::saveToFile()
         return false;
     if (!reloadSaved(path, wasMagnified)) return false;
     dirty_ = false;
-    setMagnifiedState(false, 0);
     browserSaveOne(path);
     return true;
 }
@@ -241,7 +242,6 @@ bool frmImage::saveAsFile()
     if (wasMagnified) QCoreApplication::processEvents();
     if (!self || !writePicture(source, path, chosen.filterIndex) || !self) return false;
     if (!reloadSaved(path, true)) return false;
-    setMagnifiedState(false, 0);
     dirty_ = false;
     setCaption(path);
     browserAddOne();
