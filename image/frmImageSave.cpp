@@ -172,13 +172,16 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
         saveFailed({read.errorNumber, read.description});
         return false;
     }
-    // Saving ends the magnified view, before the re-read file is recorded at its true size.
+    // Saving ends the magnified view. Only a view differs in size from the file it was written
+    // to, so only then does the canvas take the file's size; otherwise auto-sizing stays as the
+    // user's tools left it.
+    const bool wasMagnified = magnified_;
     setMagnifiedState(false, 0);
     if (restartHistory) {
         if (undoCount() > 0) DeleteCollections();
         applyButtonRule();
     }
-    picImage->setAutoSize(true);
+    if (wasMagnified) picImage->setAutoSize(true);
     picImage->surface().setPicture(read.image);
     picImage->update();
     FitToImage();
