@@ -29,4 +29,17 @@ double leadingNumber(const QString& text)
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
+double proportionalSide(double typed, long long num, long long den)
+{
+    if (den <= 0 || num < 0 || !std::isfinite(typed)) return 0;
+    constexpr double kExactLimit = 2147483648.0; // products of two such numbers fit 64 bits
+    if (typed == std::trunc(typed) && std::fabs(typed) < kExactLimit && num < kExactLimit) {
+        const long long product = static_cast<long long>(typed) * num;
+        long long side = product / den;
+        if (product % den != 0 && product < 0) --side; // toward minus infinity, as floor does
+        return double(side);
+    }
+    return std::floor(typed * double(num) / double(den));
+}
+
 } // namespace morvane

@@ -18,4 +18,9 @@ inline long long roundHalfEven(double x)
 // "12ab" -> 12, " 3.5" -> 3.5, "abc" -> 0, "" -> 0.
 double leadingNumber(const QString& text);
 
+// floor(typed x num / den), the other side of a picture of proportion num : den. Whole numbers
+// are worked in exact integers, so a proportion that comes out whole stays whole both ways
+// (400 on a 200 x 150 picture gives 300, and 300 gives 400 back). 0 when den is not positive.
+double proportionalSide(double typed, long long num, long long den);
+
 } // namespace morvane

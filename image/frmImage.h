@@ -164,6 +164,7 @@ private:
     bool dirty_ = false;
     // Shows a history picture on the canvas; `before` is what the canvas showed.
     void showHistoryPicture(const TiledPicture& shown, const TiledPicture& before);
+    void showMagnifiedStep(const TiledPicture& shown);
     void applyButtonRule();
 
     UndoHistory history_;

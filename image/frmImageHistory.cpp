@@ -5,6 +5,7 @@
 #include "app/Variables.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
+#include "tools/Magnify.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -29,17 +30,54 @@ void frmImage::UpdateUndo()
 {
     DrawingSurface& s = picImage->surface();
     s.commit();
-    const TiledPicture current = history_.current();
+    QImage step = s.picture();
     // Only the tiles drawn since the last step need comparing, when the size stayed.
-    const QRect hint =
-        !current.isNull() && current.size() == s.size() ? changedSinceRecord_ : QRect();
-    history_.record(s.picture(), hint);
+    QRect changed = changedSinceRecord_;
+    if (magnified_) {
+        // A step holds the picture at its true size: the view is folded back as saving does,
+        // so no later undo, redo or zoom can mistake a view for the picture.
+        DrawingSurface& orig = picOrig->surface();
+        foldBackInto(orig, step, magnifyFactor_);
+        step = orig.picture();
+        changed = QRect(); // drawn in view pixels; every tile of the picture is compared
+    }
+    const TiledPicture current = history_.current();
+    const QRect hint = !current.isNull() && current.size() == step.size() ? changed : QRect();
+    history_.record(step, hint);
     changedSinceRecord_ = QRect();
     applyButtonRule();
 }
 
+// While magnified the step becomes the true-size picture in picOrig and the view is rebuilt from
+// it at the current factor. Without auto-sizing the picture keeps its size, as an unmagnified
+// canvas would, the step drawn at its top-left corner.
+void frmImage::showMagnifiedStep(const TiledPicture& shown)
+{
+    DrawingSurface& canvas = picImage->surface();
+    DrawingSurface& orig = picOrig->surface();
+    orig.setBackColor(canvas.backColor());
+    orig.setAutoSize(canvas.autoSize());
+    orig.setPicture(shown.toImage());
+    orig.commit();
+    // A view too large to hold is shown at the largest factor that fits.
+    for (double factor = magnifyFactor_;; factor -= 1) {
+        const QSize view = magnifiedSize(orig.size(), factor);
+        if (canvas.tryResize(view.width(), view.height()) || factor <= 1) {
+            setMagnifiedState(true, qMax(1.0, factor));
+            break;
+        }
+    }
+    showMagnified(canvas, orig.picture(), magnifyFactor_);
+    changedSinceRecord_ = QRect();
+    picImage->update();
+}
+
 void frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture& before)
 {
+    if (magnified_) {
+        showMagnifiedStep(shown);
+        return;
+    }
     DrawingSurface& s = picImage->surface();
     // Only tiles that differ need writing when the canvas still holds exactly the last step;
     // anything set or drawn since (a reloaded file, say) means a full rewrite.

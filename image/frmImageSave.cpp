@@ -125,7 +125,7 @@ QImage frmImage::prepareSavePicture()
     canvas.commit();
     if (picImage->property("Tag").toString() != "True") return canvas.picture();
     DrawingSurface& orig = picOrig->surface();
-    foldBackInto(orig, canvas.picture());
+    foldBackInto(orig, canvas.picture(), magnifyFactor_);
     return orig.picture();
 }
 
@@ -140,7 +140,8 @@ bool frmImage::writePicture(const QImage& source, const QString& path, int forma
         JpegFailure failure;
         if (WriteJpegFile(dib, path, 90, &failure)) return true;
         MsgBox(failure.message, MsgButtons::Ok, MsgIcon::Warning);
-        saveFailed(failure.error);
+        MsgBox("Failed to save the picture to the file: '" + path + "'", MsgButtons::Ok,
+               MsgIcon::Warning);
         return false;
     }
     case Bitmap: {
@@ -171,11 +172,16 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
         saveFailed({read.errorNumber, read.description});
         return false;
     }
+    // Saving ends the magnified view. Only a view differs in size from the file it was written
+    // to, so only then does the canvas take the file's size; otherwise auto-sizing stays as the
+    // user's tools left it.
+    const bool wasMagnified = magnified_;
+    setMagnifiedState(false, 0);
     if (restartHistory) {
         if (undoCount() > 0) DeleteCollections();
         applyButtonRule();
     }
-    picImage->setAutoSize(true);
+    if (wasMagnified) picImage->setAutoSize(true);
     picImage->surface().setPicture(read.image);
     picImage->update();
     FitToImage();
@@ -209,7 +215,6 @@ bool frmImage::saveToFile()
         return false;
     if (!reloadSaved(path, wasMagnified)) return false;
     dirty_ = false;
-    setMagnifiedState(false, 0);
     browserSaveOne(path);
     return true;
 }
@@ -240,7 +245,6 @@ bool frmImage::saveAsFile()
     if (wasMagnified) QCoreApplication::processEvents();
     if (!self || !writePicture(source, path, chosen.filterIndex) || !self) return false;
     if (!reloadSaved(path, true)) return false;
-    setMagnifiedState(false, 0);
     dirty_ = false;
     setCaption(path);
     browserAddOne();

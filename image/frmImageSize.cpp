@@ -145,6 +145,7 @@ void frmImage::mnuResizeImage()
     dlg->txtWidth->setText(QString::number(canvas.width()));
     dlg->txtHeight->setText(QString::number(canvas.height()));
     dlg->Check1->setChecked(true);
+    dlg->setAspectSides(canvas.width(), canvas.height());
     if (!OptionsHandshake(dlg)) return;
     const long long width = wholeNumber(dlg->widthNumber());
     const long long height = wholeNumber(dlg->heightNumber());

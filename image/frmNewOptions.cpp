@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <cmath>
 
 namespace morvane
 {
@@ -147,15 +146,24 @@ bool frmNewOptions::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void frmNewOptions::setAspectSides(int width, int height)
+{
+    aspectWidth_ = width;
+    aspectHeight_ = height;
+}
+
+// The other side from the picture's two whole sides rather than their rounded ratio, so a typed
+// side whose proportion comes out whole is never nudged by one when the focus moves on.
 void frmNewOptions::applyAspect(QLineEdit* left)
 {
     if (Check1->text() != kAspectCaption || !Check1->isChecked()) return;
-    const double ratio = double(vars().AspectRatio.toFloat());
-    if (!(ratio > 0) || !std::isfinite(ratio)) return;
+    if (aspectWidth_ <= 0 || aspectHeight_ <= 0) return;
     if (left == txtWidth)
-        txtHeight->setText(QString::number(std::floor(widthNumber() / ratio), 'f', 0));
+        txtHeight->setText(
+            QString::number(proportionalSide(widthNumber(), aspectHeight_, aspectWidth_), 'f', 0));
     else
-        txtWidth->setText(QString::number(std::floor(ratio * heightNumber()), 'f', 0));
+        txtWidth->setText(
+            QString::number(proportionalSide(heightNumber(), aspectWidth_, aspectHeight_), 'f', 0));
 }
 
 void frmNewOptions::okClicked()

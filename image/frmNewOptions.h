@@ -33,6 +33,8 @@ public:
 
     double widthNumber() const;
     double heightNumber() const;
+    // The picture's width and height, whose proportion "Keep Aspect Ratio" keeps.
+    void setAspectSides(int width, int height);
 
 public slots:
     void okClicked();
@@ -49,6 +51,9 @@ private:
     explicit frmNewOptions(QWidget* parent = nullptr);
     void finish(bool cancelled);
     void applyAspect(QLineEdit* left);
+
+    int aspectWidth_ = 0;
+    int aspectHeight_ = 0;
 };
 
 } // namespace morvane

@@ -245,26 +245,57 @@ void TestNewImage::hugeSizeIsRefused()
 void TestNewImage::aspectArithmetic_data()
 {
     QTest::addColumn<QSize>("canvas");
-    QTest::addColumn<QString>("typedWidth");
-    QTest::addColumn<QString>("heightAfter");
-    QTest::addColumn<QString>("widthAfter");
-    QTest::newRow("640 x 480") << QSize(640, 480) << "500"
-                               << "374"
-                               << "498";
-    QTest::newRow("200 x 100") << QSize(200, 100) << "301"
-                               << "150"
-                               << "300";
-    QTest::newRow("text after number") << QSize(200, 100) << "12ab"
+    QTest::addColumn<bool>("typeWidth"); // the box typed into and left first
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("otherAfter");
+    QTest::addColumn<QString>("typedAfter"); // once the other box is left too
+    // Whole proportions stay whole both ways: what was typed comes back.
+    QTest::newRow("200 x 150, width 400") << QSize(200, 150) << true << "400"
+                                          << "300"
+                                          << "400";
+    QTest::newRow("640 x 480, width 500") << QSize(640, 480) << true << "500"
+                                          << "375"
+                                          << "500";
+    QTest::newRow("3 x 7, width 9") << QSize(3, 7) << true << "9"
+                                    << "21"
+                                    << "9";
+    QTest::newRow("200 x 150, height 300") << QSize(200, 150) << false << "300"
+                                           << "400"
+                                           << "300";
+    QTest::newRow("7 x 3, height 9") << QSize(7, 3) << false << "9"
+                                     << "21"
+                                     << "9";
+    QTest::newRow("1 x 32767, width 9999") << QSize(1, 32767) << true << "9999"
+                                           << "327637233"
+                                           << "9999";
+    // Proportions that do not come out whole are cut down to the whole number below.
+    QTest::newRow("200 x 100, width 301") << QSize(200, 100) << true << "301"
+                                          << "150"
+                                          << "300";
+    QTest::newRow("640 x 480, width 501") << QSize(640, 480) << true << "501"
+                                          << "375"
+                                          << "500";
+    QTest::newRow("30000 x 7, width 9999") << QSize(30000, 7) << true << "9999"
+                                           << "2"
+                                           << "8571";
+    QTest::newRow("text after number") << QSize(200, 100) << true << "12ab"
                                        << "6"
                                        << "12";
+    QTest::newRow("fraction") << QSize(200, 150) << true << "300.5"
+                              << "225"
+                              << "300";
+    QTest::newRow("no number") << QSize(200, 150) << false << "x"
+                               << "0"
+                               << "0";
 }
 
 void TestNewImage::aspectArithmetic()
 {
     QFETCH(QSize, canvas);
-    QFETCH(QString, typedWidth);
-    QFETCH(QString, heightAfter);
-    QFETCH(QString, widthAfter);
+    QFETCH(bool, typeWidth);
+    QFETCH(QString, typed);
+    QFETCH(QString, otherAfter);
+    QFETCH(QString, typedAfter);
     AppFixture app;
     frmImage* w = app.newImage(canvas.width(), canvas.height());
     w->UpdateUndo();
@@ -274,11 +305,14 @@ void TestNewImage::aspectArithmetic()
         QCOMPARE(dlg->Check1->text(), QString("Keep Aspect Ratio"));
         QVERIFY(dlg->Check1->isChecked());
         QCOMPARE(dlg->txtWidth->text(), QString::number(canvas.width()));
-        dlg->txtWidth->setText(typedWidth);
-        leaveBox(dlg->txtWidth);
-        QCOMPARE(dlg->txtHeight->text(), heightAfter);
-        leaveBox(dlg->txtHeight);
-        QCOMPARE(dlg->txtWidth->text(), widthAfter);
+        QLineEdit* typedBox = typeWidth ? dlg->txtWidth : dlg->txtHeight;
+        QLineEdit* otherBox = typeWidth ? dlg->txtHeight : dlg->txtWidth;
+        typedBox->setText(typed);
+        leaveBox(typedBox);
+        QCOMPARE(otherBox->text(), otherAfter);
+        leaveBox(otherBox);
+        QCOMPARE(typedBox->text(), typedAfter);
+        QCOMPARE(otherBox->text(), otherAfter);
         QTest::mouseClick(dlg->PushButton2, Qt::LeftButton);
     });
     w->mnuResizeImage();

@@ -4,8 +4,13 @@
 #include "FileSizeLimit.h"
 #include "app/MainModule.h"
 #include "formats/ImageReading.h"
+#include "image/frmNewOptions.h"
 #include "support/FilesHelpers.h"
+#include "support/OnShow.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <functional>
@@ -29,6 +34,7 @@ private slots:
     void failedSaveLosesNothing_data();
     void failedSaveLosesNothing();
     void saveWhileMagnified();
+    void plainSaveLeavesAutoSizingOff();
     void eventsDuringGifWrite();
     void closeWithYesSaves();
 };
@@ -264,11 +270,19 @@ void TestSaving::failedSaveLosesNothing()
             w->FileSaveAs();
         }
     }
-    QStringList texts = app.prompts.texts();
-    QVERIFY(!texts.isEmpty());
-    QVERIFY2(texts.last().startsWith("Error saving file: "), qPrintable(texts.join('|')));
-    QVERIFY(QRegularExpression("^Error saving file: \\d+ - \\S").match(texts.last()).hasMatch());
-    if (name.endsWith(".jpg")) QCOMPARE(texts.first(), QString("Failed to save to JPG"));
+    const QStringList texts = app.prompts.texts();
+    if (name.endsWith(".jpg")) {
+        // The export says that it failed, then the save names the file, both as warnings.
+        QCOMPARE(texts, (QStringList{"Failed to save to JPG",
+                                     "Failed to save the picture to the file: '" + path + "'"}));
+        for (const RecordedMessage& m : app.prompts.messages)
+            QCOMPARE(m.icon, MsgIcon::Warning);
+    } else {
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(
+            QRegularExpression("^Error saving file: \\d+ - \\S").match(texts.last()).hasMatch(),
+            qPrintable(texts.join('|')));
+    }
     if (fullDisk)
         QCOMPARE(readFile(path), old);
     else
@@ -313,6 +327,38 @@ void TestSaving::saveWhileMagnified()
     QCOMPARE(w->picImage->size(), QSize(20, 10));
     QCOMPARE(w->undoCount(), 1);
     QVERIFY(!w->isDirty());
+}
+
+// Only a magnified save lets the canvas take the size of the file it reloads: after a plain Save
+// the canvas still keeps its size when a tool was chosen, so undoing a Canvas Size step leaves the
+// canvas as it is and shows the earlier picture in its top-left corner.
+void TestSaving::plainSaveLeavesAutoSizingOff()
+{
+    AppFixture app;
+    const QString path = app.home.filePath("canvas.bmp");
+    const QImage picture = cubePicture(30, 20);
+    QVERIFY(picture.save(path, "BMP"));
+    frmImage* w = windowWithPicture(app, picture, path);
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("brush")), Qt::LeftButton);
+    whenShown(frmNewOptions::instance(), [] {
+        frmNewOptions* dlg = frmNewOptions::instance();
+        dlg->txtWidth->setText("40");
+        dlg->txtHeight->setText("10");
+        dlg->Check1->setChecked(false);
+        QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+    });
+    app.command("canvas")->trigger();
+    QCOMPARE(w->picImage->size(), QSize(40, 10));
+    QCOMPARE(w->undoCount(), 2);
+
+    app.command("save")->trigger();
+    QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('|')));
+    QCOMPARE(QImage(path).size(), QSize(40, 10));
+    app.command("undo")->trigger();
+    QCOMPARE(w->picImage->size(), QSize(40, 10));
+    QCOMPARE(canvas(w).pixel(29, 9), picture.pixel(29, 9));
+    QCOMPARE(canvas(w).pixel(35, 5), qRgb(255, 255, 255));
+    frmNewOptions::destroyInstance();
 }
 
 // The GIF writer lets events run: the canvas takes no strokes then, and a second save of the same

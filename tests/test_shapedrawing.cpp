@@ -65,6 +65,8 @@ private slots:
     void foldBackIsExact_data();
     void foldBackIsExact();
     void foldBackKeepsPainting();
+    void foldBackOfResizedView_data();
+    void foldBackOfResizedView();
     void printMultiline_data();
     void printMultiline();
 };
@@ -234,7 +236,7 @@ void TestShapeDrawing::foldBackIsExact()
     showMagnified(canvas, picture, factor);
     QCOMPARE(canvas.picture().pixel(view.width() - 1, view.height() - 1), picture.pixel(36, 22));
     orig.resize(37, 23);
-    foldBackInto(orig, canvas.picture());
+    foldBackInto(orig, canvas.picture(), factor);
     QCOMPARE(orig.picture(), picture);
 }
 
@@ -249,11 +251,46 @@ void TestShapeDrawing::foldBackKeepsPainting()
     canvas.Line(0, 16, 59, 17, kRed, LineMode::BoxFilled);
     canvas.commit();
     orig.resize(20, 10);
-    foldBackInto(orig, canvas.picture());
+    foldBackInto(orig, canvas.picture(), 3);
     for (int x = 0; x < 20; ++x) {
         QCOMPARE(orig.Point(x, 5), kRed);
         QCOMPARE(orig.picture().pixel(x, 4), picture.pixel(x, 4));
     }
+}
+
+void TestShapeDrawing::foldBackOfResizedView_data()
+{
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("view of the picture") << QSize(80, 60) << 2.0 << QSize(40, 30);
+    QTest::newRow("canvas made larger") << QSize(200, 90) << 2.0 << QSize(100, 45);
+    QTest::newRow("canvas made smaller") << QSize(30, 12) << 3.0 << QSize(10, 4);
+    QTest::newRow("odd sides, halves to even") << QSize(61, 31) << 2.0 << QSize(30, 16);
+    QTest::newRow("one pixel") << QSize(1, 1) << 3.0 << QSize(1, 1);
+}
+
+// A canvas resized while magnified is a view of a picture of its own size divided by the factor:
+// folding it back never squeezes it into the size the picture had before.
+void TestShapeDrawing::foldBackOfResizedView()
+{
+    QFETCH(QSize, view);
+    QFETCH(double, factor);
+    QFETCH(QSize, picture);
+    QImage shown(view, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    const int f = int(factor);
+    shown.setPixel(view.width() - 1, view.height() - 1, qRgb(255, 0, 0));
+    for (int y = 0; y < qMin(f, view.height()); ++y)
+        for (int x = 0; x < qMin(f, view.width()); ++x)
+            shown.setPixel(x, y, qRgb(0, 0, 0));
+    DrawingSurface orig;
+    orig.resize(40, 30);
+    foldBackInto(orig, shown, factor);
+    QCOMPARE(orig.size(), picture);
+    QCOMPARE(orig.picture().size(), picture);
+    QCOMPARE(orig.Point(0, 0), Rgb24(0));
+    if (picture.width() > 1) QCOMPARE(orig.Point(1, 0), rgb24(255, 255, 255));
 }
 
 void TestShapeDrawing::printMultiline_data()

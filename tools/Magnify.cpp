@@ -19,11 +19,18 @@ double nextMagnifyFactor(double factor, int button)
     return factor;
 }
 
-void foldBackInto(DrawingSurface& orig, const QImage& canvasPicture)
+void foldBackInto(DrawingSurface& orig, const QImage& view, double factor)
 {
-    if (!canvasPicture.isNull())
-        orig.PaintPicture(canvasPicture, 0, 0, orig.width(), orig.height(),
-                          QRect(0, 0, canvasPicture.width(), canvasPicture.height()));
+    if (!view.isNull()) {
+        if (factor > 0 && view.size() != magnifiedSize(orig.size(), factor)) {
+            const auto side = [factor](int viewSide) {
+                return int(qMax(1LL, roundHalfEven(viewSide / factor)));
+            };
+            orig.tryResize(side(view.width()), side(view.height()));
+        }
+        orig.PaintPicture(view, 0, 0, orig.width(), orig.height(),
+                          QRect(0, 0, view.width(), view.height()));
+    }
     orig.commit();
 }
 

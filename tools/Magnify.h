@@ -14,9 +14,11 @@ class DrawingSurface;
 // steps up to at most 3, any other button down to at least 1.
 double nextMagnifyFactor(double factor, int button);
 
-// Scales a canvas picture of any size to the true size held by orig and commits it there, as
-// saving does: nearest neighbour, so a view magnified by a whole factor folds back exactly.
-void foldBackInto(DrawingSurface& orig, const QImage& canvasPicture);
+// Scales a magnified view back to the true size and commits it in orig, as saving does: nearest
+// neighbour, so a view magnified by a whole factor folds back exactly. The true size is orig's
+// own while the view is orig magnified by factor; a view of any other size (the canvas resized
+// while magnified) stands for a picture of its own size divided by the factor, and orig takes it.
+void foldBackInto(DrawingSurface& orig, const QImage& view, double factor);
 
 // Rebuilds the canvas as orig's picture stretched by factor. The canvas must already have the
 // magnified size; its persistent picture is replaced by the view.

@@ -73,7 +73,7 @@ void magnifyPress(frmImage& window, int button)
         // What was painted while magnified belongs to the picture: bring it back to the true
         // size before the view is rebuilt from picOrig.
         canvas.commit();
-        foldBackInto(orig, canvas.picture());
+        foldBackInto(orig, canvas.picture(), window.magnifyFactor());
     }
     const double factor = nextMagnifyFactor(window.magnifyFactor(), button);
     const QSize view = magnifiedSize(orig.size(), factor);
