@@ -5,8 +5,7 @@
 #include "app/PromptService.h"
 #include "print/PagePrinter.h"
 #include "print/frmPrint.h"
-#include "support/AppFixture.h"
-#include "support/PageChecks.h"
+#include "support/PreviewHelpers.h"
 #include "support/TestFiles.h"
 
 #include <QDialog>
@@ -24,27 +23,6 @@ using namespace morvane::test;
 
 namespace
 {
-
-// A shown image window holding the quadrant picture, made the active one.
-frmImage* quadrantImage(AppFixture& app, const QSize& size, const QString& caption = "Image 1")
-{
-    frmImage* image = app.newImage(size.width(), size.height(), caption);
-    DrawingSurface& s = image->picImage->surface();
-    s.setPicture(quadrantPicture(size.width(), size.height()));
-    s.commit();
-    return image;
-}
-
-frmPrint* pressPrint(AppFixture& app)
-{
-    QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command("print")), Qt::LeftButton);
-    return frmPrint::instance();
-}
-
-QAction* menuItem(frmPrint* preview, const char* name)
-{
-    return preview->findChild<QAction*>(name);
-}
 
 int px(double twips)
 {
