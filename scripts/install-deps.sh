@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev
   libgif-dev
-  cups-daemon cups-client printer-driver-cups-pdf poppler-utils
+  cups-daemon poppler-utils
   fonts-dejavu-core fonts-liberation
 )
 
