@@ -7,6 +7,7 @@
 #include "app/Variables.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
+#include "print/frmPrint.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -42,6 +43,8 @@ void Form1::tbHorzButtonClick(QAction* button)
         if (active) active->FileSave();
     } else if (key == "saveas") {
         if (active) active->FileSaveAs();
+    } else if (key == "print") {
+        if (active) frmPrint::PrintPreview(active);
     } else if (key == "undo") {
         if (active) active->DoUnDo();
     } else if (key == "redo") {

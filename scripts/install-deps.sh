@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev
   libgif-dev
+  cups-daemon poppler-utils
   fonts-dejavu-core fonts-liberation
 )
 
