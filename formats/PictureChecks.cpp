@@ -94,8 +94,11 @@ PictureCheck checkBmp(const QByteArray& d)
     const bool plain = compression == 0 || compression == 3 || compression == 6;
     if (!plain) return {};
     const qint64 rows = height < 0 ? -height : height;
-    const qint64 stride = (width * bitCount + 31) / 32 * 4;
-    if (offBits < 14 || offBits + stride * rows > size) return bad("pixel data cut short");
+    // Each factor is bounded by the file before they are multiplied: a row or a row count
+    // larger than the whole file is already cut short, and the product cannot overflow.
+    const qint64 stride = (width * qMin<qint64>(bitCount, 64) + 31) / 32 * 4;
+    if (offBits < 14 || stride > size || rows > size || offBits + stride * rows > size)
+        return bad("pixel data cut short");
 
     if (bitCount != 1 && bitCount != 4 && bitCount != 8) return {};
     qint64 paletteStart = 14 + qint64(headerSize);
