@@ -124,7 +124,7 @@ void frmImage::FileOpen()
 
     const ReadResult read = frmImage::fitForCanvas(ReadPicture(path));
     if (!read.ok()) {
-        MsgBox(QString::number(read.errorNumber) + " - " + read.description);
+        MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
         return;
     }
     showPictureWindow(read.image, path);

@@ -77,6 +77,7 @@ void TestFiles::openErrors_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("details");
     QByteArray hugeGif = GIF().encode(solid(1, 1, qRgb(0, 0, 0)), false, 0);
     hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = char(0xFF);
     QByteArray truncatedJpeg;
@@ -86,13 +87,19 @@ void TestFiles::openErrors_data()
         cubePicture(64, 64).save(&b, "JPG");
     }
     truncatedJpeg.chop(truncatedJpeg.size() / 2);
-    QTest::newRow("missing") << "missing.jpg" << QByteArray() << "53 - File not found";
-    QTest::newRow("folder") << "folder.jpg" << QByteArray() << "75 - Path/File access error";
-    QTest::newRow("empty") << "empty.bmp" << QByteArray("") << "481 - Invalid picture";
+    QTest::newRow("missing") << "missing.jpg" << QByteArray() << "53 - File not found"
+                             << "";
+    QTest::newRow("folder") << "folder.jpg" << QByteArray() << "75 - Path/File access error"
+                            << "";
+    QTest::newRow("empty") << "empty.bmp" << QByteArray("") << "481 - Invalid picture"
+                           << "the file is empty";
     QTest::newRow("text named jpg")
-        << "notes.jpg" << QByteArray("just some words\n") << "481 - Invalid picture";
-    QTest::newRow("65535 x 65535 gif") << "huge.gif" << hugeGif << "7 - Out of memory";
-    QTest::newRow("truncated jpeg") << "cut.jpg" << truncatedJpeg << "481 - Invalid picture";
+        << "notes.jpg" << QByteArray("just some words\n") << "481 - Invalid picture"
+        << "not a BMP, JPEG or GIF file";
+    QTest::newRow("65535 x 65535 gif") << "huge.gif" << hugeGif << "7 - Out of memory"
+                                       << "65535 x 65535 pixels is larger than Morvane can open";
+    QTest::newRow("truncated jpeg") << "cut.jpg" << truncatedJpeg << "481 - Invalid picture"
+                                    << "file cut short";
 }
 
 void TestFiles::openErrors()
@@ -100,6 +107,7 @@ void TestFiles::openErrors()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
+    QFETCH(QString, details);
     AppFixture app;
     const QString path = app.home.filePath(name);
     if (name == "folder.jpg")
@@ -108,7 +116,9 @@ void TestFiles::openErrors()
         writeFile(path, content);
     openThroughToolbar(app, path);
     QCOMPARE(app.prompts.messages.size(), 1);
-    QVERIFY2(app.prompts.texts().first().startsWith(message), qPrintable(app.prompts.texts()[0]));
+    // The box says what failed in the usual words; why it failed is behind its details.
+    QCOMPARE(app.prompts.texts().first(), message);
+    QCOMPARE(app.prompts.messages.first().details, details);
     QVERIFY(app.main->imageWindows().isEmpty());
     QVERIFY(frmImage::sharedExists()); // stays loaded after an error
 }

@@ -291,8 +291,8 @@ void TestReading::oversizedDeclaredRefused()
     big[sof + 8] = char(8200 & 0xFF);
     ReadResult r = ReadPictureData(big);
     QCOMPARE(r.errorNumber, 7);
-    QVERIFY(r.description.startsWith("Out of memory"));
-    QVERIFY(r.description.contains("8200 x 8200"));
+    QCOMPARE(r.description, QString("Out of memory"));
+    QVERIFY(r.detail.contains("8200 x 8200"));
 
     // A GIF whose screen is 65535 x 65535.
     const QByteArray gif = QByteArray::fromHex("474946383961ffffffff000000"
@@ -473,7 +473,10 @@ void TestReading::rleBounds()
     }
     const ReadResult r = ReadPictureData(file);
     QVERIFY2(r.ok() == opens, qPrintable(r.description));
-    if (!opens) QVERIFY(r.description.startsWith("Invalid picture ("));
+    if (!opens) {
+        QCOMPARE(r.description, QString("Invalid picture"));
+        QVERIFY(!r.detail.isEmpty());
+    }
 }
 
 // Packed 16- and 32-bit pixels: every channel scaled to the full range whatever its width, alpha
