@@ -6,6 +6,7 @@
 #include "app/PromptService.h"
 #include "app/Variables.h"
 #include "formats/FileError.h"
+#include "formats/GifAnimation.h"
 #include "formats/GifFrames.h"
 #include "formats/ImageReading.h"
 #include "image/BrowserLink.h"
@@ -157,16 +158,20 @@ void frmImage::setGifOptions()
     if (MsgBox("This is an anmimated gif file. Do you wish to open all frames?", MsgButtons::YesNo,
                MsgIcon::Question) != MsgAnswer::Yes)
         return;
+    // Each frame window shows the animation as it stands at that frame.
+    GifAnimation animation(frames);
+    frameNumber = 1;
+    if (const int error = animation.drawNext()) return failed(error);
     // Frames 2 to N each get a window of their own; the file's own window shows frame 1.
     for (int i = 1; i < frames.count(); ++i) {
         frameNumber = i + 1;
         Variables& v = vars();
         ++v.ImageCount;
-        const ReadResult read = frmImage::fitForCanvas(ReadPictureData(frames.frame(i)));
-        if (!read.ok()) {
-            failed(read.errorNumber);
-            return;
-        }
+        if (const int error = animation.drawNext()) return failed(error);
+        ReadResult read;
+        read.image = animation.picture();
+        read = frmImage::fitForCanvas(read);
+        if (!read.ok()) return failed(read.errorNumber);
         frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
         image->FitToImage();
     }

@@ -4,6 +4,7 @@
 #include "app/MainModule.h"
 #include "formats/ImageReading.h"
 #include "support/FilesHelpers.h"
+#include "support/GifBuilder.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@ private slots:
     void animatedGif_data();
     void animatedGif();
     void damagedFrameStopsSplitter();
+    void frameWindowsShowTheAnimation();
     void singleFrameGifsAskNothing();
     void fileInfo();
     void deleteFile_data();
@@ -227,6 +229,29 @@ void TestFiles::damagedFrameStopsSplitter()
     QCOMPARE(canvas(windows[0]), frames[1]);
     QCOMPARE(windows[1]->caption(), path);
     QCOMPARE(vars().ImageCount, qint16(2)); // the failed frame used up its number
+}
+
+// Each frame window shows the animation as it stands at that frame, not the frame's own pixels.
+void TestFiles::frameWindowsShowTheAnimation()
+{
+    AppFixture app;
+    const QString path = app.home.filePath("moving.gif");
+    writeFile(path, morvane::test::animatedGif(QSize(3, 3), {{"RRR/RRR/RRR", {0, 0}, 1},
+                                                             {"G.", {1, 1}, 3},
+                                                             {"B", {0, 2}, 2},
+                                                             {"KK", {1, 0}, 0}}));
+    vars().ImageCount = 0;
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.messages.size(), 1);
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), 4);
+    const QStringList expected = {"RRR/RGR/RRR", "RRR/RRR/BRR", "RKK/RRR/WRR"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(windows[i]->caption(), QString("Image %1").arg(i + 1));
+        QVERIFY2(canvas(windows[i]) == grid(expected[i]), qPrintable(windows[i]->caption()));
+    }
+    QVERIFY(canvas(windows[3]) == grid("RRR/RRR/RRR"));
 }
 
 void TestFiles::singleFrameGifsAskNothing()
