@@ -39,7 +39,8 @@ GifFrames GifFrames::parse(const QByteArray& file)
     GifFrames result;
     const QByteArray& d = file;
     const qsizetype size = d.size();
-    if (size < kHeaderAndScreen || !d.startsWith("GIF")) return result;
+    if (size < kHeaderAndScreen || !(d.startsWith("GIF87a") || d.startsWith("GIF89a")))
+        return result;
     const qsizetype prefixEnd = kHeaderAndScreen + colorTableBytes(quint8(d[10]));
     if (prefixEnd > size) return result;
     result.m_data = file;

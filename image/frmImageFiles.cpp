@@ -60,6 +60,51 @@ frmImage* showPictureWindow(const QImage& picture, const QString& caption)
     return image;
 }
 
+// Offers the frames after the first of an animated GIF, each in a window of its own showing
+// the animation as it stands at that frame. Callers have judged the file as a whole already.
+void openFrameWindows(const QString& path)
+{
+    int frameNumber = 0;
+    auto failed = [&frameNumber](int number) {
+        MsgBox("Error No. " + QString::number(number) + " when reading file. Image Count " +
+                   QString::number(frameNumber),
+               MsgButtons::Ok, MsgIcon::Critical);
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failed(file.exists() ? fileErrorFrom(file).number : ErrorNumber::FileNotFound);
+        return;
+    }
+    QByteArray data;
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        failed(ErrorNumber::OutOfMemory);
+        return;
+    }
+    const GifFrames frames = GifFrames::parse(data);
+    if (frames.count() < 2) return;
+    if (MsgBox("This is an anmimated gif file. Do you wish to open all frames?", MsgButtons::YesNo,
+               MsgIcon::Question) != MsgAnswer::Yes)
+        return;
+    GifAnimation animation(frames);
+    frameNumber = 1;
+    if (const int error = animation.drawNext()) return failed(error);
+    // Frames 2 to N each get a window of their own; the file's own window shows frame 1.
+    for (int i = 1; i < frames.count(); ++i) {
+        frameNumber = i + 1;
+        Variables& v = vars();
+        ++v.ImageCount;
+        if (const int error = animation.drawNext()) return failed(error);
+        ReadResult read;
+        read.image = animation.picture();
+        read = frmImage::fitForCanvas(read);
+        if (!read.ok()) return failed(read.errorNumber);
+        frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
+        image->FitToImage();
+    }
+}
+
 } // namespace
 
 // A decoded picture the canvas cannot hold (a side past the window system's limit) is refused
@@ -121,13 +166,14 @@ void frmImage::FileOpen()
         }
         setSizeGlobals(info.size());
     }
-    if (path.endsWith(".gif", Qt::CaseInsensitive)) setGifOptions();
-
+    // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
+    // windows.
     const ReadResult read = frmImage::fitForCanvas(ReadPicture(path));
     if (!read.ok()) {
         MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
         return;
     }
+    if (path.endsWith(".gif", Qt::CaseInsensitive)) openFrameWindows(path);
     showPictureWindow(read.image, path);
     v.OpenFromCommandLine = false;
     closeShared(); // this instance is gone from here on
@@ -135,46 +181,9 @@ void frmImage::FileOpen()
 
 void frmImage::setGifOptions()
 {
-    int frameNumber = 0;
-    auto failed = [&frameNumber](int number) {
-        MsgBox("Error No. " + QString::number(number) + " when reading file. Image Count " +
-                   QString::number(frameNumber),
-               MsgButtons::Ok, MsgIcon::Critical);
-    };
-    QFile file(comDiaFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failed(file.exists() ? fileErrorFrom(file).number : ErrorNumber::FileNotFound);
-        return;
-    }
-    QByteArray data;
-    try {
-        data = file.readAll();
-    } catch (const std::bad_alloc&) {
-        failed(ErrorNumber::OutOfMemory);
-        return;
-    }
-    const GifFrames frames = GifFrames::parse(data);
-    if (frames.count() < 2) return;
-    if (MsgBox("This is an anmimated gif file. Do you wish to open all frames?", MsgButtons::YesNo,
-               MsgIcon::Question) != MsgAnswer::Yes)
-        return;
-    // Each frame window shows the animation as it stands at that frame.
-    GifAnimation animation(frames);
-    frameNumber = 1;
-    if (const int error = animation.drawNext()) return failed(error);
-    // Frames 2 to N each get a window of their own; the file's own window shows frame 1.
-    for (int i = 1; i < frames.count(); ++i) {
-        frameNumber = i + 1;
-        Variables& v = vars();
-        ++v.ImageCount;
-        if (const int error = animation.drawNext()) return failed(error);
-        ReadResult read;
-        read.image = animation.picture();
-        read = frmImage::fitForCanvas(read);
-        if (!read.ok()) return failed(read.errorNumber);
-        frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
-        image->FitToImage();
-    }
+    // A file its caller will fail to open gets no frame windows and no question.
+    if (!frmImage::fitForCanvas(ReadPicture(comDiaFileName)).ok()) return;
+    openFrameWindows(comDiaFileName);
 }
 
 void frmImage::mnuSize()

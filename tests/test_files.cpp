@@ -26,6 +26,8 @@ private slots:
     void animatedGif();
     void damagedFrameStopsSplitter();
     void frameWindowsShowTheAnimation();
+    void refusedFileOpensNoFrames_data();
+    void refusedFileOpensNoFrames();
     void singleFrameGifsAskNothing();
     void fileInfo();
     void deleteFile_data();
@@ -252,6 +254,39 @@ void TestFiles::frameWindowsShowTheAnimation()
         QVERIFY2(canvas(windows[i]) == grid(expected[i]), qPrintable(windows[i]->caption()));
     }
     QVERIFY(canvas(windows[3]) == grid("RRR/RRR/RRR"));
+}
+
+// A file the whole-file read refuses asks nothing about frames and opens no frame windows:
+// only its error is shown.
+void TestFiles::refusedFileOpensNoFrames_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    const QByteArray gif =
+        morvane::test::animatedGif(QSize(2, 2), {{"RR/RR", {0, 0}, 1}, {"G", {1, 1}, 1}});
+    QByteArray otherVersion = gif;
+    otherVersion.replace(3, 3, "00a");
+    QTest::newRow("signature of no known version") << otherVersion << "481 - Invalid picture";
+    QByteArray tooLarge = gif;
+    tooLarge[6] = tooLarge[7] = tooLarge[8] = tooLarge[9] = char(0xFF);
+    QTest::newRow("screen too large") << tooLarge << "7 - Out of memory";
+    QByteArray firstDamaged = gif;
+    const qsizetype firstImage = firstDamaged.indexOf(char(0x2C), 13 + 768);
+    firstDamaged[firstImage + 10] = char(0x0F); // an impossible code size
+    QTest::newRow("first image damaged") << firstDamaged << "481 - Invalid picture";
+}
+
+void TestFiles::refusedFileOpensNoFrames()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    AppFixture app;
+    const QString path = app.home.filePath("refused.gif");
+    writeFile(path, file);
+    app.prompts.defaultAnswer = MsgAnswer::Yes;
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.texts(), QStringList{message});
+    QVERIFY(app.main->imageWindows().isEmpty());
 }
 
 void TestFiles::singleFrameGifsAskNothing()

@@ -254,6 +254,8 @@ void TestGifFrames::notGif_data()
     QTest::newRow("not a GIF") << QByteArray("\x89PNG\r\n\x1a\n0000000000000000");
     QTest::newRow("descriptor cut") << QByteArray::fromHex("47494638396101000100000000"
                                                            "2c0000");
+    QTest::newRow("GIF of no known version")
+        << QByteArray::fromHex("474946303061010001000000002c00000000010001000002024401003b");
     QTest::newRow("sub-block longer than file")
         << QByteArray::fromHex("47494638396101000100000000"
                                "2c00000000010001000002ff0102");
