@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <cerrno>
+#include <unistd.h>
 
 namespace morvane
 {
@@ -60,6 +61,52 @@ frmImage* showPictureWindow(const QImage& picture, const QString& caption)
     return image;
 }
 
+// The memory the frame windows of one file may take together: a quarter of the machine's, or
+// MORVANE_FRAME_MEMORY_MB (decimal megabytes) when set.
+struct FrameBudget {
+    qint64 bytes = 0;
+    bool quarterOfMachine = true;
+};
+
+FrameBudget frameMemoryBudget()
+{
+    bool ok = false;
+    const qint64 mb = qEnvironmentVariable("MORVANE_FRAME_MEMORY_MB").toLongLong(&ok);
+    if (ok && mb >= 0) return {qMin(mb, qint64(1) << 40) * 1000000, false};
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0) return {qint64(pages) * pageSize / 4, true};
+    return {qint64(1) << 30, false};
+}
+
+QString memoryText(qint64 bytes)
+{
+    const SizeTextParts size = SizeText(bytes);
+    return QString::number(size.value) + size.unit;
+}
+
+// Says how many frames were opened when the rest would take more memory than allowed.
+void tellFramesLeftClosed(int opened, int frames, qint64 frameBytes, const FrameBudget& budget)
+{
+    const int closed = frames - 1 - opened;
+    QString text =
+        opened == 0 ? QString("The %1 frames after the first were left closed.").arg(closed)
+        : opened == 1
+            ? QString("Opened frame 2 of %1 in a window of its own; the remaining %2 were left "
+                      "closed.")
+                  .arg(frames)
+                  .arg(closed)
+            : QString("Opened frames 2 to %1 of %2 in windows of their own; the remaining %3 "
+                      "were left closed.")
+                  .arg(opened + 1)
+                  .arg(frames)
+                  .arg(closed);
+    text += QString(" Each frame of this picture takes %1 of memory, and the frames opened "
+                    "together may use no more than %2")
+                .arg(memoryText(frameBytes), memoryText(budget.bytes));
+    text += budget.quarterOfMachine ? QString(", a quarter of this computer's memory.") : ".";
+    MsgBox(text, MsgButtons::Ok, MsgIcon::Information);
+}
+
 // Offers the frames after the first of an animated GIF, each in a window of its own showing
 // the animation as it stands at that frame. Callers have judged the file as a whole already.
 void openFrameWindows(const QString& path)
@@ -90,8 +137,14 @@ void openFrameWindows(const QString& path)
     GifAnimation animation(frames);
     frameNumber = 1;
     if (const int error = animation.drawNext()) return failed(error);
+    const QSize screen = frames.screen();
+    const qint64 frameBytes = qint64(screen.width()) * screen.height() * 4;
+    const FrameBudget budget = frameMemoryBudget();
+    qint64 used = frameBytes; // the file's own window shows the first frame
     // Frames 2 to N each get a window of their own; the file's own window shows frame 1.
     for (int i = 1; i < frames.count(); ++i) {
+        if (used + frameBytes > budget.bytes)
+            return tellFramesLeftClosed(i - 1, frames.count(), frameBytes, budget);
         frameNumber = i + 1;
         Variables& v = vars();
         ++v.ImageCount;
@@ -102,6 +155,7 @@ void openFrameWindows(const QString& path)
         if (!read.ok()) return failed(read.errorNumber);
         frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
         image->FitToImage();
+        used += frameBytes;
     }
 }
 

@@ -28,6 +28,8 @@ private slots:
     void frameWindowsShowTheAnimation();
     void refusedFileOpensNoFrames_data();
     void refusedFileOpensNoFrames();
+    void framesPastMemoryBudget_data();
+    void framesPastMemoryBudget();
     void singleFrameGifsAskNothing();
     void fileInfo();
     void deleteFile_data();
@@ -287,6 +289,59 @@ void TestFiles::refusedFileOpensNoFrames()
     openThroughToolbar(app, path);
     QCOMPARE(app.prompts.texts(), QStringList{message});
     QVERIFY(app.main->imageWindows().isEmpty());
+}
+
+// A large screen with many small frames: every frame window holds the whole screen, so the
+// frames opened together stop at a memory budget, and the user is told how many opened and why.
+void TestFiles::framesPastMemoryBudget_data()
+{
+    QTest::addColumn<QByteArray>("budgetMb");
+    QTest::addColumn<int>("windows"); // frame windows, besides the file's own
+    QTest::addColumn<QString>("message");
+    const QString why = " Each frame of this picture takes 16 Mb of memory, and the frames opened "
+                        "together may use no more than %1 Mb.";
+    QTest::newRow("room for all") << QByteArray("160") << 9 << QString();
+    QTest::newRow("room for four") << QByteArray("70") << 3
+                                   << "Opened frames 2 to 4 of 10 in windows of their own; the "
+                                      "remaining 6 were left closed." +
+                                          why.arg(70);
+    QTest::newRow("room for two") << QByteArray("40") << 1
+                                  << "Opened frame 2 of 10 in a window of its own; the remaining "
+                                     "8 were left closed." +
+                                         why.arg(40);
+    QTest::newRow("room for the first only")
+        << QByteArray("20") << 0 << "The 9 frames after the first were left closed." + why.arg(20);
+}
+
+void TestFiles::framesPastMemoryBudget()
+{
+    QFETCH(QByteArray, budgetMb);
+    QFETCH(int, windows);
+    QFETCH(QString, message);
+    QList<morvane::test::GifImage> dots;
+    for (int i = 0; i < 10; ++i)
+        dots.append({"K", {i * 100, i * 100}, 1});
+    AppFixture app;
+    const QString path = app.home.filePath("dots.gif");
+    writeFile(path, morvane::test::animatedGif(QSize(2000, 2000), dots));
+    qputenv("MORVANE_FRAME_MEMORY_MB", budgetMb);
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    qunsetenv("MORVANE_FRAME_MEMORY_MB");
+    QStringList expected = {"This is an anmimated gif file. Do you wish to open all frames?"};
+    if (!message.isEmpty()) expected << message;
+    QCOMPARE(app.prompts.texts(), expected);
+    const QList<frmImage*> opened = app.main->imageWindows();
+    QCOMPARE(opened.size(), windows + 1);
+    QCOMPARE(opened.last()->caption(), path);
+    if (windows > 0) {
+        // The last frame window shows every dot up to its own.
+        const QImage last = canvas(opened[windows - 1]);
+        QCOMPARE(last.size(), QSize(2000, 2000));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(last.pixel(i * 100, i * 100),
+                     i <= windows ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    }
 }
 
 void TestFiles::singleFrameGifsAskNothing()
