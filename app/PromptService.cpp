@@ -68,11 +68,24 @@ MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QS
     return PromptService::current().message(text, buttons, icon, title);
 }
 
+MsgAnswer MsgBoxDetails(const QString& text, const QString& details, MsgButtons buttons,
+                        MsgIcon icon)
+{
+    return PromptService::current().detailedMessage(text, details, buttons, icon, QString());
+}
+
 MsgAnswer QtPromptService::message(const QString& text, MsgButtons buttons, MsgIcon icon,
                                    const QString& title)
 {
+    return detailedMessage(text, QString(), buttons, icon, title);
+}
+
+MsgAnswer QtPromptService::detailedMessage(const QString& text, const QString& details,
+                                           MsgButtons buttons, MsgIcon icon, const QString& title)
+{
     QMessageBox box(dialogParent());
     box.setText(text);
+    if (!details.isEmpty()) box.setDetailedText(details);
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
     switch (icon) {
     case MsgIcon::None:

@@ -37,6 +37,9 @@ public:
 
     virtual MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon,
                               const QString& title) = 0;
+    // The same with a longer explanation behind the box's details button.
+    virtual MsgAnswer detailedMessage(const QString& text, const QString& details,
+                                      MsgButtons buttons, MsgIcon icon, const QString& title) = 0;
     virtual FileDialogResult openFile(const FileDialogRequest& request) = 0;
     virtual FileDialogResult saveFile(const FileDialogRequest& request) = 0;
     // Empty when the user cancels.
@@ -52,6 +55,9 @@ public:
 // The program's message box: OK button and the application's own title unless told otherwise.
 MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
                  MsgIcon icon = MsgIcon::None, const QString& title = QString());
+// A message box whose text stays short; details, when not empty, tell the user why.
+MsgAnswer MsgBoxDetails(const QString& text, const QString& details,
+                        MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
 
 // The Qt dialogs, as users see them.
 class QtPromptService final : public PromptService
@@ -59,6 +65,8 @@ class QtPromptService final : public PromptService
 public:
     MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon,
                       const QString& title) override;
+    MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
+                              MsgIcon icon, const QString& title) override;
     FileDialogResult openFile(const FileDialogRequest& request) override;
     FileDialogResult saveFile(const FileDialogRequest& request) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;

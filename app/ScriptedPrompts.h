@@ -15,6 +15,7 @@ struct RecordedMessage {
     QString text;
     MsgButtons buttons;
     MsgIcon icon;
+    QString details; // what the box shows behind its details button; empty when none
 };
 
 class ScriptedPrompts final : public PromptService
@@ -45,9 +46,14 @@ public:
     }
 
     MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon,
-                      const QString&) override
+                      const QString& title) override
     {
-        messages.append({text, buttons, icon});
+        return detailedMessage(text, QString(), buttons, icon, title);
+    }
+    MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
+                              MsgIcon icon, const QString&) override
+    {
+        messages.append({text, buttons, icon, details});
         return answers.isEmpty() ? defaultAnswer : answers.dequeue();
     }
     FileDialogResult openFile(const FileDialogRequest& r) override { return file(r); }

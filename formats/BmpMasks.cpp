@@ -80,7 +80,9 @@ MaskedBmp readMaskedBmp(const QByteArray& d)
     const qint64 rows = height < 0 ? -height : height;
     const qint64 stride = (width * bitCount + 31) / 32 * 4;
     const qint64 offBits = le32(d, 10);
-    if (offBits < 14 + qint64(headerSize) || offBits + stride * rows > d.size()) {
+    // Bounded by the file before multiplying, so the product cannot overflow.
+    if (offBits < 14 + qint64(headerSize) || stride > d.size() || rows > d.size() ||
+        offBits + stride * rows > d.size()) {
         result.status = MaskedBmpStatus::TooShort;
         return result;
     }

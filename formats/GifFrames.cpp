@@ -39,11 +39,13 @@ GifFrames GifFrames::parse(const QByteArray& file)
     GifFrames result;
     const QByteArray& d = file;
     const qsizetype size = d.size();
-    if (size < kHeaderAndScreen || !d.startsWith("GIF")) return result;
+    if (size < kHeaderAndScreen || !(d.startsWith("GIF87a") || d.startsWith("GIF89a")))
+        return result;
     const qsizetype prefixEnd = kHeaderAndScreen + colorTableBytes(quint8(d[10]));
     if (prefixEnd > size) return result;
     result.m_data = file;
     result.m_prefixEnd = prefixEnd;
+    result.m_screen = QSize(quint8(d[6]) | quint8(d[7]) << 8, quint8(d[8]) | quint8(d[9]) << 8);
 
     qsizetype pos = prefixEnd;
     qsizetype gceStart = -1, gceEnd = -1;
@@ -106,6 +108,26 @@ QByteArray GifFrames::frame(int i) const
     out.append(m_data.constData() + s.imageStart, s.imageEnd - s.imageStart);
     out.append(char(kTrailer));
     return out;
+}
+
+QByteArrayView GifFrames::globalColorTable() const
+{
+    if (m_prefixEnd <= kHeaderAndScreen) return {};
+    return QByteArrayView(m_data).sliced(kHeaderAndScreen, m_prefixEnd - kHeaderAndScreen);
+}
+
+QByteArrayView GifFrames::controlBlock(int i) const
+{
+    if (i < 0 || i >= m_frames.size() || m_frames[i].gceStart < 0) return {};
+    const Span& s = m_frames[i];
+    return QByteArrayView(m_data).sliced(s.gceStart, s.gceEnd - s.gceStart);
+}
+
+QByteArrayView GifFrames::imageBlock(int i) const
+{
+    if (i < 0 || i >= m_frames.size()) return {};
+    const Span& s = m_frames[i];
+    return QByteArrayView(m_data).sliced(s.imageStart, s.imageEnd - s.imageStart);
 }
 
 } // namespace morvane

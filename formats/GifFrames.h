@@ -5,7 +5,9 @@
 // GIF of its own, ready for any decoder.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+#include <QSize>
 
 namespace morvane
 {
@@ -14,7 +16,8 @@ class GifFrames
 {
 public:
     // Indexes the images of a GIF held in memory. Never reads outside the data: a damaged or
-    // truncated file gives the images that are complete before the damage.
+    // truncated file gives the images that are complete before the damage. Data that does not
+    // begin with a GIF87a or GIF89a signature holds no images.
     static GifFrames parse(const QByteArray& file);
 
     int count() const { return int(m_frames.size()); }
@@ -27,6 +30,16 @@ public:
     // out of range.
     QByteArray frame(int i) const;
 
+    // The logical screen the images are placed on, and its global colour table (empty when the
+    // file has none).
+    QSize screen() const { return m_screen; }
+    QByteArrayView globalColorTable() const;
+    // Image i's graphic control extension, from its introducer to its terminator (empty when it
+    // has none), and the image itself: descriptor, local colour table, code size and data
+    // sub-blocks up to their terminator. Empty when i is out of range.
+    QByteArrayView controlBlock(int i) const;
+    QByteArrayView imageBlock(int i) const;
+
 private:
     struct Span {
         qsizetype gceStart = -1, gceEnd = -1;
@@ -34,6 +47,7 @@ private:
     };
     QByteArray m_data;
     qsizetype m_prefixEnd = 0; // header, screen descriptor and global colour table
+    QSize m_screen;
     QList<Span> m_frames;
     bool m_complete = false;
 };

@@ -27,7 +27,7 @@ ReadResult failure(int number, const QString& detail = QString())
     ReadResult r;
     r.errorNumber = number;
     r.description = errorDescription(number);
-    if (!detail.isEmpty()) r.description += QStringLiteral(" (") + detail + QLatin1Char(')');
+    r.detail = detail;
     return r;
 }
 
@@ -55,7 +55,8 @@ QByteArray sniffFormat(const QByteArray& d)
 ReadResult readData(const QByteArray& data)
 {
     const QByteArray format = sniffFormat(data);
-    if (format.isEmpty()) return failure(ErrorNumber::InvalidPicture);
+    if (format.isEmpty())
+        return failure(ErrorNumber::InvalidPicture, QStringLiteral("not a BMP, JPEG or GIF file"));
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -68,7 +69,9 @@ ReadResult readData(const QByteArray& data)
             ? QSize(quint8(data[6]) | quint8(data[7]) << 8, quint8(data[8]) | quint8(data[9]) << 8)
             : reader.size();
     if (declared.isValid()) {
-        if (declared.isEmpty()) return failure(ErrorNumber::InvalidPicture);
+        if (declared.isEmpty())
+            return failure(ErrorNumber::InvalidPicture,
+                           QStringLiteral("the picture declares no pixels"));
         if (qint64(declared.width()) * declared.height() > kMaxPicturePixels)
             return failure(ErrorNumber::OutOfMemory,
                            QStringLiteral("%1 x %2 pixels is larger than Morvane can open")
@@ -88,7 +91,8 @@ ReadResult readData(const QByteArray& data)
 
     if (format == "bmp") {
         const MaskedBmp own = readMaskedBmp(data);
-        if (own.status == MaskedBmpStatus::TooShort) return failure(ErrorNumber::InvalidPicture);
+        if (own.status == MaskedBmpStatus::TooShort)
+            return failure(ErrorNumber::InvalidPicture, QStringLiteral("pixel data cut short"));
         if (own.status == MaskedBmpStatus::NoMemory) return failure(ErrorNumber::OutOfMemory);
         if (own.status == MaskedBmpStatus::Done) {
             ReadResult r;
@@ -108,7 +112,8 @@ ReadResult readData(const QByteArray& data)
             decoded.fill(0);
         }
     }
-    if (!reader.read(&decoded) || decoded.isNull()) return failure(ErrorNumber::InvalidPicture);
+    if (!reader.read(&decoded) || decoded.isNull())
+        return failure(ErrorNumber::InvalidPicture, reader.errorString());
     // A damaged GIF can decode larger than it declared.
     if (qint64(decoded.width()) * decoded.height() > kMaxPicturePixels)
         return failure(ErrorNumber::OutOfMemory);
@@ -129,7 +134,8 @@ ReadResult ReadPicture(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return failure(info.isReadable() ? ErrorNumber::PathFileAccess
                                          : ErrorNumber::PermissionDenied);
-    if (file.size() == 0) return failure(ErrorNumber::InvalidPicture);
+    if (file.size() == 0)
+        return failure(ErrorNumber::InvalidPicture, QStringLiteral("the file is empty"));
     // The structure checks need the whole file; a file is small next to its decoded pixels.
     QByteArray data;
     try {
@@ -143,7 +149,7 @@ ReadResult ReadPicture(const QString& path)
 
 ReadResult ReadPictureData(const QByteArray& data)
 {
-    if (data.isEmpty()) return failure(ErrorNumber::InvalidPicture);
+    if (data.isEmpty()) return failure(ErrorNumber::InvalidPicture, QStringLiteral("no data"));
     return readData(data);
 }
 

@@ -12,7 +12,8 @@ namespace morvane
 struct ReadResult {
     QImage image; // Format_RGB32 on success, null on failure
     int errorNumber = 0;
-    QString description;
+    QString description; // the classic text of errorNumber, "Invalid picture"
+    QString detail;      // why, in Morvane's words, when known ("file cut short")
 
     bool ok() const { return errorNumber == 0; }
 };

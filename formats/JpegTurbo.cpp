@@ -30,6 +30,13 @@ struct ErrorManager {
 
 void noMessage(j_common_ptr) {}
 
+// Called by the codec between rows and scans: stops a file of too many scans early.
+void limitScans(j_common_ptr cinfo)
+{
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans)
+        errorExit(cinfo);
+}
+
 // Compressed bytes go straight to the save file in large pieces; a failed write stops libjpeg.
 struct Destination {
     jpeg_destination_mgr pub;
@@ -175,6 +182,9 @@ JpegDecode ReadJpegData(const QByteArray& data, qint64 maxPixels, QImage* image)
     } destroy{cinfo, created};
 
     if (!readHeader(cinfo, err, data, created)) return JpegDecode::Failed;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = limitScans;
+    cinfo.progress = &progress;
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
         return JpegDecode::NotHandled;
     const qint64 width = cinfo.image_width, height = cinfo.image_height;

@@ -32,9 +32,14 @@ enum class JpegDecode {
     NotHandled, // colours this path leaves to another reader (CMYK, YCCK)
 };
 
+// A progressive JPEG may hold any number of scans and each one costs a pass over the whole
+// picture; thousands of empty ones keep a decoder busy for minutes. Files with more are refused.
+constexpr int kMaxJpegScans = 500;
+
 // Decodes a JPEG held in memory into an opaque 32-bit picture, each row written by the codec
 // itself, with no intermediate copy: the same pixels Qt's reader gives (no EXIF rotation), at
-// the codec's own speed. Refuses pictures above maxPixels without allocating them. Warnings
+// the codec's own speed. Refuses pictures above maxPixels without allocating them, and files of
+// more than kMaxJpegScans scans as soon as the codec reaches the one too many. Warnings
 // about damaged data do not stop it; callers that care check the structure first.
 JpegDecode ReadJpegData(const QByteArray& data, qint64 maxPixels, QImage* image);
 

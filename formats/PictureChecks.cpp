@@ -1,5 +1,7 @@
 #include "formats/PictureChecks.h"
 
+#include "formats/JpegTurbo.h"
+
 #include <cstring>
 
 namespace morvane
@@ -94,8 +96,11 @@ PictureCheck checkBmp(const QByteArray& d)
     const bool plain = compression == 0 || compression == 3 || compression == 6;
     if (!plain) return {};
     const qint64 rows = height < 0 ? -height : height;
-    const qint64 stride = (width * bitCount + 31) / 32 * 4;
-    if (offBits < 14 || offBits + stride * rows > size) return bad("pixel data cut short");
+    // Each factor is bounded by the file before they are multiplied: a row or a row count
+    // larger than the whole file is already cut short, and the product cannot overflow.
+    const qint64 stride = (width * qMin<qint64>(bitCount, 64) + 31) / 32 * 4;
+    if (offBits < 14 || stride > size || rows > size || offBits + stride * rows > size)
+        return bad("pixel data cut short");
 
     if (bitCount != 1 && bitCount != 4 && bitCount != 8) return {};
     qint64 paletteStart = 14 + qint64(headerSize);
@@ -128,7 +133,7 @@ PictureCheck checkJpeg(const QByteArray& d)
     const auto* b = reinterpret_cast<const quint8*>(d.constData());
     if (size < 4 || b[0] != 0xFF || b[1] != 0xD8) return bad("no start of image");
     qsizetype pos = 2;
-    bool sawScan = false;
+    int scans = 0;
     while (pos < size) {
         if (b[pos] != 0xFF) { // stray bytes before a marker; decoders skip them
             ++pos;
@@ -138,14 +143,15 @@ PictureCheck checkJpeg(const QByteArray& d)
             ++pos;
         if (pos >= size) break;
         const quint8 marker = b[pos++];
-        if (marker == 0xD9) return sawScan ? PictureCheck{} : bad("no image data");
+        if (marker == 0xD9) return scans > 0 ? PictureCheck{} : bad("no image data");
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
         if (pos + 2 > size) break;
         const qsizetype length = (qsizetype(b[pos]) << 8) | b[pos + 1];
         if (length < 2) return bad("bad segment length");
         pos += length;
         if (marker != 0xDA) continue;
-        sawScan = true;
+        // Judged here, before any decoder spends its time on them (CMYK files go to Qt's).
+        if (++scans > kMaxJpegScans) return bad("more than 500 scans");
         // Entropy-coded data runs to the next marker that is not a stuffed zero or a restart.
         while (pos + 1 < size) {
             // Jump from one FF byte to the next: most of a file is scan data without any.

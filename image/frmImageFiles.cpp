@@ -6,6 +6,7 @@
 #include "app/PromptService.h"
 #include "app/Variables.h"
 #include "formats/FileError.h"
+#include "formats/GifAnimation.h"
 #include "formats/GifFrames.h"
 #include "formats/ImageReading.h"
 #include "image/BrowserLink.h"
@@ -18,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <cerrno>
+#include <unistd.h>
 
 namespace morvane
 {
@@ -57,6 +59,104 @@ frmImage* showPictureWindow(const QImage& picture, const QString& caption)
     }
     image->UpdateUndo();
     return image;
+}
+
+// The memory the frame windows of one file may take together: a quarter of the machine's, or
+// MORVANE_FRAME_MEMORY_MB (decimal megabytes) when set.
+struct FrameBudget {
+    qint64 bytes = 0;
+    bool quarterOfMachine = true;
+};
+
+FrameBudget frameMemoryBudget()
+{
+    bool ok = false;
+    const qint64 mb = qEnvironmentVariable("MORVANE_FRAME_MEMORY_MB").toLongLong(&ok);
+    if (ok && mb >= 0) return {qMin(mb, qint64(1) << 40) * 1000000, false};
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0) return {qint64(pages) * pageSize / 4, true};
+    return {qint64(1) << 30, false};
+}
+
+QString memoryText(qint64 bytes)
+{
+    const SizeTextParts size = SizeText(bytes);
+    return QString::number(size.value) + size.unit;
+}
+
+// Says how many frames were opened when the rest would take more memory than allowed.
+void tellFramesLeftClosed(int opened, int frames, qint64 frameBytes, const FrameBudget& budget)
+{
+    const int closed = frames - 1 - opened;
+    QString text =
+        opened == 0 ? QString("The %1 frames after the first were left closed.").arg(closed)
+        : opened == 1
+            ? QString("Opened frame 2 of %1 in a window of its own; the remaining %2 were left "
+                      "closed.")
+                  .arg(frames)
+                  .arg(closed)
+            : QString("Opened frames 2 to %1 of %2 in windows of their own; the remaining %3 "
+                      "were left closed.")
+                  .arg(opened + 1)
+                  .arg(frames)
+                  .arg(closed);
+    text += QString(" Each frame of this picture takes %1 of memory, and the frames opened "
+                    "together may use no more than %2")
+                .arg(memoryText(frameBytes), memoryText(budget.bytes));
+    text += budget.quarterOfMachine ? QString(", a quarter of this computer's memory.") : ".";
+    MsgBox(text, MsgButtons::Ok, MsgIcon::Information);
+}
+
+// Offers the frames after the first of an animated GIF, each in a window of its own showing
+// the animation as it stands at that frame. Callers have judged the file as a whole already.
+void openFrameWindows(const QString& path)
+{
+    int frameNumber = 0;
+    auto failed = [&frameNumber](int number) {
+        MsgBox("Error No. " + QString::number(number) + " when reading file. Image Count " +
+                   QString::number(frameNumber),
+               MsgButtons::Ok, MsgIcon::Critical);
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failed(file.exists() ? fileErrorFrom(file).number : ErrorNumber::FileNotFound);
+        return;
+    }
+    QByteArray data;
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        failed(ErrorNumber::OutOfMemory);
+        return;
+    }
+    const GifFrames frames = GifFrames::parse(data);
+    if (frames.count() < 2) return;
+    if (MsgBox("This is an anmimated gif file. Do you wish to open all frames?", MsgButtons::YesNo,
+               MsgIcon::Question) != MsgAnswer::Yes)
+        return;
+    GifAnimation animation(frames);
+    frameNumber = 1;
+    if (const int error = animation.drawNext()) return failed(error);
+    const QSize screen = frames.screen();
+    const qint64 frameBytes = qint64(screen.width()) * screen.height() * 4;
+    const FrameBudget budget = frameMemoryBudget();
+    qint64 used = frameBytes; // the file's own window shows the first frame
+    // Frames 2 to N each get a window of their own; the file's own window shows frame 1.
+    for (int i = 1; i < frames.count(); ++i) {
+        if (used + frameBytes > budget.bytes)
+            return tellFramesLeftClosed(i - 1, frames.count(), frameBytes, budget);
+        frameNumber = i + 1;
+        Variables& v = vars();
+        ++v.ImageCount;
+        if (const int error = animation.drawNext()) return failed(error);
+        ReadResult read;
+        read.image = animation.picture();
+        read = frmImage::fitForCanvas(read);
+        if (!read.ok()) return failed(read.errorNumber);
+        frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
+        image->FitToImage();
+        used += frameBytes;
+    }
 }
 
 } // namespace
@@ -120,13 +220,14 @@ void frmImage::FileOpen()
         }
         setSizeGlobals(info.size());
     }
-    if (path.endsWith(".gif", Qt::CaseInsensitive)) setGifOptions();
-
+    // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
+    // windows.
     const ReadResult read = frmImage::fitForCanvas(ReadPicture(path));
     if (!read.ok()) {
-        MsgBox(QString::number(read.errorNumber) + " - " + read.description);
+        MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
         return;
     }
+    if (path.endsWith(".gif", Qt::CaseInsensitive)) openFrameWindows(path);
     showPictureWindow(read.image, path);
     v.OpenFromCommandLine = false;
     closeShared(); // this instance is gone from here on
@@ -134,42 +235,9 @@ void frmImage::FileOpen()
 
 void frmImage::setGifOptions()
 {
-    int frameNumber = 0;
-    auto failed = [&frameNumber](int number) {
-        MsgBox("Error No. " + QString::number(number) + " when reading file. Image Count " +
-                   QString::number(frameNumber),
-               MsgButtons::Ok, MsgIcon::Critical);
-    };
-    QFile file(comDiaFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failed(file.exists() ? fileErrorFrom(file).number : ErrorNumber::FileNotFound);
-        return;
-    }
-    QByteArray data;
-    try {
-        data = file.readAll();
-    } catch (const std::bad_alloc&) {
-        failed(ErrorNumber::OutOfMemory);
-        return;
-    }
-    const GifFrames frames = GifFrames::parse(data);
-    if (frames.count() < 2) return;
-    if (MsgBox("This is an anmimated gif file. Do you wish to open all frames?", MsgButtons::YesNo,
-               MsgIcon::Question) != MsgAnswer::Yes)
-        return;
-    // Frames 2 to N each get a window of their own; the file's own window shows frame 1.
-    for (int i = 1; i < frames.count(); ++i) {
-        frameNumber = i + 1;
-        Variables& v = vars();
-        ++v.ImageCount;
-        const ReadResult read = frmImage::fitForCanvas(ReadPictureData(frames.frame(i)));
-        if (!read.ok()) {
-            failed(read.errorNumber);
-            return;
-        }
-        frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
-        image->FitToImage();
-    }
+    // A file its caller will fail to open gets no frame windows and no question.
+    if (!frmImage::fitForCanvas(ReadPicture(comDiaFileName)).ok()) return;
+    openFrameWindows(comDiaFileName);
 }
 
 void frmImage::mnuSize()

@@ -4,6 +4,7 @@
 #include "app/MainModule.h"
 #include "formats/ImageReading.h"
 #include "support/FilesHelpers.h"
+#include "support/GifBuilder.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -24,6 +25,11 @@ private slots:
     void animatedGif_data();
     void animatedGif();
     void damagedFrameStopsSplitter();
+    void frameWindowsShowTheAnimation();
+    void refusedFileOpensNoFrames_data();
+    void refusedFileOpensNoFrames();
+    void framesPastMemoryBudget_data();
+    void framesPastMemoryBudget();
     void singleFrameGifsAskNothing();
     void fileInfo();
     void deleteFile_data();
@@ -77,6 +83,7 @@ void TestFiles::openErrors_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("details");
     QByteArray hugeGif = GIF().encode(solid(1, 1, qRgb(0, 0, 0)), false, 0);
     hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = char(0xFF);
     QByteArray truncatedJpeg;
@@ -86,13 +93,19 @@ void TestFiles::openErrors_data()
         cubePicture(64, 64).save(&b, "JPG");
     }
     truncatedJpeg.chop(truncatedJpeg.size() / 2);
-    QTest::newRow("missing") << "missing.jpg" << QByteArray() << "53 - File not found";
-    QTest::newRow("folder") << "folder.jpg" << QByteArray() << "75 - Path/File access error";
-    QTest::newRow("empty") << "empty.bmp" << QByteArray("") << "481 - Invalid picture";
+    QTest::newRow("missing") << "missing.jpg" << QByteArray() << "53 - File not found"
+                             << "";
+    QTest::newRow("folder") << "folder.jpg" << QByteArray() << "75 - Path/File access error"
+                            << "";
+    QTest::newRow("empty") << "empty.bmp" << QByteArray("") << "481 - Invalid picture"
+                           << "the file is empty";
     QTest::newRow("text named jpg")
-        << "notes.jpg" << QByteArray("just some words\n") << "481 - Invalid picture";
-    QTest::newRow("65535 x 65535 gif") << "huge.gif" << hugeGif << "7 - Out of memory";
-    QTest::newRow("truncated jpeg") << "cut.jpg" << truncatedJpeg << "481 - Invalid picture";
+        << "notes.jpg" << QByteArray("just some words\n") << "481 - Invalid picture"
+        << "not a BMP, JPEG or GIF file";
+    QTest::newRow("65535 x 65535 gif") << "huge.gif" << hugeGif << "7 - Out of memory"
+                                       << "65535 x 65535 pixels is larger than Morvane can open";
+    QTest::newRow("truncated jpeg") << "cut.jpg" << truncatedJpeg << "481 - Invalid picture"
+                                    << "file cut short";
 }
 
 void TestFiles::openErrors()
@@ -100,6 +113,7 @@ void TestFiles::openErrors()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
+    QFETCH(QString, details);
     AppFixture app;
     const QString path = app.home.filePath(name);
     if (name == "folder.jpg")
@@ -108,7 +122,9 @@ void TestFiles::openErrors()
         writeFile(path, content);
     openThroughToolbar(app, path);
     QCOMPARE(app.prompts.messages.size(), 1);
-    QVERIFY2(app.prompts.texts().first().startsWith(message), qPrintable(app.prompts.texts()[0]));
+    // The box says what failed in the usual words; why it failed is behind its details.
+    QCOMPARE(app.prompts.texts().first(), message);
+    QCOMPARE(app.prompts.messages.first().details, details);
     QVERIFY(app.main->imageWindows().isEmpty());
     QVERIFY(frmImage::sharedExists()); // stays loaded after an error
 }
@@ -217,6 +233,115 @@ void TestFiles::damagedFrameStopsSplitter()
     QCOMPARE(canvas(windows[0]), frames[1]);
     QCOMPARE(windows[1]->caption(), path);
     QCOMPARE(vars().ImageCount, qint16(2)); // the failed frame used up its number
+}
+
+// Each frame window shows the animation as it stands at that frame, not the frame's own pixels.
+void TestFiles::frameWindowsShowTheAnimation()
+{
+    AppFixture app;
+    const QString path = app.home.filePath("moving.gif");
+    writeFile(path, morvane::test::animatedGif(QSize(3, 3), {{"RRR/RRR/RRR", {0, 0}, 1},
+                                                             {"G.", {1, 1}, 3},
+                                                             {"B", {0, 2}, 2},
+                                                             {"KK", {1, 0}, 0}}));
+    vars().ImageCount = 0;
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.messages.size(), 1);
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), 4);
+    const QStringList expected = {"RRR/RGR/RRR", "RRR/RRR/BRR", "RKK/RRR/WRR"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(windows[i]->caption(), QString("Image %1").arg(i + 1));
+        QVERIFY2(canvas(windows[i]) == grid(expected[i]), qPrintable(windows[i]->caption()));
+    }
+    QVERIFY(canvas(windows[3]) == grid("RRR/RRR/RRR"));
+}
+
+// A file the whole-file read refuses asks nothing about frames and opens no frame windows:
+// only its error is shown.
+void TestFiles::refusedFileOpensNoFrames_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    const QByteArray gif =
+        morvane::test::animatedGif(QSize(2, 2), {{"RR/RR", {0, 0}, 1}, {"G", {1, 1}, 1}});
+    QByteArray otherVersion = gif;
+    otherVersion.replace(3, 3, "00a");
+    QTest::newRow("signature of no known version") << otherVersion << "481 - Invalid picture";
+    QByteArray tooLarge = gif;
+    tooLarge[6] = tooLarge[7] = tooLarge[8] = tooLarge[9] = char(0xFF);
+    QTest::newRow("screen too large") << tooLarge << "7 - Out of memory";
+    QByteArray firstDamaged = gif;
+    const qsizetype firstImage = firstDamaged.indexOf(char(0x2C), 13 + 768);
+    firstDamaged[firstImage + 10] = char(0x0F); // an impossible code size
+    QTest::newRow("first image damaged") << firstDamaged << "481 - Invalid picture";
+}
+
+void TestFiles::refusedFileOpensNoFrames()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    AppFixture app;
+    const QString path = app.home.filePath("refused.gif");
+    writeFile(path, file);
+    app.prompts.defaultAnswer = MsgAnswer::Yes;
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.texts(), QStringList{message});
+    QVERIFY(app.main->imageWindows().isEmpty());
+}
+
+// A large screen with many small frames: every frame window holds the whole screen, so the
+// frames opened together stop at a memory budget, and the user is told how many opened and why.
+void TestFiles::framesPastMemoryBudget_data()
+{
+    QTest::addColumn<QByteArray>("budgetMb");
+    QTest::addColumn<int>("windows"); // frame windows, besides the file's own
+    QTest::addColumn<QString>("message");
+    const QString why = " Each frame of this picture takes 16 Mb of memory, and the frames opened "
+                        "together may use no more than %1 Mb.";
+    QTest::newRow("room for all") << QByteArray("160") << 9 << QString();
+    QTest::newRow("room for four") << QByteArray("70") << 3
+                                   << "Opened frames 2 to 4 of 10 in windows of their own; the "
+                                      "remaining 6 were left closed." +
+                                          why.arg(70);
+    QTest::newRow("room for two") << QByteArray("40") << 1
+                                  << "Opened frame 2 of 10 in a window of its own; the remaining "
+                                     "8 were left closed." +
+                                         why.arg(40);
+    QTest::newRow("room for the first only")
+        << QByteArray("20") << 0 << "The 9 frames after the first were left closed." + why.arg(20);
+}
+
+void TestFiles::framesPastMemoryBudget()
+{
+    QFETCH(QByteArray, budgetMb);
+    QFETCH(int, windows);
+    QFETCH(QString, message);
+    QList<morvane::test::GifImage> dots;
+    for (int i = 0; i < 10; ++i)
+        dots.append({"K", {i * 100, i * 100}, 1});
+    AppFixture app;
+    const QString path = app.home.filePath("dots.gif");
+    writeFile(path, morvane::test::animatedGif(QSize(2000, 2000), dots));
+    qputenv("MORVANE_FRAME_MEMORY_MB", budgetMb);
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    qunsetenv("MORVANE_FRAME_MEMORY_MB");
+    QStringList expected = {"This is an anmimated gif file. Do you wish to open all frames?"};
+    if (!message.isEmpty()) expected << message;
+    QCOMPARE(app.prompts.texts(), expected);
+    const QList<frmImage*> opened = app.main->imageWindows();
+    QCOMPARE(opened.size(), windows + 1);
+    QCOMPARE(opened.last()->caption(), path);
+    if (windows > 0) {
+        // The last frame window shows every dot up to its own.
+        const QImage last = canvas(opened[windows - 1]);
+        QCOMPARE(last.size(), QSize(2000, 2000));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(last.pixel(i * 100, i * 100),
+                     i <= windows ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    }
 }
 
 void TestFiles::singleFrameGifsAskNothing()

@@ -2,7 +2,10 @@
 // data, must find images without a graphic control extension, and must survive any damage.
 
 #include "formats/Gif.h"
+#include "formats/GifAnimation.h"
 #include "formats/GifFrames.h"
+#include "support/GifBuilder.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,13 +14,14 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "support/TestFiles.h"
-
 using namespace morvane;
 
 namespace
 {
 
+using morvane::test::animatedGif;
+using morvane::test::GifImage;
+using morvane::test::grid;
 using morvane::test::kCorpora;
 using morvane::test::readFile;
 
@@ -72,6 +76,12 @@ private slots:
     void damagedFilesNeverCrash();
     void notGif_data();
     void notGif();
+    void compositing_data();
+    void compositing();
+    void ancellFrames_data();
+    void ancellFrames();
+    void damagedImageData_data();
+    void damagedImageData();
 };
 
 void TestGifFrames::builtAnimation_data()
@@ -244,6 +254,8 @@ void TestGifFrames::notGif_data()
     QTest::newRow("not a GIF") << QByteArray("\x89PNG\r\n\x1a\n0000000000000000");
     QTest::newRow("descriptor cut") << QByteArray::fromHex("47494638396101000100000000"
                                                            "2c0000");
+    QTest::newRow("GIF of no known version")
+        << QByteArray::fromHex("474946303061010001000000002c00000000010001000002024401003b");
     QTest::newRow("sub-block longer than file")
         << QByteArray::fromHex("47494638396101000100000000"
                                "2c00000000010001000002ff0102");
@@ -255,6 +267,169 @@ void TestGifFrames::notGif()
     const GifFrames split = GifFrames::parse(data);
     QCOMPARE(split.count(), 0);
     QVERIFY(!split.isComplete());
+}
+
+void TestGifFrames::compositing_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QList<GifImage>>("images");
+    QTest::addColumn<QStringList>("expected"); // the screen after each image
+    const QString red = "RRR/RRR/RRR";
+    QTest::newRow("nothing drawn stays white")
+        << QSize(3, 3) << QList<GifImage>{{"K", {1, 1}, 0}, {"R", {0, 0}, 0}}
+        << QStringList{"WWW/WKW/WWW", "RWW/WKW/WWW"};
+    QTest::newRow("keep, transparency shows what lies below")
+        << QSize(3, 3) << QList<GifImage>{{red, {0, 0}, 1}, {"G.", {1, 1}, 1}, {"B", {2, 2}, 1}}
+        << QStringList{red, "RRR/RGR/RRR", "RRR/RGR/RRB"};
+    QTest::newRow("unspecified disposal keeps too")
+        << QSize(3, 3) << QList<GifImage>{{red, {0, 0}, 0}, {".G/G.", {0, 0}, 0}}
+        << QStringList{red, "RGR/GRR/RRR"};
+    QTest::newRow("restore background clears to white")
+        << QSize(3, 3) << QList<GifImage>{{red, {0, 0}, 1}, {"GG/G.", {0, 0}, 2}, {"B", {2, 0}, 0}}
+        << QStringList{red, "GGR/GRR/RRR", "WWB/WWR/RRR"};
+    QTest::newRow("restore previous puts back what was there")
+        << QSize(3, 3)
+        << QList<GifImage>{{red, {0, 0}, 1}, {"GG", {0, 1}, 3}, {"B", {2, 2}, 3}, {"K", {0, 0}, 0}}
+        << QStringList{red, "RRR/GGR/RRR", "RRR/RRR/RRB", "KRR/RRR/RRR"};
+    QTest::newRow("restore previous of the first image leaves white")
+        << QSize(2, 2) << QList<GifImage>{{"RR", {0, 0}, 3}, {"G", {1, 1}, 0}}
+        << QStringList{"RR/WW", "WW/WG"};
+    QTest::newRow("restore background then previous")
+        << QSize(2, 2) << QList<GifImage>{{"RR/RR", {0, 0}, 2}, {"G", {0, 0}, 3}, {"B", {1, 1}, 0}}
+        << QStringList{"RR/RR", "GW/WW", "WW/WB"};
+    QTest::newRow("images reaching past the screen are cut")
+        << QSize(3, 2)
+        << QList<GifImage>{{"KKK/KKK", {0, 0}, 1}, {"GGG/GGG", {2, 1}, 2}, {"B", {5, 5}, 0}}
+        << QStringList{"KKK/KKK", "KKK/KKG", "KKK/KKW"};
+}
+
+// Each image drawn over what the ones before left, under their disposal.
+void TestGifFrames::compositing()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QList<GifImage>, images);
+    QFETCH(QStringList, expected);
+    const GifFrames frames = GifFrames::parse(animatedGif(screen, images));
+    QCOMPARE(frames.count(), images.size());
+    QCOMPARE(frames.screen(), screen);
+    GifAnimation animation(frames);
+    QList<QImage> kept;
+    for (int i = 0; i < images.size(); ++i) {
+        QCOMPARE(animation.drawNext(), 0);
+        kept << animation.picture();
+        QCOMPARE(kept.last().format(), QImage::Format_RGB32);
+        QVERIFY2(kept.last() == grid(expected[i]), qPrintable(QString("image %1").arg(i)));
+    }
+    QCOMPARE(animation.drawn(), images.size());
+    QVERIFY(animation.drawNext() != 0); // nothing left to draw
+    // The pictures handed out earlier are not changed by the drawing after them.
+    for (int i = 0; i < images.size(); ++i)
+        QVERIFY(kept[i] == grid(expected[i]));
+}
+
+void TestGifFrames::ancellFrames_data()
+{
+    QTest::addColumn<QString>("name");
+    const QString dir = kCorpora + "/gif-test-suite-ancell";
+    if (!QDir(dir).exists()) return;
+    const QStringList tests =
+        QString::fromLatin1(readFile(dir + "/TESTS")).split('\n', Qt::SkipEmptyParts);
+    for (const QString& name : tests)
+        if (GifFrames::parse(readFile(dir + "/" + name + ".gif")).count() > 1)
+            QTest::newRow(qPrintable(name)) << name;
+}
+
+// Every multi-image file of the suite against its expected frames, transparency over white. A
+// shown frame ends at an image with a delay, or at the last image; files the suite marks as
+// forced animations show every image.
+void TestGifFrames::ancellFrames()
+{
+    const QString dir = kCorpora + "/gif-test-suite-ancell/";
+    if (!QDir(dir).exists()) QSKIP("test pictures folder absent");
+    QFETCH(QString, name);
+    const QByteArray file = readFile(dir + name + ".gif");
+    const GifFrames frames = GifFrames::parse(file);
+    QSettings conf(dir + name + ".conf", QSettings::IniFormat);
+    const QStringList shown = conf.value("config/frames").toStringList();
+    const bool everyImage = conf.value("config/force-animation").toString() == "yes";
+    const QSize screen(conf.value("config/width").toInt(), conf.value("config/height").toInt());
+    GifAnimation animation(frames);
+    int frame = 0;
+    for (int i = 0; i < frames.count(); ++i) {
+        QCOMPARE(animation.drawNext(), 0);
+        const QByteArrayView control = frames.controlBlock(i);
+        const int delay = control.size() >= 7 ? quint8(control[4]) | quint8(control[5]) << 8 : 0;
+        if (!everyImage && delay == 0 && i + 1 < frames.count()) continue;
+        QVERIFY(frame < shown.size());
+        const QByteArray rgba = readFile(dir + conf.value(shown[frame] + "/pixels").toString());
+        QCOMPARE(rgba.size(), qsizetype(screen.width()) * screen.height() * 4);
+        QImage expected(screen, QImage::Format_RGB32);
+        for (int p = 0; p < screen.width() * screen.height(); ++p) {
+            const int a = quint8(rgba[4 * p + 3]);
+            auto over = [&](int c) {
+                return (quint8(rgba[4 * p + c]) * a + 255 * (255 - a)) / 255;
+            };
+            expected.setPixel(p % screen.width(), p / screen.width(),
+                              qRgb(over(0), over(1), over(2)));
+        }
+        QVERIFY2(animation.picture() == expected, qPrintable(QString("frame %1").arg(frame)));
+        ++frame;
+    }
+    QCOMPARE(frame, shown.size());
+}
+
+void TestGifFrames::damagedImageData_data()
+{
+    QTest::addColumn<QByteArray>("data"); // LZW code size and the sub-blocks after it
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("expected"); // the 3 x 1 screen after the image
+    // Codes are 3 bits wide here: clear 4, end 5, first free entry 6.
+    auto pack = [](const QList<int>& codes, int firstWidth) {
+        QByteArray bytes;
+        quint32 acc = 0;
+        int count = 0, width = firstWidth, next = 6;
+        for (int i = 0; i < codes.size(); ++i) {
+            acc |= quint32(codes[i]) << count;
+            count += width;
+            while (count >= 8) {
+                bytes += char(acc & 0xFF);
+                acc >>= 8;
+                count -= 8;
+            }
+            if (codes[i] != 4 && i > 1 && next < 4096 && ++next == (1 << width)) ++width;
+        }
+        if (count) bytes += char(acc & 0xFF);
+        return QByteArray(1, char(2)) + char(bytes.size()) + bytes + char(0);
+    };
+    // Palette entries 0 to 3: black, red, green, blue.
+    QTest::newRow("whole") << pack({4, 1, 2, 3, 5}, 3) << 0 << "RGB";
+    QTest::newRow("no end code") << pack({4, 1, 2, 3}, 3) << 0 << "RGB";
+    QTest::newRow("data ends early") << pack({4, 1}, 3) << 0 << "RWW";
+    QTest::newRow("pixels past the image") << pack({4, 1, 2, 3, 3, 3, 5}, 3) << 0 << "RGB";
+    QTest::newRow("earlier entry") << pack({4, 1, 2, 6, 5}, 3) << 0 << "RGR";
+    QTest::newRow("entry used as it is defined") << pack({4, 1, 6, 5}, 3) << 0 << "RRR";
+    QTest::newRow("code not yet in the table") << pack({4, 1, 7, 5}, 3) << 481 << "RWW";
+    QTest::newRow("first code not a colour") << pack({4, 6, 5}, 3) << 481 << "WWW";
+    QTest::newRow("code size 0") << QByteArray::fromHex("00010000") << 481 << "WWW";
+    QTest::newRow("code size 9") << QByteArray::fromHex("09010000") << 481 << "WWW";
+    QTest::newRow("no data") << QByteArray::fromHex("0200") << 0 << "WWW";
+}
+
+// Image data that stops early shows what it gave; codes no encoder writes are damage.
+void TestGifFrames::damagedImageData()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, error);
+    QFETCH(QString, expected);
+    const QByteArray file = QByteArray::fromHex("47494638396103000100810000"
+                                                "000000ff000000ff000000ff"
+                                                "2c000000000300010000") +
+                            data + char(0x3B);
+    const GifFrames frames = GifFrames::parse(file);
+    QCOMPARE(frames.count(), 1);
+    GifAnimation animation(frames);
+    QCOMPARE(animation.drawNext(), error);
+    QVERIFY(animation.picture() == grid(expected));
 }
 
 QTEST_GUILESS_MAIN(TestGifFrames)

@@ -3,6 +3,7 @@
 
 #include "FileSizeLimit.h"
 #include "formats/DibSection.h"
+#include "formats/ImageReading.h"
 #include "formats/JpegTurbo.h"
 #include "support/TestFiles.h"
 
@@ -90,6 +91,8 @@ private slots:
     void failedWriteKeepsOldFile();
     void decodeAgreesWithQt_data();
     void decodeAgreesWithQt();
+    void manyScans_data();
+    void manyScans();
 };
 
 void TestJpeg::scanLineLayout_data()
@@ -407,6 +410,46 @@ void TestJpeg::decodeAgreesWithQt()
         QVERIFY2(std::memcmp(ours.constScanLine(y), expected.constScanLine(y),
                              size_t(ours.width()) * 4) == 0,
                  qPrintable(QStringLiteral("row %1").arg(y)));
+}
+
+// A progressive file padded before its end with empty scans (each a bare 10-byte header that
+// repeats the first component's DC pass) up to the given number of scans in all.
+QByteArray withScans(const QByteArray& progressive, int scans)
+{
+    const int already = int(progressive.count(QByteArray("\xFF\xDA", 2)));
+    QByteArray out = progressive.left(progressive.size() - 2); // without its end marker
+    for (int i = already; i < scans; ++i)
+        out += QByteArray::fromHex("ffda0008010100000000");
+    return out + QByteArray::fromHex("ffd9");
+}
+
+void TestJpeg::manyScans_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("opens");
+    const QByteArray colour = encodeWithQt(gradient(64, 48), true);
+    QImage gray(40, 30, QImage::Format_Grayscale8);
+    gray.fill(90);
+    const QByteArray grayscale = encodeWithQt(gray, true);
+    QVERIFY(colour.count(QByteArray("\xFF\xDA", 2)) > 1);
+    QTest::newRow("colour, 500 scans") << withScans(colour, 500) << true;
+    QTest::newRow("colour, 501 scans") << withScans(colour, 501) << false;
+    QTest::newRow("grayscale, 500 scans") << withScans(grayscale, 500) << true;
+    QTest::newRow("grayscale, 6000 scans") << withScans(grayscale, 6000) << false;
+}
+
+// Every scan costs a pass over the picture: past 500 the file is refused before that time is
+// spent, by the structure check and by the decoder itself.
+void TestJpeg::manyScans()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, opens);
+    QImage image;
+    QCOMPARE(ReadJpegData(data, qint64(1) << 26, &image),
+             opens ? JpegDecode::Done : JpegDecode::Failed);
+    const ReadResult r = ReadPictureData(data);
+    QCOMPARE(r.errorNumber, opens ? 0 : 481);
+    if (!opens) QCOMPARE(r.detail, QString("more than 500 scans"));
 }
 
 QTEST_GUILESS_MAIN(TestJpeg)

@@ -2,6 +2,7 @@
 // allowance, and a sweep over every file of the public suites (no crash, a picture or a message,
 // and the suite's verdict where it gives one).
 
+#include "formats/BmpMasks.h"
 #include "formats/DibSection.h"
 #include "formats/ImageReading.h"
 #include "formats/JpegTurbo.h"
@@ -170,6 +171,8 @@ private slots:
     void bitFieldBmps();
     void bitFieldSuiteFiles_data();
     void bitFieldSuiteFiles();
+    void hugeBmpSizes_data();
+    void hugeBmpSizes();
 };
 
 void TestReading::sizeText_data()
@@ -288,8 +291,8 @@ void TestReading::oversizedDeclaredRefused()
     big[sof + 8] = char(8200 & 0xFF);
     ReadResult r = ReadPictureData(big);
     QCOMPARE(r.errorNumber, 7);
-    QVERIFY(r.description.startsWith("Out of memory"));
-    QVERIFY(r.description.contains("8200 x 8200"));
+    QCOMPARE(r.description, QString("Out of memory"));
+    QVERIFY(r.detail.contains("8200 x 8200"));
 
     // A GIF whose screen is 65535 x 65535.
     const QByteArray gif = QByteArray::fromHex("474946383961ffffffff000000"
@@ -470,7 +473,10 @@ void TestReading::rleBounds()
     }
     const ReadResult r = ReadPictureData(file);
     QVERIFY2(r.ok() == opens, qPrintable(r.description));
-    if (!opens) QVERIFY(r.description.startsWith("Invalid picture ("));
+    if (!opens) {
+        QCOMPARE(r.description, QString("Invalid picture"));
+        QVERIFY(!r.detail.isEmpty());
+    }
 }
 
 // Packed 16- and 32-bit pixels: every channel scaled to the full range whatever its width, alpha
@@ -572,6 +578,38 @@ void TestReading::bitFieldSuiteFiles()
                               qAbs(qBlue(a) - qBlue(b))});
         }
     QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+}
+
+// Header sizes whose products overflow 64 bits must be refused as cut short, not wrap around into
+// a size that passes (the sanitizer build aborts on the overflow itself).
+void TestReading::hugeBmpSizes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // Found by fuzzing: 942804294 wide, 16752329 rows top-down, 14079 bits a pixel.
+    QTest::newRow("fuzzed 54 bytes") << QByteArray::fromHex(
+        "424dff00ffffffff000000ff000c4e454749460d3238376100ff00ffff36000000000000"
+        "c5c5c5c5c5c5c5c5c5c5000003021809003b");
+    const QByteArray header = QByteArray::fromHex("424d000000000000000042000000" // file header
+                                                  "28000000ffffff7f01000080"     // widest, tallest
+                                                  "0100");
+    const QByteArray rest = QByteArray::fromHex("0000000000000000000000000000000000000000");
+    QTest::newRow("65535 bits a pixel, widest and tallest top-down")
+        << header + QByteArray::fromHex("ffff00000000") + rest;
+    // The structure check refuses this one before the mask reader sees it; the mask reader,
+    // called alone below, must refuse it too.
+    QTest::newRow("16-bit bit fields, widest and tallest top-down")
+        << header + QByteArray::fromHex("100003000000") + rest +
+               QByteArray::fromHex("00f80000e00700001f000000");
+}
+
+void TestReading::hugeBmpSizes()
+{
+    QFETCH(QByteArray, file);
+    const ReadResult r = ReadPictureData(file);
+    QCOMPARE(r.errorNumber, 481);
+    const MaskedBmp own = readMaskedBmp(file);
+    QVERIFY(own.status != MaskedBmpStatus::Done);
+    QVERIFY(own.image.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestReading)
