@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QToolBar>
 
 namespace morvane
@@ -52,10 +53,12 @@ void Form1::tbHorzButtonClick(QAction* button)
     } else if (key == "pastenew") {
         pasteNewImage();
     } else if (key == "canvas") {
-        if (active) {
-            active->changeImageSize();
-            active->FitToImage();
-            active->UpdateUndo();
+        // The window may be closed while the dialog waits; the rest is for a window still there.
+        const QPointer<frmImage> image(active);
+        if (image) image->changeImageSize();
+        if (image) {
+            image->FitToImage();
+            image->UpdateUndo();
         }
     }
     button->setChecked(false);
