@@ -22,8 +22,12 @@ namespace morvane
 
 void Form1::tbHorzButtonClick(QAction* button)
 {
-    // While the options dialog waits nothing runs, and the button stays pressed.
-    if (!vars().OptionsDone) return;
+    // While the options dialog waits nothing runs, and the button stays looking pressed: a press
+    // on the checked button that started the wait would otherwise release it.
+    if (!vars().OptionsDone) {
+        if (button->isCheckable()) button->setChecked(true);
+        return;
+    }
     const QString key = buttonKey(button);
     frmImage* active = activeImage();
     if (key == "new") {
