@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 
 namespace morvane
 {
@@ -132,8 +133,12 @@ void frmImage::arrangeWindows(const QString& how)
     if (!main) return;
     QMdiArea* area = main->mdiArea();
     if (how == "Close All Open Windows") {
+        // Every window is asked; a Cancel keeps only the window it was given for.
+        QList<QPointer<QMdiSubWindow>> windows;
         for (QMdiSubWindow* sw : area->subWindowList())
-            if (!sw->close()) break;
+            windows << sw;
+        for (const QPointer<QMdiSubWindow>& sw : windows)
+            if (sw) sw->close();
         return;
     }
     if (how == "Arrange Icons") {

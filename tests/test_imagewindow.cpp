@@ -1,12 +1,16 @@
 // The image window as a document: viewport layout, scroll ranges, fitting, arrangement, the
 // close check and the marching outline.
 
+#include "app/ColorPanel.h"
 #include "image/Twips.h"
 #include "support/AppFixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 
 using namespace morvane;
@@ -46,6 +50,8 @@ private slots:
     void closeCheck();
     void arrangementMovesCanvases();
     void closeAllLeavesMainWindow();
+    void closeAllAsksEveryWindow_data();
+    void closeAllAsksEveryWindow();
     void marchingOutline();
 };
 
@@ -256,6 +262,36 @@ void TestImageWindow::closeAllLeavesMainWindow()
     frmImage* b = app.newImage(30, 30, "Image 2");
     b->findChild<QAction*>("mnuCloseAllOpenWindows")->trigger();
     QTRY_VERIFY(app.main->imageWindows().isEmpty());
+    QVERIFY(app.main->isVisible());
+}
+
+void TestImageWindow::closeAllAsksEveryWindow_data()
+{
+    QTest::addColumn<int>("cancelled"); // the window whose question is answered Cancel
+    QTest::newRow("first") << 0;
+    QTest::newRow("middle") << 1;
+    QTest::newRow("last") << 2;
+}
+
+// Every changed window is asked, each on its own; a Cancel keeps only its own window.
+void TestImageWindow::closeAllAsksEveryWindow()
+{
+    QFETCH(int, cancelled);
+    AppFixture app;
+    QList<QPointer<frmImage>> windows;
+    QStringList questions;
+    for (int i = 1; i <= 3; ++i) {
+        frmImage* w = app.newImage(30, 30, QString("Image %1").arg(i));
+        w->setDirty();
+        windows << w;
+        questions << QString("Do you wish to save changes to: Image %1").arg(i);
+        app.prompts.answers.enqueue(i - 1 == cancelled ? MsgAnswer::Cancel : MsgAnswer::No);
+    }
+    windows.at(1)->findChild<QAction*>("mnuCloseAllOpenWindows")->trigger();
+    QCOMPARE(app.prompts.texts(), questions);
+    QTRY_COMPARE(app.main->imageWindows().size(), 1);
+    QVERIFY(windows.at(cancelled));
+    QCOMPARE(windows.at(cancelled)->caption(), QString("Image %1").arg(cancelled + 1));
     QVERIFY(app.main->isVisible());
 }
 
