@@ -48,6 +48,23 @@ void tile(QMdiArea* area, bool sideBySide)
     }
 }
 
+// Each window keeps its size; the next one starts one title bar lower and further right, and
+// the stack starts again at the top-left where a title bar would leave the area.
+void cascade(QMdiArea* area)
+{
+    const QRect r = area->viewport()->rect();
+    QPoint at(0, 0);
+    for (QMdiSubWindow* sw : area->subWindowList()) {
+        if (sw->isMinimized() || !sw->isVisible()) continue;
+        if (sw->isMaximized()) sw->showNormal();
+        // The title bar and the frame above the window's own widget.
+        const int step = qMax(1, sw->widget() ? sw->widget()->y() : 0);
+        if (at.x() > r.width() - step || at.y() > r.height() - step) at = QPoint(0, 0);
+        sw->move(at);
+        at += QPoint(step, step);
+    }
+}
+
 // Minimized windows in a row along the bottom of the document area.
 void arrangeIcons(QMdiArea* area)
 {
@@ -146,7 +163,7 @@ void frmImage::arrangeWindows(const QString& how)
         return;
     }
     if (how == "Cascade")
-        area->cascadeSubWindows();
+        cascade(area);
     else
         tile(area, how == "Tile Vertically");
     for (frmImage* image : main->imageWindows())

@@ -52,6 +52,8 @@ private slots:
     void closeAllLeavesMainWindow();
     void closeAllAsksEveryWindow_data();
     void closeAllAsksEveryWindow();
+    void cascadeKeepsSizes_data();
+    void cascadeKeepsSizes();
     void marchingOutline();
 };
 
@@ -293,6 +295,42 @@ void TestImageWindow::closeAllAsksEveryWindow()
     QVERIFY(windows.at(cancelled));
     QCOMPARE(windows.at(cancelled)->caption(), QString("Image %1").arg(cancelled + 1));
     QVERIFY(app.main->isVisible());
+}
+
+void TestImageWindow::cascadeKeepsSizes_data()
+{
+    QTest::addColumn<bool>("firstMaximized");
+    QTest::newRow("normal windows") << false;
+    QTest::newRow("one maximized") << true;
+}
+
+// Cascade places the windows one title bar apart and leaves each at its own size (a maximized
+// one at the size it had before).
+void TestImageWindow::cascadeKeepsSizes()
+{
+    QFETCH(bool, firstMaximized);
+    AppFixture app;
+    const QList<QSize> sizes = {QSize(260, 180), QSize(200, 240), QSize(320, 150)};
+    QList<QMdiSubWindow*> frames;
+    for (int i = 0; i < sizes.size(); ++i) {
+        frmImage* w = app.newImage(40, 40, QString("Image %1").arg(i + 1));
+        w->subWindow()->resize(sizes.at(i));
+        w->subWindow()->move(100 - 30 * i, 20 * i);
+        frames << w->subWindow();
+    }
+    if (firstMaximized) frames.first()->showMaximized();
+    QCoreApplication::processEvents();
+    frames.last()->widget()->findChild<QAction*>("mnuCascade")->trigger();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < frames.size(); ++i) {
+        QVERIFY(!frames.at(i)->isMaximized());
+        QCOMPARE(frames.at(i)->size(), sizes.at(i));
+    }
+    QCOMPARE(frames.first()->pos(), QPoint(0, 0));
+    const int step = frames.first()->widget()->y();
+    QVERIFY(step > 0);
+    QCOMPARE(frames.at(1)->pos(), QPoint(step, step));
+    QCOMPARE(frames.at(2)->pos(), QPoint(2 * step, 2 * step));
 }
 
 void TestImageWindow::marchingOutline()
