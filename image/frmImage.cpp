@@ -258,11 +258,11 @@ void frmImage::FitToImage()
     if (!sw || !main) return;
     const double tpp = twipsPerPixel();
     const QSize frame = sw->size() - size();
-    // The frame's inner area: everything below the menu bar.
-    const double innerWidth = pixelsToTwips(main->width());
-    const double innerHeight = pixelsToTwips(main->height() - main->menuWidget()->height());
-    const double maxWidth = innerWidth + pixelsToTwips(main->tbVert->width());
-    const double maxHeight = innerHeight - pixelsToTwips(main->tbHorz->height()) -
+    // From the document area, the area that holds the image windows: the palette's width added,
+    // the toolbar, status bar and bottom panel taken off its height.
+    const QWidget* area = main->mdiArea();
+    const double maxWidth = pixelsToTwips(area->width()) + pixelsToTwips(main->tbVert->width());
+    const double maxHeight = pixelsToTwips(area->height()) - pixelsToTwips(main->tbHorz->height()) -
                              pixelsToTwips(main->StatusBar1->height()) -
                              pixelsToTwips(main->Picture1->parentWidget()->height());
     vars().MaxClientWidth = float(maxWidth);

@@ -46,6 +46,8 @@ private slots:
     void fitToImage();
     void fitToImageMaximizesLargePicture();
     void fitToImageLeavesMaximizedWindow();
+    void fitToImageMeasuresDocumentArea_data();
+    void fitToImageMeasuresDocumentArea();
     void closeCheck_data();
     void closeCheck();
     void arrangementMovesCanvases();
@@ -191,6 +193,43 @@ void TestImageWindow::fitToImageLeavesMaximizedWindow()
     w->FitToImage();
     QVERIFY(w->subWindow()->isMaximized());
     QVERIFY(app.prompts.messages.isEmpty());
+}
+
+void TestImageWindow::fitToImageMeasuresDocumentArea_data()
+{
+    QTest::addColumn<int>("spareHeight"); // pixels between the needed height and the limit
+    QTest::addColumn<int>("spareWidth");
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("height at the limit") << 0 << 50 << true;
+    QTest::newRow("height one below") << 1 << 50 << false;
+    QTest::newRow("width at the limit") << 50 << 0 << true;
+    QTest::newRow("width one below") << 50 << 1 << false;
+}
+
+// The limits come from the document area (the area that holds the image windows): its width
+// plus the palette's, its height less the toolbar, the status bar and the bottom panel.
+void TestImageWindow::fitToImageMeasuresDocumentArea()
+{
+    QFETCH(int, spareHeight);
+    QFETCH(int, spareWidth);
+    QFETCH(bool, maximized);
+    AppFixture app;
+    Form1* main = app.main.get();
+    const QSize area = main->mdiArea()->size();
+    const int maxWidth = area.width() + main->tbVert->width();
+    const int maxHeight = area.height() - main->tbHorz->height() - main->StatusBar1->height() -
+                          main->Picture1->parentWidget()->height();
+    frmImage* w = app.newImage(10, 10);
+    const int width = maxWidth - w->vbarScroller->width() - spareWidth;
+    const int height = maxHeight - w->hbarScroller->height() - spareHeight;
+    QVERIFY(width > 0 && height > 0);
+    w->picImage->surface().resize(width, height);
+    w->FitToImage();
+    QCoreApplication::processEvents();
+    QCOMPARE(vars().MaxClientWidth.toDouble(), pixelsToTwips(maxWidth));
+    QCOMPARE(vars().MaxClientHeight.toDouble(), pixelsToTwips(maxHeight));
+    QCOMPARE(w->subWindow()->isMaximized(), maximized);
+    if (!maximized) QCOMPARE(w->size(), QSize(maxWidth - spareWidth, maxHeight - spareHeight));
 }
 
 void TestImageWindow::closeCheck_data()
