@@ -28,6 +28,8 @@ namespace
 QPointer<frmImage> sharedWindow;
 
 constexpr double kScrollBarTwips = 240;
+// Canvas pixels a window always shows beside its scroll bars, however small the picture.
+constexpr int kFewCanvasPixels = 8;
 
 // Scroll-bar fields are 16-bit.
 int clamp16(long long v)
@@ -277,6 +279,16 @@ void frmImage::FitToImage()
     if (sw->isMinimized() || sw->isMaximized()) return;
     sw->resize(picImage->width() + vbarScroller->width() + frame.width(),
                picImage->height() + hbarScroller->height() + frame.height());
+}
+
+void frmImage::keepSmallestFrame(QMdiSubWindow* frame)
+{
+    // The frame's own hint holds the title bar's icon and buttons side by side; the client
+    // keeps a few canvas pixels beside the scroll bars.
+    const QMargins m = frame->contentsMargins();
+    const int clientWidth = vbarScroller->width() + kFewCanvasPixels + m.left() + m.right();
+    const int clientHeight = hbarScroller->height() + kFewCanvasPixels + m.top() + m.bottom();
+    frame->setMinimumSize(qMax(frame->minimumSizeHint().width(), clientWidth), clientHeight);
 }
 
 void frmImage::closeEvent(QCloseEvent* event)

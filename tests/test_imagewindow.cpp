@@ -48,6 +48,8 @@ private slots:
     void fitToImageLeavesMaximizedWindow();
     void fitToImageMeasuresDocumentArea_data();
     void fitToImageMeasuresDocumentArea();
+    void smallestWindowKeepsTitleBar_data();
+    void smallestWindowKeepsTitleBar();
     void closeCheck_data();
     void closeCheck();
     void arrangementMovesCanvases();
@@ -230,6 +232,57 @@ void TestImageWindow::fitToImageMeasuresDocumentArea()
     QCOMPARE(vars().MaxClientHeight.toDouble(), pixelsToTwips(maxHeight));
     QCOMPARE(w->subWindow()->isMaximized(), maximized);
     if (!maximized) QCOMPARE(w->size(), QSize(maxWidth - spareWidth, maxHeight - spareHeight));
+}
+
+void TestImageWindow::smallestWindowKeepsTitleBar_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::newRow("1 x 1") << QSize(1, 1);
+    QTest::newRow("1 x 300") << QSize(1, 300);
+    QTest::newRow("300 x 1") << QSize(300, 1);
+}
+
+// However small the picture, the fitted window shows its title bar's icon and buttons apart
+// and a few pixels of canvas beside the scroll bars.
+void TestImageWindow::smallestWindowKeepsTitleBar()
+{
+    QFETCH(QSize, canvas);
+    AppFixture app;
+    frmImage* w = app.newImage(canvas.width(), canvas.height());
+    w->FitToImage();
+    QCoreApplication::processEvents();
+    QMdiSubWindow* sw = w->subWindow();
+    QVERIFY(!sw->isMaximized());
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sw);
+    bar.titleBarFlags = sw->windowFlags();
+    bar.titleBarState = sw->windowState();
+    bar.subControls = QStyle::SC_All;
+    bar.rect = QRect(0, 0, sw->width(), w->y());
+    QStyle* style = sw->style();
+    const QRect icon =
+        style->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarSysMenu, sw);
+    int buttons = 0;
+    for (QStyle::SubControl button : {QStyle::SC_TitleBarMinButton, QStyle::SC_TitleBarMaxButton,
+                                      QStyle::SC_TitleBarCloseButton}) {
+        const QRect r = style->subControlRect(QStyle::CC_TitleBar, &bar, button, sw);
+        if (!r.isValid()) continue;
+        ++buttons;
+        QVERIFY2(!r.intersects(icon), qPrintable(QString("button %1").arg(int(button))));
+        QVERIFY(r.left() >= 0 && r.right() < sw->width());
+    }
+    QVERIFY(buttons > 0);
+    QVERIFY(w->picHolder->width() >= 4 && w->picHolder->height() >= 4);
+    // Minimized, the window is a title bar only; restored, it has its size and limit again.
+    const QSize normal = sw->size();
+    const QSize smallest = sw->minimumSize();
+    sw->showMinimized();
+    QCoreApplication::processEvents();
+    QVERIFY(sw->height() < smallest.height());
+    sw->showNormal();
+    QCoreApplication::processEvents();
+    QCOMPARE(sw->size(), normal);
+    QCOMPARE(sw->minimumSize(), smallest);
 }
 
 void TestImageWindow::closeCheck_data()
