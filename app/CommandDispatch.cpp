@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QToolBar>
 
 namespace morvane
@@ -21,8 +22,12 @@ namespace morvane
 
 void Form1::tbHorzButtonClick(QAction* button)
 {
-    // While the options dialog waits nothing runs, and the button stays pressed.
-    if (!vars().OptionsDone) return;
+    // While the options dialog waits nothing runs, and the button stays looking pressed: a press
+    // on the checked button that started the wait would otherwise release it.
+    if (!vars().OptionsDone) {
+        if (button->isCheckable()) button->setChecked(true);
+        return;
+    }
     const QString key = buttonKey(button);
     frmImage* active = activeImage();
     if (key == "new") {
@@ -52,10 +57,12 @@ void Form1::tbHorzButtonClick(QAction* button)
     } else if (key == "pastenew") {
         pasteNewImage();
     } else if (key == "canvas") {
-        if (active) {
-            active->changeImageSize();
-            active->FitToImage();
-            active->UpdateUndo();
+        // The window may be closed while the dialog waits; the rest is for a window still there.
+        const QPointer<frmImage> image(active);
+        if (image) image->changeImageSize();
+        if (image) {
+            image->FitToImage();
+            image->UpdateUndo();
         }
     }
     button->setChecked(false);

@@ -173,6 +173,7 @@ QMdiSubWindow* Form1::addImageWindow(frmImage* image)
 {
     QMdiSubWindow* sw = mdi_->addSubWindow(image);
     sw->setAttribute(Qt::WA_DeleteOnClose);
+    image->keepSmallestFrame(sw);
     sw->resize(twipsToPixels(frmImage::kOuterWidthTwips),
                twipsToPixels(frmImage::kOuterHeightTwips));
     connect(sw, &QObject::destroyed, this, &Form1::onImageWindowGone, Qt::QueuedConnection);

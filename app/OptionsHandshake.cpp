@@ -1,30 +1,27 @@
 #include "app/OptionsHandshake.h"
 
 #include "app/Variables.h"
+#include "app/WaitUntilDone.h"
 
-#include <QCoreApplication>
+#include <QDialog>
 #include <QPointer>
-#include <QWidget>
 
 namespace morvane
 {
 
-bool OptionsHandshake(QWidget* dialog)
+bool OptionsHandshake(QDialog* dialog, QObject* waiter)
 {
     Variables& v = vars();
     v.OptionsDone = false;
     v.OptionsCancelled = false;
-    QPointer<QWidget> guard(dialog);
+    const QPointer<QDialog> shown(dialog);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
-    while (!v.OptionsDone) {
-        // A dialog destroyed under the wait counts as cancelled.
-        if (!guard) {
-            v.OptionsCancelled = true;
-            break;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (waitUntilDone(dialog, waiter) != WaitEnd::Finished) {
+        // Nobody is left to take the answer: the dialog goes away as on Cancel.
+        if (shown && shown->isVisible()) shown->reject();
+        v.OptionsCancelled = true;
     }
     const bool cancelled = v.OptionsCancelled;
     v.OptionsDone = true;

@@ -50,38 +50,23 @@ FileDialogResult runFileDialog(const FileDialogRequest& r, QFileDialog::AcceptMo
     return result;
 }
 
-} // namespace
-
-PromptService& PromptService::current()
+QMessageBox::StandardButton standardButton(MsgAnswer answer)
 {
-    static QtPromptService qtService;
-    return installed ? *installed : qtService;
+    switch (answer) {
+    case MsgAnswer::Ok:
+        return QMessageBox::Ok;
+    case MsgAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MsgAnswer::Yes:
+        return QMessageBox::Yes;
+    case MsgAnswer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
 }
 
-void PromptService::install(PromptService* service)
-{
-    installed = service;
-}
-
-MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title)
-{
-    return PromptService::current().message(text, buttons, icon, title);
-}
-
-MsgAnswer MsgBoxDetails(const QString& text, const QString& details, MsgButtons buttons,
-                        MsgIcon icon)
-{
-    return PromptService::current().detailedMessage(text, details, buttons, icon, QString());
-}
-
-MsgAnswer QtPromptService::message(const QString& text, MsgButtons buttons, MsgIcon icon,
-                                   const QString& title)
-{
-    return detailedMessage(text, QString(), buttons, icon, title);
-}
-
-MsgAnswer QtPromptService::detailedMessage(const QString& text, const QString& details,
-                                           MsgButtons buttons, MsgIcon icon, const QString& title)
+MsgAnswer runMessageBox(const QString& text, const QString& details, MsgButtons buttons,
+                        MsgIcon icon, const QString& title, std::optional<MsgAnswer> defaultButton)
 {
     QMessageBox box(dialogParent());
     box.setText(text);
@@ -118,6 +103,7 @@ MsgAnswer QtPromptService::detailedMessage(const QString& text, const QString& d
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    if (defaultButton) box.setDefaultButton(standardButton(*defaultButton));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MsgAnswer::Yes;
@@ -128,6 +114,43 @@ MsgAnswer QtPromptService::detailedMessage(const QString& text, const QString& d
     default:
         return MsgAnswer::Cancel;
     }
+}
+
+} // namespace
+
+PromptService& PromptService::current()
+{
+    static QtPromptService qtService;
+    return installed ? *installed : qtService;
+}
+
+void PromptService::install(PromptService* service)
+{
+    installed = service;
+}
+
+MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
+                 std::optional<MsgAnswer> defaultButton)
+{
+    return PromptService::current().message(text, buttons, icon, title, defaultButton);
+}
+
+MsgAnswer MsgBoxDetails(const QString& text, const QString& details, MsgButtons buttons,
+                        MsgIcon icon)
+{
+    return PromptService::current().detailedMessage(text, details, buttons, icon, QString());
+}
+
+MsgAnswer QtPromptService::message(const QString& text, MsgButtons buttons, MsgIcon icon,
+                                   const QString& title, std::optional<MsgAnswer> defaultButton)
+{
+    return runMessageBox(text, QString(), buttons, icon, title, defaultButton);
+}
+
+MsgAnswer QtPromptService::detailedMessage(const QString& text, const QString& details,
+                                           MsgButtons buttons, MsgIcon icon, const QString& title)
+{
+    return runMessageBox(text, details, buttons, icon, title, std::nullopt);
 }
 
 FileDialogResult QtPromptService::openFile(const FileDialogRequest& request)

@@ -35,8 +35,9 @@ class PromptService
 public:
     virtual ~PromptService() = default;
 
+    // defaultButton: the answer Enter gives; empty for the box's usual first button.
     virtual MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon,
-                              const QString& title) = 0;
+                              const QString& title, std::optional<MsgAnswer> defaultButton) = 0;
     // The same with a longer explanation behind the box's details button.
     virtual MsgAnswer detailedMessage(const QString& text, const QString& details,
                                       MsgButtons buttons, MsgIcon icon, const QString& title) = 0;
@@ -54,7 +55,8 @@ public:
 
 // The program's message box: OK button and the application's own title unless told otherwise.
 MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
-                 MsgIcon icon = MsgIcon::None, const QString& title = QString());
+                 MsgIcon icon = MsgIcon::None, const QString& title = QString(),
+                 std::optional<MsgAnswer> defaultButton = std::nullopt);
 // A message box whose text stays short; details, when not empty, tell the user why.
 MsgAnswer MsgBoxDetails(const QString& text, const QString& details,
                         MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
@@ -63,8 +65,8 @@ MsgAnswer MsgBoxDetails(const QString& text, const QString& details,
 class QtPromptService final : public PromptService
 {
 public:
-    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon,
-                      const QString& title) override;
+    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
+                      std::optional<MsgAnswer> defaultButton) override;
     MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
                               MsgIcon icon, const QString& title) override;
     FileDialogResult openFile(const FileDialogRequest& request) override;

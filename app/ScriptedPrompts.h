@@ -16,6 +16,7 @@ struct RecordedMessage {
     MsgButtons buttons;
     MsgIcon icon;
     QString details; // what the box shows behind its details button; empty when none
+    std::optional<MsgAnswer> defaultButton; // empty: the box's usual first button
 };
 
 class ScriptedPrompts final : public PromptService
@@ -45,15 +46,16 @@ public:
         return out;
     }
 
-    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon,
-                      const QString& title) override
+    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon, const QString&,
+                      std::optional<MsgAnswer> defaultButton) override
     {
-        return detailedMessage(text, QString(), buttons, icon, title);
+        messages.append({text, buttons, icon, QString(), defaultButton});
+        return answers.isEmpty() ? defaultAnswer : answers.dequeue();
     }
     MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
                               MsgIcon icon, const QString&) override
     {
-        messages.append({text, buttons, icon, details});
+        messages.append({text, buttons, icon, details, std::nullopt});
         return answers.isEmpty() ? defaultAnswer : answers.dequeue();
     }
     FileDialogResult openFile(const FileDialogRequest& r) override { return file(r); }

@@ -28,6 +28,8 @@ namespace
 QPointer<frmImage> sharedWindow;
 
 constexpr double kScrollBarTwips = 240;
+// Canvas pixels a window always shows beside its scroll bars, however small the picture.
+constexpr int kFewCanvasPixels = 8;
 
 // Scroll-bar fields are 16-bit.
 int clamp16(long long v)
@@ -258,11 +260,11 @@ void frmImage::FitToImage()
     if (!sw || !main) return;
     const double tpp = twipsPerPixel();
     const QSize frame = sw->size() - size();
-    // The frame's inner area: everything below the menu bar.
-    const double innerWidth = pixelsToTwips(main->width());
-    const double innerHeight = pixelsToTwips(main->height() - main->menuWidget()->height());
-    const double maxWidth = innerWidth + pixelsToTwips(main->tbVert->width());
-    const double maxHeight = innerHeight - pixelsToTwips(main->tbHorz->height()) -
+    // From the document area, the area that holds the image windows: the palette's width added,
+    // the toolbar, status bar and bottom panel taken off its height.
+    const QWidget* area = main->mdiArea();
+    const double maxWidth = pixelsToTwips(area->width()) + pixelsToTwips(main->tbVert->width());
+    const double maxHeight = pixelsToTwips(area->height()) - pixelsToTwips(main->tbHorz->height()) -
                              pixelsToTwips(main->StatusBar1->height()) -
                              pixelsToTwips(main->Picture1->parentWidget()->height());
     vars().MaxClientWidth = float(maxWidth);
@@ -277,6 +279,16 @@ void frmImage::FitToImage()
     if (sw->isMinimized() || sw->isMaximized()) return;
     sw->resize(picImage->width() + vbarScroller->width() + frame.width(),
                picImage->height() + hbarScroller->height() + frame.height());
+}
+
+void frmImage::keepSmallestFrame(QMdiSubWindow* frame)
+{
+    // The frame's own hint holds the title bar's icon and buttons side by side; the client
+    // keeps a few canvas pixels beside the scroll bars.
+    const QMargins m = frame->contentsMargins();
+    const int clientWidth = vbarScroller->width() + kFewCanvasPixels + m.left() + m.right();
+    const int clientHeight = hbarScroller->height() + kFewCanvasPixels + m.top() + m.bottom();
+    frame->setMinimumSize(qMax(frame->minimumSizeHint().width(), clientWidth), clientHeight);
 }
 
 void frmImage::closeEvent(QCloseEvent* event)

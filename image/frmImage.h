@@ -74,6 +74,9 @@ public:
     void setCaption(const QString& caption) { setWindowTitle(caption); }
 
     QMdiSubWindow* subWindow() const;
+    // The frame never gets narrower than its title bar's buttons need, nor lower than a few
+    // canvas pixels with the scroll bars.
+    void keepSmallestFrame(QMdiSubWindow* frame);
     // The pointer picture of a key of the cursor list ("pencil", "hand", ...).
     QCursor pointerPicture(const QString& key) const { return cursors_.value(key); }
     bool selectionVisible() const;

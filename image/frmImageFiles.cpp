@@ -250,8 +250,9 @@ void frmImage::mnuSize()
 void frmImage::mnuDeleteFile()
 {
     const QString path = caption();
+    // Enter must not delete a file: No is the default answer.
     if (MsgBox("Okay to delete from hard drive, the file: " + path, MsgButtons::YesNo,
-               MsgIcon::Question) == MsgAnswer::Yes) {
+               MsgIcon::Question, QString(), MsgAnswer::No) == MsgAnswer::Yes) {
         vars().DeletedFilePath = path;
         QFile file(path);
         const QFileInfo info(path);

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 
 namespace morvane
 {
@@ -44,6 +45,23 @@ void tile(QMdiArea* area, bool sideBySide)
             const int y0 = r.height() * i / n, y1 = r.height() * (i + 1) / n;
             sw->setGeometry(0, y0, r.width(), y1 - y0);
         }
+    }
+}
+
+// Each window keeps its size; the next one starts one title bar lower and further right, and
+// the stack starts again at the top-left where a title bar would leave the area.
+void cascade(QMdiArea* area)
+{
+    const QRect r = area->viewport()->rect();
+    QPoint at(0, 0);
+    for (QMdiSubWindow* sw : area->subWindowList()) {
+        if (sw->isMinimized() || !sw->isVisible()) continue;
+        if (sw->isMaximized()) sw->showNormal();
+        // The title bar and the frame above the window's own widget.
+        const int step = qMax(1, sw->widget() ? sw->widget()->y() : 0);
+        if (at.x() > r.width() - step || at.y() > r.height() - step) at = QPoint(0, 0);
+        sw->move(at);
+        at += QPoint(step, step);
     }
 }
 
@@ -132,8 +150,12 @@ void frmImage::arrangeWindows(const QString& how)
     if (!main) return;
     QMdiArea* area = main->mdiArea();
     if (how == "Close All Open Windows") {
+        // Every window is asked; a Cancel keeps only the window it was given for.
+        QList<QPointer<QMdiSubWindow>> windows;
         for (QMdiSubWindow* sw : area->subWindowList())
-            if (!sw->close()) break;
+            windows << sw;
+        for (const QPointer<QMdiSubWindow>& sw : windows)
+            if (sw) sw->close();
         return;
     }
     if (how == "Arrange Icons") {
@@ -141,7 +163,7 @@ void frmImage::arrangeWindows(const QString& how)
         return;
     }
     if (how == "Cascade")
-        area->cascadeSubWindows();
+        cascade(area);
     else
         tile(area, how == "Tile Vertically");
     for (frmImage* image : main->imageWindows())

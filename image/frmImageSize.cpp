@@ -5,13 +5,13 @@
 #include "app/OptionsHandshake.h"
 #include "app/PromptService.h"
 #include "app/Variables.h"
+#include "app/WaitUntilDone.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/frmImage.h"
 #include "image/frmNewOptions.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -66,6 +66,18 @@ bool frmImage::setCanvasSize(long long width, long long height)
     return true;
 }
 
+namespace
+{
+
+// The dialog's two numbers as whole pixels, held within what a size can take.
+QSize typedSize(const frmNewOptions& dlg)
+{
+    return QSize(int(qBound<long long>(0, wholeNumber(dlg.widthNumber()), 1LL << 30)),
+                 int(qBound<long long>(0, wholeNumber(dlg.heightNumber()), 1LL << 30)));
+}
+
+} // namespace
+
 void frmImage::FileNew()
 {
     Variables& v = vars();
@@ -75,31 +87,27 @@ void frmImage::FileNew()
     QPointer<frmImage> image = new frmImage();
     image->picImage->setAutoSize(true);
 
-    frmNewOptions* dlg = frmNewOptions::instance();
+    // This shared window may go while the dialog waits (closing the program closes it); from
+    // here on only the new window and the dialog are used, each checked after every wait.
+    const QPointer<frmNewOptions> dlg = frmNewOptions::instance();
     dlg->Check1->setText(frmNewOptions::kFillCaption);
     dlg->Check1->setChecked(false);
-    if (!OptionsHandshake(dlg) || !image) {
+    if (!OptionsHandshake(dlg, image) || !image || !dlg) {
         delete image.data();
         return;
     }
+    const bool fill = dlg->Check1->isChecked();
+    QSize size = typedSize(*dlg);
     Form1* main = Form1::instance();
-    QMdiSubWindow* sw = main ? main->addImageWindow(image) : nullptr;
-    QSize size(int(qBound<long long>(0, wholeNumber(dlg->widthNumber()), 1LL << 30)),
-               int(qBound<long long>(0, wholeNumber(dlg->heightNumber()), 1LL << 30)));
-    if (dlg->Check1->isChecked()) {
-        if (sw) sw->setWindowState(Qt::WindowMaximized);
-        QCoreApplication::processEvents();
-        size = image->fillSize();
-    } else if (sw) {
-        sw->setWindowState(Qt::WindowNoState);
-        QCoreApplication::processEvents();
-    }
+    const QPointer<QMdiSubWindow> sw = main ? main->addImageWindow(image) : nullptr;
+    if (sw) sw->setWindowState(fill ? Qt::WindowMaximized : Qt::WindowNoState);
+    if (letEventsRun(image) && fill) size = image->fillSize();
     if (!image || !image->setCanvasSize(size.width(), size.height())) {
         if (image) {
             image->setParent(nullptr);
-            delete sw;
             delete image.data();
         }
+        delete sw.data();
         return;
     }
     image->picImage->surface().Cls();
@@ -108,26 +116,27 @@ void frmImage::FileNew()
         sw->show();
     else
         image->show();
-    if (main) main->mdiArea()->setActiveSubWindow(sw);
+    if (main && sw) main->mdiArea()->setActiveSubWindow(sw);
     image->UpdateUndo();
     closeShared();
 }
 
 void frmImage::changeImageSize()
 {
-    frmNewOptions* dlg = frmNewOptions::instance();
-    if (!OptionsHandshake(dlg)) return;
-    QMdiSubWindow* sw = subWindow();
-    QSize size(int(qBound<long long>(0, wholeNumber(dlg->widthNumber()), 1LL << 30)),
-               int(qBound<long long>(0, wholeNumber(dlg->heightNumber()), 1LL << 30)));
-    if (dlg->Check1->isChecked()) {
-        if (sw) sw->showMaximized();
-        QCoreApplication::processEvents();
-        size = fillSize();
-    } else {
-        if (sw) sw->showNormal();
-        QCoreApplication::processEvents();
+    const QPointer<frmNewOptions> dlg = frmNewOptions::instance();
+    if (!OptionsHandshake(dlg, this) || !dlg) return;
+    const QPointer<frmImage> self(this);
+    const bool fill = dlg->Check1->isChecked();
+    QSize size = typedSize(*dlg);
+    if (QMdiSubWindow* sw = subWindow()) {
+        if (fill)
+            sw->showMaximized();
+        else
+            sw->showNormal();
     }
+    // A window closed while events ran ends the command with nothing changed.
+    if (!letEventsRun(self)) return;
+    if (fill) size = fillSize();
     if (!setCanvasSize(size.width(), size.height())) return;
     dirty_ = true;
     picImage->update();
@@ -138,15 +147,16 @@ void frmImage::mnuResizeImage()
     const QSize canvas = picImage->surface().size();
     vars().AspectRatio = float(double(canvas.width()) / double(canvas.height()));
     picImage->setAutoSize(true);
-    QCoreApplication::processEvents();
+    if (!letEventsRun(this)) return;
 
-    frmNewOptions* dlg = frmNewOptions::instance();
+    const QPointer<frmNewOptions> dlg = frmNewOptions::instance();
     dlg->Check1->setText(frmNewOptions::kAspectCaption);
     dlg->txtWidth->setText(QString::number(canvas.width()));
     dlg->txtHeight->setText(QString::number(canvas.height()));
     dlg->Check1->setChecked(true);
     dlg->setAspectSides(canvas.width(), canvas.height());
-    if (!OptionsHandshake(dlg)) return;
+    // Returns false, the dialog put away, when this window closed under the wait.
+    if (!OptionsHandshake(dlg, this) || !dlg) return;
     const long long width = wholeNumber(dlg->widthNumber());
     const long long height = wholeNumber(dlg->heightNumber());
     if (!canHoldPicture(width, height)) return;

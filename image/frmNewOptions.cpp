@@ -186,7 +186,10 @@ void frmNewOptions::finish(bool cancelled)
     v.OptionsDone = true;
     if (cancelled) v.OptionsCancelled = true;
     Check1->setText(kFillCaption);
+    // The waiting caller listens for this; hiding alone says nothing.
+    setResult(cancelled ? Rejected : Accepted);
     hide();
+    emit finished(result());
 }
 
 void frmNewOptions::closeEvent(QCloseEvent* event)

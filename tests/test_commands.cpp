@@ -51,6 +51,8 @@ private slots:
     void pasteNewWithPicture();
     void newButtonOpensWindow();
     void waitingDialogBlocksCommands();
+    void startingButtonStaysPressed_data();
+    void startingButtonStaysPressed();
     void canvasCancelStillRecords();
 };
 
@@ -152,6 +154,39 @@ void TestCommands::waitingDialogBlocksCommands()
     QVERIFY(checked); // left looking pressed
     QVERIFY(vars().OptionsDone);
     QCOMPARE(app.main->imageWindows().size(), 1);
+}
+
+void TestCommands::startingButtonStaysPressed_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("canvas") << "canvas";
+    QTest::newRow("new") << "new";
+}
+
+// Pressing the button that started the wait again does nothing and leaves it looking pressed;
+// the command releases it when it ends.
+void TestCommands::startingButtonStaysPressed()
+{
+    QFETCH(QString, key);
+    AppFixture app;
+    frmImage* w = app.newImage(40, 30);
+    w->UpdateUndo();
+    bool pressedBefore = false;
+    bool pressedAfter = false;
+    whenShown(frmNewOptions::instance(), [&] {
+        pressedBefore = app.command(key)->isChecked();
+        click(app, key);
+        pressedAfter = app.command(key)->isChecked();
+        QTest::mouseClick(frmNewOptions::instance()->PushButton2, Qt::LeftButton);
+    });
+    click(app, key);
+    QVERIFY(pressedBefore);
+    QVERIFY(pressedAfter);
+    QVERIFY(!app.command(key)->isChecked());
+    QVERIFY(vars().OptionsDone);
+    QCOMPARE(app.main->imageWindows().size(), 1);
+    // One command ran: a cancelled "canvas" records one step, a cancelled "new" none.
+    QCOMPARE(w->undoCount(), key == "canvas" ? 2 : 1);
 }
 
 void TestCommands::canvasCancelStillRecords()

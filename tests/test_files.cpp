@@ -7,8 +7,11 @@
 #include "support/GifBuilder.h"
 
 #include <QDirIterator>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTimer>
 
 using namespace morvane;
 using namespace morvane::test;
@@ -35,6 +38,7 @@ private slots:
     void deleteFile_data();
     void deleteFile();
     void deleteFileMenuEnabling();
+    void deleteQuestionEnterKeepsFile();
     void commandLine();
     void commandLineFailureLeavesDialog();
     void corpusThroughOpen();
@@ -414,6 +418,7 @@ void TestFiles::deleteFile()
     const QStringList texts = app.prompts.texts();
     QCOMPARE(texts.first(), "Okay to delete from hard drive, the file: " + path);
     QCOMPARE(app.prompts.messages.first().buttons, MsgButtons::YesNo);
+    QCOMPARE(app.prompts.messages.first().defaultButton, std::optional(MsgAnswer::No));
     if (message.isEmpty())
         QCOMPARE(texts.size(), 1);
     else
@@ -435,6 +440,31 @@ void TestFiles::deleteFileMenuEnabling()
         emit qobject_cast<QMenu*>(del->parent())->aboutToShow();
         QCOMPARE(del->isEnabled(), enabled);
     }
+}
+
+// The real message box: Enter on the delete question answers No, and the file stays.
+void TestFiles::deleteQuestionEnterKeepsFile()
+{
+    AppFixture app;
+    const QString path = app.home.filePath("kept.bmp");
+    writeFile(path, "x");
+    frmImage* w = windowWithPicture(app, cubePicture(8, 8), path);
+    PromptService::install(nullptr); // Qt's own dialogs from here
+    QString defaultText;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        answer.stop();
+        if (box->defaultButton()) defaultText = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    fileMenuItem(w, "mnuDeleteFile")->trigger();
+    PromptService::install(&app.prompts);
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(defaultText.remove('&'), QString("No"));
 }
 
 void TestFiles::commandLine()

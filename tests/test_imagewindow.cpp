@@ -1,12 +1,16 @@
 // The image window as a document: viewport layout, scroll ranges, fitting, arrangement, the
 // close check and the marching outline.
 
+#include "app/ColorPanel.h"
 #include "image/Twips.h"
 #include "support/AppFixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 
 using namespace morvane;
@@ -42,10 +46,18 @@ private slots:
     void fitToImage();
     void fitToImageMaximizesLargePicture();
     void fitToImageLeavesMaximizedWindow();
+    void fitToImageMeasuresDocumentArea_data();
+    void fitToImageMeasuresDocumentArea();
+    void smallestWindowKeepsTitleBar_data();
+    void smallestWindowKeepsTitleBar();
     void closeCheck_data();
     void closeCheck();
     void arrangementMovesCanvases();
     void closeAllLeavesMainWindow();
+    void closeAllAsksEveryWindow_data();
+    void closeAllAsksEveryWindow();
+    void cascadeKeepsSizes_data();
+    void cascadeKeepsSizes();
     void marchingOutline();
 };
 
@@ -185,6 +197,94 @@ void TestImageWindow::fitToImageLeavesMaximizedWindow()
     QVERIFY(app.prompts.messages.isEmpty());
 }
 
+void TestImageWindow::fitToImageMeasuresDocumentArea_data()
+{
+    QTest::addColumn<int>("spareHeight"); // pixels between the needed height and the limit
+    QTest::addColumn<int>("spareWidth");
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("height at the limit") << 0 << 50 << true;
+    QTest::newRow("height one below") << 1 << 50 << false;
+    QTest::newRow("width at the limit") << 50 << 0 << true;
+    QTest::newRow("width one below") << 50 << 1 << false;
+}
+
+// The limits come from the document area (the area that holds the image windows): its width
+// plus the palette's, its height less the toolbar, the status bar and the bottom panel.
+void TestImageWindow::fitToImageMeasuresDocumentArea()
+{
+    QFETCH(int, spareHeight);
+    QFETCH(int, spareWidth);
+    QFETCH(bool, maximized);
+    AppFixture app;
+    Form1* main = app.main.get();
+    const QSize area = main->mdiArea()->size();
+    const int maxWidth = area.width() + main->tbVert->width();
+    const int maxHeight = area.height() - main->tbHorz->height() - main->StatusBar1->height() -
+                          main->Picture1->parentWidget()->height();
+    frmImage* w = app.newImage(10, 10);
+    const int width = maxWidth - w->vbarScroller->width() - spareWidth;
+    const int height = maxHeight - w->hbarScroller->height() - spareHeight;
+    QVERIFY(width > 0 && height > 0);
+    w->picImage->surface().resize(width, height);
+    w->FitToImage();
+    QCoreApplication::processEvents();
+    QCOMPARE(vars().MaxClientWidth.toDouble(), pixelsToTwips(maxWidth));
+    QCOMPARE(vars().MaxClientHeight.toDouble(), pixelsToTwips(maxHeight));
+    QCOMPARE(w->subWindow()->isMaximized(), maximized);
+    if (!maximized) QCOMPARE(w->size(), QSize(maxWidth - spareWidth, maxHeight - spareHeight));
+}
+
+void TestImageWindow::smallestWindowKeepsTitleBar_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::newRow("1 x 1") << QSize(1, 1);
+    QTest::newRow("1 x 300") << QSize(1, 300);
+    QTest::newRow("300 x 1") << QSize(300, 1);
+}
+
+// However small the picture, the fitted window shows its title bar's icon and buttons apart
+// and a few pixels of canvas beside the scroll bars.
+void TestImageWindow::smallestWindowKeepsTitleBar()
+{
+    QFETCH(QSize, canvas);
+    AppFixture app;
+    frmImage* w = app.newImage(canvas.width(), canvas.height());
+    w->FitToImage();
+    QCoreApplication::processEvents();
+    QMdiSubWindow* sw = w->subWindow();
+    QVERIFY(!sw->isMaximized());
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sw);
+    bar.titleBarFlags = sw->windowFlags();
+    bar.titleBarState = sw->windowState();
+    bar.subControls = QStyle::SC_All;
+    bar.rect = QRect(0, 0, sw->width(), w->y());
+    QStyle* style = sw->style();
+    const QRect icon =
+        style->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarSysMenu, sw);
+    int buttons = 0;
+    for (QStyle::SubControl button : {QStyle::SC_TitleBarMinButton, QStyle::SC_TitleBarMaxButton,
+                                      QStyle::SC_TitleBarCloseButton}) {
+        const QRect r = style->subControlRect(QStyle::CC_TitleBar, &bar, button, sw);
+        if (!r.isValid()) continue;
+        ++buttons;
+        QVERIFY2(!r.intersects(icon), qPrintable(QString("button %1").arg(int(button))));
+        QVERIFY(r.left() >= 0 && r.right() < sw->width());
+    }
+    QVERIFY(buttons > 0);
+    QVERIFY(w->picHolder->width() >= 4 && w->picHolder->height() >= 4);
+    // Minimized, the window is a title bar only; restored, it has its size and limit again.
+    const QSize normal = sw->size();
+    const QSize smallest = sw->minimumSize();
+    sw->showMinimized();
+    QCoreApplication::processEvents();
+    QVERIFY(sw->height() < smallest.height());
+    sw->showNormal();
+    QCoreApplication::processEvents();
+    QCOMPARE(sw->size(), normal);
+    QCOMPARE(sw->minimumSize(), smallest);
+}
+
 void TestImageWindow::closeCheck_data()
 {
     QTest::addColumn<bool>("dirty");
@@ -257,6 +357,72 @@ void TestImageWindow::closeAllLeavesMainWindow()
     b->findChild<QAction*>("mnuCloseAllOpenWindows")->trigger();
     QTRY_VERIFY(app.main->imageWindows().isEmpty());
     QVERIFY(app.main->isVisible());
+}
+
+void TestImageWindow::closeAllAsksEveryWindow_data()
+{
+    QTest::addColumn<int>("cancelled"); // the window whose question is answered Cancel
+    QTest::newRow("first") << 0;
+    QTest::newRow("middle") << 1;
+    QTest::newRow("last") << 2;
+}
+
+// Every changed window is asked, each on its own; a Cancel keeps only its own window.
+void TestImageWindow::closeAllAsksEveryWindow()
+{
+    QFETCH(int, cancelled);
+    AppFixture app;
+    QList<QPointer<frmImage>> windows;
+    QStringList questions;
+    for (int i = 1; i <= 3; ++i) {
+        frmImage* w = app.newImage(30, 30, QString("Image %1").arg(i));
+        w->setDirty();
+        windows << w;
+        questions << QString("Do you wish to save changes to: Image %1").arg(i);
+        app.prompts.answers.enqueue(i - 1 == cancelled ? MsgAnswer::Cancel : MsgAnswer::No);
+    }
+    windows.at(1)->findChild<QAction*>("mnuCloseAllOpenWindows")->trigger();
+    QCOMPARE(app.prompts.texts(), questions);
+    QTRY_COMPARE(app.main->imageWindows().size(), 1);
+    QVERIFY(windows.at(cancelled));
+    QCOMPARE(windows.at(cancelled)->caption(), QString("Image %1").arg(cancelled + 1));
+    QVERIFY(app.main->isVisible());
+}
+
+void TestImageWindow::cascadeKeepsSizes_data()
+{
+    QTest::addColumn<bool>("firstMaximized");
+    QTest::newRow("normal windows") << false;
+    QTest::newRow("one maximized") << true;
+}
+
+// Cascade places the windows one title bar apart and leaves each at its own size (a maximized
+// one at the size it had before).
+void TestImageWindow::cascadeKeepsSizes()
+{
+    QFETCH(bool, firstMaximized);
+    AppFixture app;
+    const QList<QSize> sizes = {QSize(260, 180), QSize(200, 240), QSize(320, 150)};
+    QList<QMdiSubWindow*> frames;
+    for (int i = 0; i < sizes.size(); ++i) {
+        frmImage* w = app.newImage(40, 40, QString("Image %1").arg(i + 1));
+        w->subWindow()->resize(sizes.at(i));
+        w->subWindow()->move(100 - 30 * i, 20 * i);
+        frames << w->subWindow();
+    }
+    if (firstMaximized) frames.first()->showMaximized();
+    QCoreApplication::processEvents();
+    frames.last()->widget()->findChild<QAction*>("mnuCascade")->trigger();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < frames.size(); ++i) {
+        QVERIFY(!frames.at(i)->isMaximized());
+        QCOMPARE(frames.at(i)->size(), sizes.at(i));
+    }
+    QCOMPARE(frames.first()->pos(), QPoint(0, 0));
+    const int step = frames.first()->widget()->y();
+    QVERIFY(step > 0);
+    QCOMPARE(frames.at(1)->pos(), QPoint(step, step));
+    QCOMPARE(frames.at(2)->pos(), QPoint(2 * step, 2 * step));
 }
 
 void TestImageWindow::marchingOutline()

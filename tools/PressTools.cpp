@@ -4,6 +4,7 @@
 #include "app/Form1.h"
 #include "app/PromptService.h"
 #include "app/Variables.h"
+#include "app/WaitUntilDone.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "tools/CanvasEngine.h"
@@ -45,6 +46,9 @@ void tooLarge(QSize size)
                .arg(size.width())
                .arg(size.height()));
 }
+
+// Text presses waiting for the Draw Text dialog at this moment.
+int textWaits = 0;
 
 // The hourglass for the life of a handler, whichever way it ends.
 struct BusyPointer {
@@ -95,24 +99,29 @@ void textPress(frmImage& window, double x, double y)
     ToolStateRecord& t = vars().ToolState;
     t.TextWaiting = true;
     t.TextCancelled = false;
-    frmText* dlg = frmText::instance();
+    const QPointer<frmText> dialog(frmText::instance());
     Form1* main = Form1::instance();
-    if (main) dlg->setTextColor(toQColor(main->Picture1->mseFore->backColor()));
-    QPointer<frmImage> alive(&window);
-    QPointer<frmText> dialog(dlg);
-    dlg->show();
-    dlg->raise();
-    dlg->activateWindow();
-    while (vars().ToolState.TextWaiting) {
-        // A dialog destroyed under the wait counts as cancelled.
-        if (!dialog) {
-            t.TextCancelled = true;
-            t.TextWaiting = false;
-            break;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (main) dialog->setTextColor(toQColor(main->Picture1->mseFore->backColor()));
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    ++textWaits;
+    const WaitEnd end = waitUntilDone(dialog, &window);
+    --textWaits;
+    if (end == WaitEnd::WindowGone) {
+        // The dialog stays for other presses still waiting for it; with none left, an unanswered
+        // dialog goes away as on Cancel.
+        if (textWaits == 0 && dialog && dialog->isVisible()) dialog->reject();
+        return;
     }
-    if (vars().ToolState.TextCancelled || !alive || !dialog) return;
+    if (end != WaitEnd::Finished) {
+        // Gone or never answered: Cancel.
+        if (dialog && dialog->isVisible()) dialog->reject();
+        t.TextCancelled = true;
+        t.TextWaiting = false;
+        return;
+    }
+    if (t.TextCancelled) return;
     DrawingSurface& canvas = window.picImage->surface();
     canvas.setFont(withFontFace(canvas.font(), dialog->Text1->font()));
     main = Form1::instance();

@@ -89,7 +89,7 @@ QColor frmText::textColor() const
 void frmText::okClicked()
 {
     vars().ToolState.TextWaiting = false;
-    hide();
+    finishWith(Accepted);
 }
 
 void frmText::cancelClicked()
@@ -97,7 +97,15 @@ void frmText::cancelClicked()
     ToolStateRecord& t = vars().ToolState;
     t.TextCancelled = true;
     t.TextWaiting = false;
+    finishWith(Rejected);
+}
+
+void frmText::finishWith(int result)
+{
+    // Every press waiting for the dialog listens for this; hiding alone says nothing.
+    setResult(result);
     hide();
+    emit finished(result);
 }
 
 void frmText::changeFontClicked()

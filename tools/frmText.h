@@ -1,6 +1,6 @@
 #pragma once
 // The Draw Text dialog: the text tool's text, previewed in its font and the fore colour. It is
-// shown without blocking while the text press waits on TextWaiting, and hidden, not destroyed,
+// shown without blocking while the text press waits for it, and hidden, not destroyed,
 // after Ok or Cancel, so its text and font carry over to the next use.
 
 #include <QDialog>
@@ -39,6 +39,7 @@ protected:
 
 private:
     explicit frmText(QWidget* parent = nullptr);
+    void finishWith(int result);
 };
 
 } // namespace morvane

@@ -1,0 +1,26 @@
+#pragma once
+// Waiting for a dialog shown without blocking. A local event loop runs until the dialog finishes
+// (emits QDialog::finished), the dialog is destroyed, or the window that waits for it is
+// destroyed; the caller learns which, so it never reads a dialog or a window that has gone.
+
+class QDialog;
+class QObject;
+
+namespace morvane
+{
+
+enum class WaitEnd {
+    Finished,    // the dialog finished (Ok or Cancel) and both it and the waiter still exist
+    DialogGone,  // the dialog was destroyed under the wait
+    WindowGone,  // the window that waits was destroyed under the wait
+    Interrupted, // the application is quitting: its event loops were told to stop
+};
+
+// Waits for a dialog that is already shown. `waiter` (may be null) is the window the caller
+// works on.
+WaitEnd waitUntilDone(QDialog* dialog, QObject* waiter);
+
+// Lets pending events run once; false when `window` was destroyed meanwhile.
+bool letEventsRun(QObject* window);
+
+} // namespace morvane

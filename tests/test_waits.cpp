@@ -1,0 +1,346 @@
+// Windows closed while a command waits for a dialog shown without blocking: the options dialog
+// (new picture, canvas size, picture resize) and the Draw Text dialog. The command ends with
+// nothing changed, and nothing that went away under the wait is touched afterwards (the
+// sanitizer build reports any such use).
+
+#include "app/ColorPanel.h"
+#include "image/frmNewOptions.h"
+#include "support/AppFixture.h"
+#include "support/OnShow.h"
+#include "tools/frmText.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+using namespace morvane;
+using morvane::test::AppFixture;
+using morvane::test::whenShown;
+
+namespace
+{
+
+QAction* menuItem(QWidget* owner, const char* name)
+{
+    return owner->findChild<QAction*>(name);
+}
+
+// An item of the main window's own "&File" menu (image windows have items of the same names).
+QAction* mainMenuItem(AppFixture& app, const char* name)
+{
+    return app.main->findChild<QMenu*>("mnuFile", Qt::FindDirectChildrenOnly)
+        ->findChild<QAction*>(name);
+}
+
+// A left click on a canvas whose window may be gone once the press returns.
+void clickCanvas(frmImage* w, QPoint p)
+{
+    QPointer<QWidget> canvas(w->picImage);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, p);
+    if (canvas) QTest::mouseRelease(canvas, Qt::LeftButton, {}, p);
+}
+
+int inkPixels(const frmImage* w, Rgb24 ink)
+{
+    const DrawingSurface& s = w->picImage->surface();
+    int n = 0;
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            n += s.Point(x, y) == ink ? 1 : 0;
+    return n;
+}
+
+void click(AppFixture& app, const QString& key)
+{
+    QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command(key)), Qt::LeftButton);
+}
+
+// Starts a command that waits for the options dialog.
+void startOptionsCommand(AppFixture& app, frmImage* w, const QString& command)
+{
+    if (command == "resize menu")
+        menuItem(w, "mnuResizeImage")->trigger();
+    else if (command == "canvas button")
+        click(app, "canvas");
+    else if (command == "new button")
+        click(app, "new");
+    else if (command == "main New")
+        mainMenuItem(app, "mnuNew")->trigger();
+    else if (command == "image New")
+        menuItem(w, "mnuNew")->trigger();
+}
+
+// Presses Ok on the options dialog a little later, as the user would after closing a window,
+// if the dialog still shows then.
+struct LateOk {
+    bool ran = false;
+    bool dialogShown = false;
+    void schedule()
+    {
+        QTimer::singleShot(30, [this] {
+            QPointer<frmNewOptions> dlg = frmNewOptions::instance();
+            dialogShown = dlg->isVisible();
+            if (dialogShown) QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+            ran = true;
+        });
+    }
+};
+
+} // namespace
+
+class TestWaits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { frmNewOptions::destroyInstance(); }
+    void imageWindowClosedDuringOptions_data();
+    void imageWindowClosedDuringOptions();
+    void programClosedDuringOptions_data();
+    void programClosedDuringOptions();
+    void imageWindowClosedDuringText();
+    void otherPressKeepsTextAfterClose();
+    void programClosedDuringText();
+    void windowClosedDuringGifWrite_data();
+    void windowClosedDuringGifWrite();
+};
+
+void TestWaits::imageWindowClosedDuringOptions_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("changed"); // the window has changes: its close asks, answered No
+    QTest::newRow("Resize Image") << "resize menu" << false;
+    QTest::newRow("Resize Image, changed window") << "resize menu" << true;
+    QTest::newRow("canvas button") << "canvas button" << false;
+    QTest::newRow("canvas button, changed window") << "canvas button" << true;
+}
+
+// The user closes the picture's window with its close box while the dialog waits, then would
+// press Ok: the command ends, the dialog goes away as on Cancel, and the window is not touched.
+void TestWaits::imageWindowClosedDuringOptions()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, changed);
+    AppFixture app;
+    frmImage* w = app.newImage(64, 48);
+    w->UpdateUndo();
+    if (changed) w->setDirty();
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    QPointer<QMdiSubWindow> sw = w->subWindow();
+    LateOk ok;
+    whenShown(frmNewOptions::instance(), [&] {
+        sw->close();
+        ok.schedule();
+    });
+    startOptionsCommand(app, w, command);
+    QTRY_VERIFY(ok.ran);
+    QVERIFY(sw.isNull());
+    QVERIFY(!ok.dialogShown); // the wait ended with the window, not with Ok
+    QVERIFY(app.main->imageWindows().isEmpty());
+    QVERIFY(vars().OptionsDone);
+    QVERIFY(vars().OptionsCancelled);
+    QCOMPARE(frmNewOptions::instance()->Check1->text(), frmNewOptions::kFillCaption);
+    QVERIFY(!app.command("canvas")->isChecked());
+    QCOMPARE(app.prompts.messages.size(), changed ? 1 : 0);
+}
+
+void TestWaits::programClosedDuringOptions_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("closing"); // "Exit", "close box", "image Exit"
+    QTest::addColumn<bool>("imageWindow");
+    QTest::addColumn<MsgAnswer>("answer"); // to a changed image window's save question
+    QTest::newRow("File New, Exit") << "main New"
+                                    << "Exit" << false << MsgAnswer::No;
+    QTest::newRow("File New, close box") << "main New"
+                                         << "close box" << false << MsgAnswer::No;
+    QTest::newRow("new button, Exit") << "new button"
+                                      << "Exit" << false << MsgAnswer::No;
+    QTest::newRow("new button, close box") << "new button"
+                                           << "close box" << true << MsgAnswer::No;
+    QTest::newRow("image window's New, its Exit") << "image New"
+                                                  << "image Exit" << true << MsgAnswer::No;
+    QTest::newRow("Resize Image, close box") << "resize menu"
+                                             << "close box" << true << MsgAnswer::No;
+    QTest::newRow("canvas button, close box") << "canvas button"
+                                              << "close box" << true << MsgAnswer::No;
+    // The program stays, but the dialog has gone: the wait still ends as a Cancel.
+    QTest::newRow("new button, close box, Cancel") << "new button"
+                                                   << "close box" << true << MsgAnswer::Cancel;
+    QTest::newRow("Resize Image, close box, Cancel") << "resize menu"
+                                                     << "close box" << true << MsgAnswer::Cancel;
+}
+
+// The user quits while the dialog waits: closing the program destroys the dialog, and a dialog
+// destroyed under the wait counts as Cancel; no window is made or changed.
+void TestWaits::programClosedDuringOptions()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, closing);
+    QFETCH(bool, imageWindow);
+    QFETCH(MsgAnswer, answer);
+    AppFixture app;
+    QPointer<frmImage> w = imageWindow ? app.newImage(64, 48) : nullptr;
+    if (w) {
+        w->UpdateUndo();
+        w->setDirty();
+        app.prompts.answers.enqueue(answer);
+    }
+    const int windowsBefore = int(app.main->imageWindows().size());
+    QPointer<frmNewOptions> dlg = frmNewOptions::instance();
+    LateOk ok;
+    QObject scope;
+    // Closing destroys the dialog, and the script's holder with it: the script only sets the
+    // quitting off.
+    whenShown(dlg, [&] {
+        QTimer::singleShot(0, &scope, [&] {
+            if (closing == "Exit")
+                mainMenuItem(app, "mnuExit")->trigger();
+            else if (closing == "image Exit")
+                menuItem(w, "mnuExit")->trigger();
+            else
+                app.main->close();
+            ok.schedule();
+        });
+    });
+    startOptionsCommand(app, w, command);
+    QTRY_VERIFY(ok.ran);
+    QVERIFY(dlg.isNull());
+    QVERIFY(vars().OptionsDone);
+    QVERIFY(vars().OptionsCancelled);
+    const bool stays = answer == MsgAnswer::Cancel;
+    QCOMPARE(app.main->isVisible(), stays);
+    QTRY_COMPARE(int(app.main->imageWindows().size()), stays ? windowsBefore : 0);
+    if (stays) {
+        QVERIFY(w);
+        QCOMPARE(w->picImage->size(), QSize(64, 48));
+        QVERIFY(!w->isMagnified());
+    }
+}
+
+// The text tool's press waits for the Draw Text dialog; closing the window it was pressed on
+// ends the press at once, with the dialog put away as on Cancel.
+void TestWaits::imageWindowClosedDuringText()
+{
+    AppFixture app;
+    frmImage* w = app.newImage(80, 40);
+    w->UpdateUndo();
+    QPointer<QMdiSubWindow> sw = w->subWindow();
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("text")), Qt::LeftButton);
+    bool fallback = false;
+    QObject scope;
+    whenShown(frmText::instance(), [&] {
+        sw->close();
+        // Never hang: a wait that outlives its window is ended here, and the test fails.
+        QTimer::singleShot(3000, &scope, [&] {
+            if (!frmText::instance()->isVisible()) return;
+            fallback = true;
+            QTest::mouseClick(frmText::instance()->PushButton10, Qt::LeftButton);
+        });
+    });
+    QElapsedTimer clock;
+    clock.start();
+    clickCanvas(w, QPoint(5, 5));
+    QVERIFY(clock.elapsed() < 2500);
+    QVERIFY(!fallback);
+    QVERIFY(sw.isNull());
+    QVERIFY(!frmText::instance()->isVisible());
+    QVERIFY(!vars().ToolState.TextWaiting);
+    QVERIFY(vars().ToolState.TextCancelled);
+}
+
+// Two presses wait for one dialog; the first press's window closes. The dialog stays for the
+// second press, whose Ok still prints its text.
+void TestWaits::otherPressKeepsTextAfterClose()
+{
+    AppFixture app;
+    frmImage* a = app.newImage(80, 40, "Image 1");
+    a->UpdateUndo();
+    frmImage* b = app.newImage(80, 40, "Image 2");
+    b->UpdateUndo();
+    app.main->Picture1->mseFore->setBackColor(0);
+    QPointer<QMdiSubWindow> swA = a->subWindow();
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("text")), Qt::LeftButton);
+    bool shownAfterClose = false;
+    whenShown(frmText::instance(), [&] {
+        frmText* dlg = frmText::instance();
+        dlg->Text1->setPlainText("HH");
+        QTimer::singleShot(0, [&] { swA->close(); });
+        QTimer::singleShot(50, [&, dlg] {
+            shownAfterClose = dlg->isVisible();
+            QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+        });
+        clickCanvas(b, QPoint(5, 5)); // waits too
+    });
+    clickCanvas(a, QPoint(5, 5));
+    QTRY_VERIFY(swA.isNull());
+    QVERIFY(shownAfterClose);
+    QVERIFY(!vars().ToolState.TextWaiting);
+    QVERIFY(!vars().ToolState.TextCancelled);
+    QCOMPARE(b->undoCount(), 2);
+    QVERIFY(b->isDirty());
+    QVERIFY(inkPixels(b, 0) > 0);
+}
+
+// Quitting while the text press waits: the dialog's Cancel ends the press, nothing is drawn.
+void TestWaits::programClosedDuringText()
+{
+    AppFixture app;
+    QPointer<frmImage> w = app.newImage(80, 40);
+    w->UpdateUndo();
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("text")), Qt::LeftButton);
+    whenShown(frmText::instance(), [&] { app.main->close(); });
+    clickCanvas(w, QPoint(5, 5));
+    QVERIFY(!app.main->isVisible());
+    QVERIFY(!frmText::instance()->isVisible());
+    QVERIFY(vars().ToolState.TextCancelled);
+    if (w) QCOMPARE(inkPixels(w, 0), 0);
+    QTRY_VERIFY(w.isNull());
+}
+
+void TestWaits::windowClosedDuringGifWrite_data()
+{
+    QTest::addColumn<bool>("program"); // the program closed, or only the window
+    QTest::newRow("close box") << false;
+    QTest::newRow("program closed") << true;
+}
+
+// The GIF writer lets events run while it works: a window closed then is gone when the writer
+// returns, and nothing of it is touched; the file is still written whole.
+void TestWaits::windowClosedDuringGifWrite()
+{
+    QFETCH(bool, program);
+    AppFixture app;
+    QPointer<frmImage> w = app.newImage(64, 400);
+    w->UpdateUndo();
+    const QString path = app.home.filePath("closing.gif");
+    QObject scope;
+    bool closedWhileWriting = false;
+    int looks = 0;
+    std::function<void()> look = [&] {
+        // The canvas is disabled while its picture is written.
+        if (w && w->picImage->isEnabled() && ++looks < 1000) {
+            QTimer::singleShot(0, &scope, look);
+            return;
+        }
+        closedWhileWriting = w && !w->picImage->isEnabled();
+        if (program)
+            app.main->close();
+        else if (w)
+            w->subWindow()->close();
+    };
+    QTimer::singleShot(0, &scope, look);
+    app.prompts.fileAnswers.enqueue({true, path, 3});
+    w->FileSaveAs();
+    QVERIFY(closedWhileWriting);
+    QVERIFY(w.isNull()); // gone before the save returned
+    QVERIFY(app.prompts.messages.isEmpty());
+    const QImage written(path);
+    QCOMPARE(written.size(), QSize(64, 400));
+}
+
+QTEST_MAIN(TestWaits)
+#include "test_waits.moc"
