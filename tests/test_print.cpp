@@ -50,12 +50,19 @@ public:
     std::function<void()> beforeMessage;
     bool waitCursorDuringMessage = false;
 
-    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon,
-                      const QString& title) override
+    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
+                      std::optional<MsgAnswer> defaultButton) override
     {
         waitCursorDuringMessage = QApplication::overrideCursor() != nullptr;
         if (beforeMessage) beforeMessage();
-        return inner_.message(text, buttons, icon, title);
+        return inner_.message(text, buttons, icon, title, defaultButton);
+    }
+    MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
+                              MsgIcon icon, const QString& title) override
+    {
+        waitCursorDuringMessage = QApplication::overrideCursor() != nullptr;
+        if (beforeMessage) beforeMessage();
+        return inner_.detailedMessage(text, details, buttons, icon, title);
     }
     FileDialogResult openFile(const FileDialogRequest& r) override { return inner_.openFile(r); }
     FileDialogResult saveFile(const FileDialogRequest& r) override { return inner_.saveFile(r); }
