@@ -75,17 +75,21 @@ void startOptionsCommand(AppFixture& app, frmImage* w, const QString& command)
 }
 
 // Presses Ok on the options dialog a little later, as the user would after closing a window,
-// if the dialog still shows then.
+// if the dialog still shows then. Given a window being closed, it waits until that window is
+// gone and the wait has had its turn to end, so a slow machine cannot press Ok first.
 struct LateOk {
     bool ran = false;
     bool dialogShown = false;
-    void schedule()
+    void schedule(QPointer<QObject> closing = {})
     {
-        QTimer::singleShot(30, [this] {
-            QPointer<frmNewOptions> dlg = frmNewOptions::instance();
-            dialogShown = dlg->isVisible();
-            if (dialogShown) QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
-            ran = true;
+        QTimer::singleShot(30, [this, closing] {
+            if (closing) return schedule(closing);
+            QTimer::singleShot(0, [this] {
+                QPointer<frmNewOptions> dlg = frmNewOptions::instance();
+                dialogShown = dlg->isVisible();
+                if (dialogShown) QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+                ran = true;
+            });
         });
     }
 };
@@ -133,7 +137,7 @@ void TestWaits::imageWindowClosedDuringOptions()
     LateOk ok;
     whenShown(frmNewOptions::instance(), [&] {
         sw->close();
-        ok.schedule();
+        ok.schedule(sw.data());
     });
     startOptionsCommand(app, w, command);
     QTRY_VERIFY(ok.ran);
