@@ -240,6 +240,7 @@ void Form1::closeSecondaryWindows()
     frmImage::closeShared();
     frmNewOptions::destroyInstance();
     closeNamed("frmText");
+    closeNamed("frmBrightContrast");
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }

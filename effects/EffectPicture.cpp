@@ -16,14 +16,27 @@ RaisedError outOfMemory()
     return {ErrorNumber::OutOfMemory, QString(), errorDescription(ErrorNumber::OutOfMemory)};
 }
 
+namespace
+{
+
+bool atLeast(QSize size, qint64 builtIn)
+{
+    const qint64 limit = effectSeams().longWorkPixels > 0 ? effectSeams().longWorkPixels : builtIn;
+    return qint64(size.width()) * size.height() >= limit;
+}
+
+} // namespace
+
+// From bench_effects: a command on 4 million pixels, with its fresh buffers and history step,
+// stops feeling immediate; from 16 million the turn itself runs long enough for a bar to move.
 bool isLongWork(QSize size)
 {
-    // Measured by bench_effects: a turn of 16 million pixels with its history step and repaint
-    // is where the command stops feeling immediate.
-    constexpr qint64 kLongWorkPixels = 16'000'000;
-    const qint64 limit =
-        effectSeams().longWorkPixels > 0 ? effectSeams().longWorkPixels : kLongWorkPixels;
-    return qint64(size.width()) * size.height() >= limit;
+    return atLeast(size, 4'000'000);
+}
+
+bool showsProgress(QSize size)
+{
+    return atLeast(size, 16'000'000);
 }
 
 bool prepareEffectPicture(QImage& dst, QSize size)

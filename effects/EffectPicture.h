@@ -46,7 +46,8 @@ struct EffectSeams {
 EffectSeams& effectSeams();
 
 // Whether an effect on a picture of this size takes long enough, with its history step and
-// repaint, to show the wait pointer and the progress bar (about a tenth of a second).
+// repaint, to show the wait pointer; and whether it takes long enough for a moving progress bar.
 bool isLongWork(QSize size);
+bool showsProgress(QSize size);
 
 } // namespace morvane

@@ -185,7 +185,7 @@ void frmBrightContrast::PushButton1Click()
     // A fresh start from the picture as it is.
     QImage adjusted = before.picture();
     EffectProgress progress;
-    if (longWork) progress = [this](double p) { showProgress(p); };
+    if (showsProgress(before.size())) progress = [this](double p) { showProgress(p); };
     if (BrightenPicture(qint16(HScroll1->value()), adjusted, progress).raised()) {
         PB->setValue(0);
         return; // nothing could be made; the preview stays as it was
@@ -206,7 +206,7 @@ void frmBrightContrast::PushButton10Click()
     WaitPointer wait(longWork);
     QImage adjusted;
     EffectProgress progress;
-    if (longWork) progress = [this](double p) { showProgress(p); };
+    if (showsProgress(before.size())) progress = [this](double p) { showProgress(p); };
     const qint16 s = contrastAmount(HScroll1->value());
     if (!ContrastPicture(before.picture(), s, adjusted, progress).raised()) {
         Picture1->surface().setPicture(adjusted);

@@ -162,7 +162,7 @@ bool frmImage::rotatePic(PictureBox* picSrc, PictureBox* picDest, qint16 rotdeg)
 {
     if (rotdeg != 90 && rotdeg != 180 && rotdeg != 270) return false;
     Form1* main = Form1::instance();
-    const bool showProgress = main && isLongWork(picSrc->surface().size());
+    const bool showProgress = main && showsProgress(picSrc->surface().size());
     if (showProgress) {
         main->setProgressVisible(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -552,6 +552,11 @@ void TestEffects::okWithoutImageWindow()
     QTest::mouseClick(d->PushButton2, Qt::LeftButton);
     QTRY_VERIFY(!frmBrightContrast::isLoaded());
     QVERIFY(app.prompts.messages.isEmpty());
+    // Closing the main window closes the dialog with the other secondary windows.
+    effect(windowWith(app, randomPicture(4, 4, 1), "Image 2"), "mnuBright");
+    QVERIFY(frmBrightContrast::isLoaded());
+    QVERIFY(app.main->close());
+    QTRY_VERIFY(!frmBrightContrast::isLoaded());
 }
 
 void TestEffects::panningPreviews()
