@@ -10,6 +10,7 @@
 #include "image/Twips.h"
 #include "image/frmImage.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,12 +41,12 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-// A preview frame that clips the picture inside it.
+// A preview frame that clips the picture inside it; sunken, so an empty one still shows.
 QWidget* frame(QWidget* parent, const char* name)
 {
-    auto* w = new QWidget(parent);
+    auto* w = new QFrame(parent);
     w->setObjectName(name);
-    w->setAutoFillBackground(true);
+    w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return w;
 }
 
