@@ -5,6 +5,7 @@
 #include "app/PromptService.h"
 #include "app/UpDown.h"
 #include "app/Variables.h"
+#include "effects/frmBrightContrast.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
@@ -145,7 +146,9 @@ void ColorPanelHandlers::retouchChosen()
             active->shSquare->setVisible(false);
         }
     }
-    // "Brightness" and "Contrast" open their dialog on the active picture here, once it exists.
+    // "Brightness" and "Contrast" open their dialog on the active picture.
+    if (active && (kind == "Brightness" || kind == "Contrast"))
+        frmBrightContrast::open(active->picImage->surface().picture());
     for (QWidget* w : std::initializer_list<QWidget*>{p->Text1, p->Text2, p->txtS, p->UpDownS,
                                                       p->txtP, p->UpDownP})
         w->setVisible(soften);

@@ -242,6 +242,7 @@ void Form1::closeSecondaryWindows()
     frmNewOptions::destroyInstance();
     closeNamed("frmText");
     closeNamed("frmPrint");
+    closeNamed("frmBrightContrast");
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }

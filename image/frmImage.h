@@ -139,6 +139,25 @@ public slots:
     void mnuSize();
     void mnuDeleteFile();
 
+    // The Effects menu: flips, turns, grayscale, and the brightness and contrast dialog. Each
+    // picture change is one history step and marks the window changed.
+    void mnuHorz();
+    void mnuVert();
+    void mnu90();
+    void mnu180();
+    void mnu270();
+    void mnuGray();
+    void mnuBright();
+    void mnuConstrast();
+
+public:
+    // Fills picDest with picSrc turned clockwise by rotdeg (90, 180 or 270) and sizes it to the
+    // result, moving the progress bar as rows are done. False when the memory for the result
+    // cannot be had, or for another angle; picDest is then untouched.
+    bool rotatePic(PictureBox* picSrc, PictureBox* picDest, qint16 rotdeg);
+    // True while an effect works on this window's picture: it then takes no other command.
+    bool effectRunning() const { return effectRunning_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -183,6 +202,11 @@ private:
     QMenu* mnuFile_ = nullptr;
     QMenu* mnuEdit_ = nullptr;
     QMenu* mnuWindows_ = nullptr;
+
+    QMenu* buildEffectsMenu();
+    void flipCommand(bool leftRight);
+    void rotateCommand(int degrees);
+    bool effectRunning_ = false;
 };
 
 } // namespace morvane

@@ -125,7 +125,8 @@ void frmImage::buildMenus()
         connect(a, &QAction::triggered, this, [this, item] { arrangeWindows(item); });
     }
 
-    menuBarActions_ = {mnuFile_->menuAction(), fit, mnuWindows_->menuAction()};
+    menuBarActions_ = {mnuFile_->menuAction(), fit, buildEffectsMenu()->menuAction(),
+                       mnuWindows_->menuAction()};
     if (!mnuEdit_->isEmpty()) menuBarActions_.insert(1, mnuEdit_->menuAction());
 }
 
