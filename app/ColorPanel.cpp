@@ -3,7 +3,9 @@
 #include "app/Artwork.h"
 #include "app/UpDown.h"
 #include "image/PictureBox.h"
+#include "image/Rounding.h"
 #include "image/Twips.h"
+#include "image/TwipsPlace.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,13 +20,6 @@ namespace morvane
 
 namespace
 {
-
-// Places a control at a position and size given in twips.
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                   twipsToPixels(height));
-}
 
 QFont panelFont()
 {
@@ -44,8 +39,10 @@ ColorSwatch::ColorSwatch(Rgb24 color, QWidget* parent) : QFrame(parent), color_(
 
 void ColorSwatch::setBackColor(Rgb24 color)
 {
+    const bool changed = color != color_;
     color_ = color;
     update();
+    if (changed) emit colorChanged(color);
 }
 
 void ColorSwatch::paintEvent(QPaintEvent* event)
@@ -175,6 +172,25 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
                        static_cast<QWidget*>(UpDownS), static_cast<QWidget*>(Text2),
                        static_cast<QWidget*>(txtP), static_cast<QWidget*>(UpDownP)})
         w->hide();
+
+    for (QLineEdit* box : {txtDrawWidth, txtS, txtP})
+        connect(box, &QLineEdit::textChanged, this, &ColorPanel::publishSettings);
+    for (ColorSwatch* swatch : {mseFore, mseBack})
+        connect(swatch, &ColorSwatch::colorChanged, this, &ColorPanel::publishSettings);
+    publishSettings();
+}
+
+void ColorPanel::publishSettings()
+{
+    PaintSettings s;
+    s.drawWidthText = txtDrawWidth->text();
+    s.drawWidth = leadingNumber(s.drawWidthText);
+    s.steps = leadingNumber(txtS->text());
+    s.pressure = leadingNumber(txtP->text());
+    s.fore = mseFore->backColor();
+    s.back = mseBack->backColor();
+    settings_ = s;
+    emit settingsChanged(settings_);
 }
 
 QLineEdit* ColorPanel::captionBox(const QString& name, const QString& text)

@@ -3,6 +3,7 @@
 // its preview and "Go to", and the steps, pressure and retouch controls the tools read.
 
 #include "image/Color.h"
+#include "tools/PaintSettings.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -30,6 +31,7 @@ public:
 
 signals:
     void doubleClicked();
+    void colorChanged(morvane::Rgb24 color);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -72,8 +74,17 @@ public:
     // Clears the preview to white and draws one black dot of the draw width at (25, 25).
     void drawWidthPreview(int penWidth);
 
+    // What the tools paint with, as the boxes and colours hold it now.
+    const PaintSettings& settings() const { return settings_; }
+
+signals:
+    void settingsChanged(const morvane::PaintSettings& settings);
+
 private:
     QLineEdit* captionBox(const QString& name, const QString& text);
+    void publishSettings();
+
+    PaintSettings settings_;
 };
 
 } // namespace morvane

@@ -113,6 +113,16 @@ void ColorPanelHandlers::rangeChanged(QLineEdit* box)
     }
 }
 
+void rememberDrawWidth(const QString& width)
+{
+    Variables& v = vars();
+    if (v.JumpNewer.isEmpty()) v.JumpNewer = width;
+    if (width != v.JumpNewer) {
+        v.JumpOlder = v.JumpNewer;
+        v.JumpNewer = width;
+    }
+}
+
 void ColorPanelHandlers::jump()
 {
     Variables& v = vars();

@@ -12,6 +12,9 @@ namespace morvane
 
 class Form1;
 
+// "Go to" jumps between the last two widths painted with: each press tells the width it used.
+void rememberDrawWidth(const QString& width);
+
 class ColorPanelHandlers : public QObject
 {
     Q_OBJECT

@@ -30,15 +30,9 @@ void Form1::tbHorzButtonClick(QAction* button)
     }
     const QString key = buttonKey(button);
     frmImage* active = activeImage();
-    if (key == "new") {
-        frmImage::shared()->FileNew();
-        if (!vars().OptionsCancelled)
-            if (frmImage* image = activeImage()) {
-                image->FitToImage();
-                image->setHorzButtons();
-            }
-    } else if (key == "open") {
-        frmImage::shared()->FileOpen();
+    if (key == "new" || key == "open") {
+        frmImage* shared = frmImage::shared();
+        key == "new" ? shared->FileNew() : shared->FileOpen();
         if (!vars().OptionsCancelled)
             if (frmImage* image = activeImage()) {
                 image->FitToImage();

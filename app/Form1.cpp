@@ -4,12 +4,14 @@
 #include "app/ColorPanelHandlers.h"
 #include "app/HintTexts.h"
 #include "app/MainModule.h"
+#include "app/ToolState.h"
 #include "app/Toolbars.h"
 #include "app/Variables.h"
 #include "image/Rounding.h"
 #include "image/Twips.h"
 #include "image/frmImage.h"
 #include "image/frmNewOptions.h"
+#include "tools/CanvasEngine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -177,7 +179,25 @@ QMdiSubWindow* Form1::addImageWindow(frmImage* image)
     sw->resize(twipsToPixels(frmImage::kOuterWidthTwips),
                twipsToPixels(frmImage::kOuterHeightTwips));
     connect(sw, &QObject::destroyed, this, &Form1::onImageWindowGone, Qt::QueuedConnection);
+    listenTo(image->engine());
     return sw;
+}
+
+// The canvas reports the pointer and takes the colour panel's settings as they change.
+void Form1::listenTo(CanvasEngine* engine)
+{
+    engine->setPaintSettings(Picture1->settings());
+    connect(Picture1, &ColorPanel::settingsChanged, engine, &CanvasEngine::setPaintSettings);
+    connect(engine, &CanvasEngine::statusText, this, &Form1::setPanelText);
+    connect(engine, &CanvasEngine::pointerColor, this, [this](Rgb24 color) {
+        vars().ColorUnderPointer = color;
+        ShowColor();
+    });
+    connect(engine, &CanvasEngine::drawingColorPicked, this, [this](int button, Rgb24 color) {
+        (button == 1 ? Picture1->mseFore : Picture1->mseBack)->setBackColor(color);
+    });
+    connect(engine, &CanvasEngine::drawWidthUsed, this, &rememberDrawWidth);
+    connect(engine, &CanvasEngine::toolStateResetNeeded, this, &ResetToolState);
 }
 
 QString Form1::panelText(int panel) const

@@ -16,6 +16,7 @@ class QToolBar;
 namespace morvane
 {
 
+class CanvasEngine;
 class ColorPanel;
 class frmImage;
 
@@ -80,6 +81,7 @@ private:
     void buildMenus();
     void onSubWindowActivated();
     void onImageWindowGone();
+    void listenTo(CanvasEngine* engine);
     void closeSecondaryWindows();
 
     QMdiArea* mdi_ = nullptr;

@@ -13,6 +13,11 @@ Variables& vars()
     return state;
 }
 
+ToolStateRecord& toolState()
+{
+    return state.ToolState;
+}
+
 void resetVariables()
 {
     state = Variables{};

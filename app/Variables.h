@@ -2,34 +2,13 @@
 // Process-wide state shared by the main window, the image windows and the tools. Everything starts
 // zeroed; resetVariables() gives a test the state of a fresh start.
 
+#include "tools/ToolStateRecord.h"
+
 #include <QString>
 #include <QVariant>
 
 namespace morvane
 {
-
-// The shared record of the active tool and the stroke flags. Stroke flags are set by a press and
-// cleared only by the matching release.
-struct ToolStateRecord {
-    QString ActiveTool; // empty: no tool
-    bool BrushDown = false;
-    bool EraseDown = false;
-    bool SprayDown = false;
-    bool LineDown = false;
-    bool RectDown = false;
-    bool RectEmptyDown = false;
-    bool CircleDown = false;
-    bool CircleEmptyDown = false;
-    bool RetouchDown = false;
-    bool CloneSourceSet = false;
-    bool TextWaiting = false;
-    bool TextCancelled = false;
-    bool AntsDown = false;
-    bool SelectionActive = false;
-    bool SelectionDragging = false;
-    bool PasteFloating = false;
-    bool PasteMoving = false;
-};
 
 struct Variables {
     bool OptionsDone = false;

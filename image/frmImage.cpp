@@ -68,9 +68,6 @@ frmImage::frmImage(QWidget* parent) : QWidget(parent)
     buildMenus();
     load();
     engine_ = new CanvasEngine(this);
-    // What was drawn since the last step, so recording compares only those tiles.
-    connect(&picImage->surface(), &DrawingSurface::changed, this,
-            [this](const QRect& r) { changedSinceRecord_ |= r; });
     resize(twipsToPixels(kOuterWidthTwips), twipsToPixels(kOuterHeightTwips));
 }
 

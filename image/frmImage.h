@@ -87,6 +87,8 @@ public:
     static ReadResult fitForCanvas(ReadResult read);
     // Refuses, with a message, a size whose picture cannot be held.
     static bool canHoldPicture(long long width, long long height);
+    // The message for a picture too large to hold.
+    static void sayTooLarge(long long width, long long height);
     // The canvas size that fills the document area of a maximized window.
     QSize fillSize() const;
 

@@ -10,6 +10,7 @@
 #include "formats/GifFrames.h"
 #include "formats/ImageReading.h"
 #include "image/BrowserLink.h"
+#include "image/PathParts.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 
@@ -26,13 +27,6 @@ namespace morvane
 
 namespace
 {
-
-// The folder part of a path, up to and including its last separator.
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = qMax(path.lastIndexOf('/'), path.lastIndexOf(QDir::separator()));
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
 
 void setSizeGlobals(qint64 length)
 {

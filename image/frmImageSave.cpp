@@ -10,7 +10,9 @@
 #include "formats/ImageReading.h"
 #include "formats/JpegTurbo.h"
 #include "image/BrowserLink.h"
+#include "image/PathParts.h"
 #include "image/PictureBox.h"
+#include "image/WaitCursor.h"
 #include "image/frmImage.h"
 #include "tools/Magnify.h"
 
@@ -34,13 +36,6 @@ enum SaveFormat { Jpeg = 1, Bitmap = 2, Gif = 3, TransparentGif = 4 };
 
 const QStringList kSaveFilters = {"JPG File (*.jpg)", "Bitmaps (*.bmp)", "Gif (*.gif)",
                                   "Transparent Gif (*.gif)"};
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Windows whose picture is being written. The GIF writer lets events run while it works: a
 // second save of the same window then waits its turn instead of racing the first, and the canvas
@@ -71,12 +66,6 @@ private:
 void saveFailed(const FileError& error)
 {
     MsgBox("Error saving file: " + error.text());
-}
-
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = qMax(path.lastIndexOf('/'), path.lastIndexOf(QDir::separator()));
-    return slash < 0 ? QString() : path.left(slash + 1);
 }
 
 // The name Save As suggests: the file's name without its extension, or the whole caption of a
@@ -123,7 +112,7 @@ QImage frmImage::prepareSavePicture()
 {
     DrawingSurface& canvas = picImage->surface();
     canvas.commit();
-    if (picImage->property("Tag").toString() != "True") return canvas.picture();
+    if (!magnified_) return canvas.picture();
     DrawingSurface& orig = picOrig->surface();
     foldBackInto(orig, canvas.picture(), magnifyFactor_);
     return orig.picture();
@@ -208,7 +197,7 @@ bool frmImage::saveToFile()
     QPointer<frmImage> self(this);
     WaitCursor wait;
     WritingGuard writing(this, picImage);
-    const bool wasMagnified = picImage->property("Tag").toString() == "True";
+    const bool wasMagnified = magnified_;
     const QImage source = prepareSavePicture();
     if (wasMagnified) QCoreApplication::processEvents();
     if (!self || !writePicture(source, path, ending == "jpg" ? Jpeg : Bitmap) || !self)
@@ -240,7 +229,7 @@ bool frmImage::saveAsFile()
     QCoreApplication::processEvents();
     if (!self || windowsWriting.contains(this)) return false;
     WritingGuard writing(this, picImage);
-    const bool wasMagnified = picImage->property("Tag").toString() == "True";
+    const bool wasMagnified = magnified_;
     const QImage source = prepareSavePicture();
     if (wasMagnified) QCoreApplication::processEvents();
     if (!self || !writePicture(source, path, chosen.filterIndex) || !self) return false;

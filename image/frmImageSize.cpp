@@ -24,19 +24,19 @@ namespace morvane
 namespace
 {
 
-void sayTooLarge(long long width, long long height)
-{
-    MsgBox(QString("A picture of %1 x %2 pixels is too large to hold in memory.")
-               .arg(width)
-               .arg(height));
-}
-
 long long wholeNumber(double v)
 {
     return roundHalfEven(v);
 }
 
 } // namespace
+
+void frmImage::sayTooLarge(long long width, long long height)
+{
+    MsgBox(QString("A picture of %1 x %2 pixels is too large to hold in memory.")
+               .arg(width)
+               .arg(height));
+}
 
 bool frmImage::canHoldPicture(long long width, long long height)
 {

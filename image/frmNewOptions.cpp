@@ -5,7 +5,7 @@
 #include "app/PromptService.h"
 #include "app/Variables.h"
 #include "image/Rounding.h"
-#include "image/Twips.h"
+#include "image/TwipsPlace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -23,12 +23,6 @@ namespace
 {
 
 QPointer<frmNewOptions> theDialog;
-
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                   twipsToPixels(height));
-}
 
 QLineEdit* numberBox(QWidget* parent, const char* name)
 {

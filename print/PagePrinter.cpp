@@ -2,6 +2,7 @@
 
 #include "app/MainModule.h"
 #include "app/PromptService.h"
+#include "image/WaitCursor.h"
 #include "print/PrintPage.h"
 
 #include <QApplication>
@@ -19,15 +20,6 @@ PrinterFactory& installedFactory()
     static PrinterFactory factory;
     return factory;
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString reasonText(PrintOutcome outcome)
 {

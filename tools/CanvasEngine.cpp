@@ -1,18 +1,14 @@
 #include "tools/CanvasEngine.h"
 
-#include "app/ColorPanel.h"
-#include "app/Form1.h"
 #include "app/PromptService.h"
-#include "app/ToolState.h"
-#include "app/Variables.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
-#include "image/Rounding.h"
 #include "image/frmImage.h"
+#include "tools/FreehandTools.h"
 #include "tools/PressTools.h"
 #include "tools/ShapeTools.h"
+#include "tools/ToolStateRecord.h"
 
-#include <QLineEdit>
 #include <QScrollBar>
 #include <cmath>
 #include <functional>
@@ -37,16 +33,6 @@ QString whole(double v)
     return QString::number(v, 'g', 15);
 }
 
-ToolStateRecord& toolState()
-{
-    return vars().ToolState;
-}
-
-bool anyShapeDown(const ToolStateRecord& ts)
-{
-    return ts.RectDown || ts.RectEmptyDown || ts.CircleDown || ts.CircleEmptyDown;
-}
-
 // The canvas offset a bar holds may go from 0 down to a negative maximum, or up to a positive
 // one when the canvas is smaller than the view.
 int barMaximum(const QScrollBar* bar)
@@ -64,27 +50,65 @@ bool setBar(QScrollBar* bar, int value)
 
 } // namespace
 
-PaintSettings PaintSettings::current()
-{
-    PaintSettings s;
-    Form1* main = Form1::instance();
-    if (!main) return s;
-    const ColorPanel* p = main->Picture1;
-    s.drawWidth = leadingNumber(p->txtDrawWidth->text());
-    s.steps = leadingNumber(p->txtS->text());
-    s.pressure = leadingNumber(p->txtP->text());
-    s.fore = p->mseFore->backColor();
-    s.back = p->mseBack->backColor();
-    return s;
-}
-
-CanvasEngine::CanvasEngine(frmImage* window) : QObject(window), window_(window)
+CanvasEngine::CanvasEngine(frmImage* window)
+    : QObject(window), window_(window), context_{*window, state_, settings_, *this}
 {
     setObjectName("canvasEngine");
     PictureBox* canvas = window->picImage;
     connect(canvas, &PictureBox::mouseDown, this, &CanvasEngine::mouseDown);
     connect(canvas, &PictureBox::mouseMove, this, &CanvasEngine::mouseMove);
     connect(canvas, &PictureBox::mouseUp, this, &CanvasEngine::mouseUp);
+
+    using Freehand = FreehandTool::Kind;
+    using Figure = ShapeTool::Kind;
+    const ToolContext& c = context_;
+    tools_["brush"] = std::make_unique<FreehandTool>(c, Freehand::Brush);
+    tools_["erase"] = std::make_unique<FreehandTool>(c, Freehand::Erase);
+    tools_["spray"] = std::make_unique<FreehandTool>(c, Freehand::Spray);
+    tools_["line"] = std::make_unique<LineTool>(c);
+    tools_["rect"] = std::make_unique<ShapeTool>(c, Figure::Rect);
+    tools_["rectempty"] = std::make_unique<ShapeTool>(c, Figure::RectEmpty);
+    tools_["circle"] = std::make_unique<ShapeTool>(c, Figure::Circle);
+    tools_["circleempty"] = std::make_unique<ShapeTool>(c, Figure::CircleEmpty);
+    tools_["flood"] = std::make_unique<FloodTool>(c);
+    tools_["dropper"] = std::make_unique<DropperTool>(c);
+    tools_["magnify"] = std::make_unique<MagnifyTool>(c);
+    tools_["text"] = std::make_unique<TextTool>(c);
+    // Retouch and area selection join here as they arrive.
+}
+
+// A drag cut short by the window going leaves no stroke flag standing.
+CanvasEngine::~CanvasEngine()
+{
+    if (Tool* tool = endDrag()) tool->cancel();
+}
+
+Tool* CanvasEngine::toolFor(const QString& key) const
+{
+    const auto it = tools_.find(key);
+    return it == tools_.end() ? nullptr : it->second.get();
+}
+
+Tool* CanvasEngine::activeTool() const
+{
+    return toolFor(toolState().ActiveTool);
+}
+
+void CanvasEngine::startDrag(Tool* tool)
+{
+    bool* flag = tool->dragFlag(toolState());
+    if (!flag) return;
+    *flag = true;
+    dragTool_ = tool;
+}
+
+Tool* CanvasEngine::endDrag()
+{
+    Tool* tool = dragTool_;
+    dragTool_ = nullptr;
+    if (tool)
+        if (bool* flag = tool->dragFlag(toolState())) *flag = false;
+    return tool;
 }
 
 // ---- press
@@ -92,25 +116,14 @@ CanvasEngine::CanvasEngine(frmImage* window) : QObject(window), window_(window)
 void CanvasEngine::mouseDown(int button, int, double fx, double fy)
 {
     const int x = pixelOf(fx), y = pixelOf(fy);
-    rememberDrawWidth();
-    const PaintSettings settings = PaintSettings::current();
-    state_.DrawColor = button == 1 ? settings.fore : settings.back;
+    emit drawWidthUsed(settings_.drawWidthText);
+    state_.DrawColor = button == 1 ? settings_.fore : settings_.back;
     if (pressTakenBySelection(button, x, y)) return;
-    dispatchPress(button, x, y);
-}
-
-// "Go to" jumps between the last two widths painted with.
-void CanvasEngine::rememberDrawWidth()
-{
-    Form1* main = Form1::instance();
-    if (!main) return;
-    const QString width = main->Picture1->txtDrawWidth->text();
-    Variables& v = vars();
-    if (v.JumpNewer.isEmpty()) v.JumpNewer = width;
-    if (width != v.JumpNewer) {
-        v.JumpOlder = v.JumpNewer;
-        v.JumpNewer = width;
-    }
+    Tool* tool = activeTool();
+    if (!tool) return;
+    // The flag goes up before the press, which may let events run.
+    startDrag(tool);
+    tool->press(button, x, y);
 }
 
 bool CanvasEngine::insideFrame(int x, int y) const
@@ -134,31 +147,6 @@ bool CanvasEngine::pressTakenBySelection(int button, int x, int y)
     return ts.PasteFloating || ts.SelectionActive;
 }
 
-void CanvasEngine::dispatchPress(int button, int x, int y)
-{
-    const QString tool = toolState().ActiveTool;
-    frmImage& w = *window_;
-    if (tool == "magnify")
-        magnifyPress(w, button);
-    else if (tool == "brush")
-        brushPress(x, y);
-    else if (tool == "erase")
-        erasePress(x, y);
-    else if (tool == "flood")
-        floodPress(w, button, x, y);
-    else if (tool == "spray")
-        sprayPress(x, y);
-    else if (tool == "text")
-        textPress(w, x, y);
-    else if (tool == "line")
-        linePress(w, x, y);
-    else if (isShapeTool(tool))
-        shapePress(w, tool, x, y);
-    else if (tool == "dropper")
-        dropperPress(w, button, x, y);
-    // Retouch and area selection take their presses here as they arrive.
-}
-
 // ---- move
 
 void CanvasEngine::mouseMove(int, int, double fx, double fy)
@@ -166,9 +154,11 @@ void CanvasEngine::mouseMove(int, int, double fx, double fy)
     const int x = pixelOf(fx), y = pixelOf(fy);
     // Each step returns false when the move ends with it.
     const std::function<bool()> steps[] = {
-        [&] { return showPointerInfo(x, y), true; }, [&] { return showStatus(x, y), true; },
-        [&] { return scrollAtEdges(x, y), true; },   [&] { return followFloatingObjects(x, y); },
-        [&] { return dispatchMove(x, y), true; },
+        [&] { return showPointerInfo(x, y), true; },
+        [&] { return showStatus(x, y), true; },
+        [&] { return scrollAtEdges(x, y), true; },
+        [&] { return followFloatingObjects(x, y); },
+        [&] { return dragTool_ ? dragTool_->move(x, y) : void(), true; },
     };
     for (const auto& step : steps) {
         int number = 0;
@@ -192,35 +182,31 @@ bool CanvasEngine::moveFailed(int number, const QString& description)
     if (toolState().CloneSourceSet) return false;
     if (number == 380) return true;
     MsgBox("In Mouse Move: Error " + QString::number(number) + "  " + description);
-    ResetToolState();
+    emit toolStateResetNeeded();
     return false;
 }
 
 void CanvasEngine::showPointerInfo(int x, int y)
 {
-    vars().ColorUnderPointer = window_->picImage->surface().Point(x, y);
-    if (Form1* main = Form1::instance()) main->ShowColor();
+    emit pointerColor(window_->picImage->surface().Point(x, y));
 }
 
 void CanvasEngine::showStatus(int x, int y)
 {
-    Form1* main = Form1::instance();
-    if (!main) return;
     const ToolStateRecord& ts = toolState();
     if (ts.AntsDown || ts.RectDown || ts.RectEmptyDown) {
         const double sx = ts.AntsDown ? state_.AnchorX : state_.StartX;
         const double sy = ts.AntsDown ? state_.AnchorY : state_.StartY;
-        main->setPanelText(1, "(" + whole(sx) + "," + whole(sy) + ") => (" + whole(x) + "," +
-                                  whole(y) + ") [" + whole(std::abs(sx - x) + 1) + " X " +
-                                  whole(std::abs(sy - y) + 1) + "]");
+        emit statusText(1, "(" + whole(sx) + "," + whole(sy) + ") => (" + whole(x) + "," +
+                               whole(y) + ") [" + whole(std::abs(sx - x) + 1) + " X " +
+                               whole(std::abs(sy - y) + 1) + "]");
     } else {
-        main->setPanelText(1, whole(x) + "," + whole(y));
+        emit statusText(1, whole(x) + "," + whole(y));
     }
-    main->setPanelText(2,
-                       "File: " + window_->windowFileSize() + " " + window_->windowFileSizeUnit());
+    emit statusText(2, "File: " + window_->windowFileSize() + " " + window_->windowFileSizeUnit());
     const DrawingSurface& canvas = window_->picImage->surface();
-    main->setPanelText(3, "Image " + whole(canvas.width()) + " X " + whole(canvas.height()));
-    // The retouch tool's pointer marker follows here.
+    emit statusText(3, "Image " + whole(canvas.width()) + " X " + whole(canvas.height()));
+    if (Tool* tool = activeTool()) tool->hover(x, y);
 }
 
 // Near an edge of the view the picture scrolls by a few pixels per move, with or without a
@@ -247,8 +233,8 @@ void CanvasEngine::scrollAtEdges(int x, int y)
         if (setBar(vbar, v)) canvas->move(canvas->x(), v);
     };
     if (x >= left + w->width() - vbar->width() - 1) {
-        // The magnifier works at the right edge without the view running away.
-        if (toolState().ActiveTool == "magnify") return;
+        const Tool* tool = activeTool();
+        if (tool && !tool->scrollsAtRightEdge()) return;
         placeLeft(towardEnd(hbar));
     }
     if (y >= top + w->height() - hbar->height() - 1) placeTop(towardEnd(vbar));
@@ -271,28 +257,6 @@ bool CanvasEngine::followFloatingObjects(int x, int y)
     return true;
 }
 
-void CanvasEngine::dispatchMove(int x, int y)
-{
-    const ToolStateRecord& ts = toolState();
-    if (ts.ActiveTool == "magnify") return;
-    if (ts.BrushDown)
-        brushMove(x, y);
-    else if (ts.EraseDown)
-        eraseMove(x, y);
-    else if (ts.ActiveTool == "flood")
-        return;
-    else if (ts.SprayDown)
-        sprayMove(x, y);
-    else if (ts.ActiveTool == "text")
-        return;
-    else if (ts.LineDown)
-        lineMove(*window_, x, y);
-    else if (anyShapeDown(ts))
-        shapeMove(*window_, x, y);
-    // The dropper takes no moves; retouch dabs and the selection rubber band follow here as
-    // those tools arrive.
-}
-
 // ---- release
 
 void CanvasEngine::mouseUp(int, int, double fx, double fy)
@@ -301,23 +265,7 @@ void CanvasEngine::mouseUp(int, int, double fx, double fy)
     ToolStateRecord& ts = toolState();
     // Placing a moved paste or dropping a moved selection comes first.
     if (ts.PasteMoving || ts.SelectionDragging) return;
-    if (ts.ActiveTool == "magnify") return;
-    if (ts.BrushDown)
-        strokeRelease(ts.BrushDown);
-    else if (ts.EraseDown)
-        strokeRelease(ts.EraseDown);
-    else if (ts.ActiveTool == "flood")
-        return;
-    else if (ts.SprayDown)
-        sprayRelease();
-    else if (ts.ActiveTool == "text")
-        return;
-    else if (ts.LineDown)
-        lineRelease(*window_, x, y);
-    else if (anyShapeDown(ts))
-        shapeRelease(*window_, x, y);
-    // The dropper takes no releases; area selection and retouch end their drags here as those
-    // tools arrive.
+    if (Tool* tool = endDrag()) tool->release(x, y);
 }
 
 } // namespace morvane

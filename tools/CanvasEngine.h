@@ -1,16 +1,19 @@
 #pragma once
 // The pointer engine of one image window's canvas: turns presses, moves and releases on picImage
-// into painting, keeps the status bar, the colour readout and the pointer picture current, and
-// scrolls the view when the pointer reaches its edge. The tools' pixel work lives in plain
-// functions (tools/SimplePaints.h, tools/ShapeDrawing.h) and the line, shape and single-press
-// tools' handlers in tools/ShapeTools.h and tools/PressTools.h; this class only decides who
-// gets each event.
+// into painting, reports the pointer's place and colour for the status bar and the colour
+// readout, keeps the pointer picture current, and scrolls the view when the pointer reaches its
+// edge. The tools are classes behind tools/Tool.h; this class only decides who gets each event:
+// the active tool gets the press, the tool whose press started a drag gets its moves and release.
 
 #include "image/Color.h"
+#include "tools/PaintSettings.h"
+#include "tools/Tool.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <map>
+#include <memory>
 
 namespace morvane
 {
@@ -31,23 +34,15 @@ struct PointerState {
     double CornerY = 0;
 };
 
-// The settings the tools read from the main window at each event.
-struct PaintSettings {
-    double drawWidth = 4;
-    double steps = 10;
-    double pressure = 100;
-    Rgb24 fore = 0;
-    Rgb24 back = 0xFFFFFF;
-    static PaintSettings current();
-};
-
-class CanvasEngine : public QObject
+class CanvasEngine : public QObject, private ToolSink
 {
     Q_OBJECT
 public:
     explicit CanvasEngine(frmImage* window);
+    ~CanvasEngine() override;
 
     PointerState& state() { return state_; }
+    const PaintSettings& paintSettings() const { return settings_; }
 
     // The move handler's error rule; true when the handler goes on with its next step. Error 380
     // is passed over; with a clone source set every error ends the move quietly; any other error
@@ -59,32 +54,42 @@ public slots:
     void mouseDown(int button, int shift, double x, double y);
     void mouseMove(int button, int shift, double x, double y);
     void mouseUp(int button, int shift, double x, double y);
+    // The colour panel's settings, whenever they change.
+    void setPaintSettings(const morvane::PaintSettings& settings) { settings_ = settings; }
+
+signals:
+    // Status bar panel 1 to 3.
+    void statusText(int panel, const QString& text);
+    // The colour under the pointer (kNoColor off the picture).
+    void pointerColor(morvane::Rgb24 color);
+    // A colour picked for button 1 (the fore colour) or another (the back colour).
+    void drawingColorPicked(int button, morvane::Rgb24 color);
+    // The move handler met an error: the shared tool state goes back to no tool.
+    void toolStateResetNeeded();
+    // "Go to" remembers the width each press paints with.
+    void drawWidthUsed(const QString& width);
 
 private:
-    void rememberDrawWidth();
+    void colorPicked(int button, Rgb24 color) override { emit drawingColorPicked(button, color); }
+    // The tool for a key of the tool palette; nullptr for none.
+    Tool* toolFor(const QString& key) const;
+    Tool* activeTool() const;
     bool pressTakenBySelection(int button, int x, int y);
-    void dispatchPress(int button, int x, int y);
     void showPointerInfo(int x, int y);
     void showStatus(int x, int y);
     void scrollAtEdges(int x, int y);
     bool followFloatingObjects(int x, int y);
-    void dispatchMove(int x, int y);
     bool insideFrame(int x, int y) const;
-
-    // Freehand tools (tools/FreehandTools.cpp).
-    DrawingSurface& paintTarget();
-    void brushPress(int x, int y);
-    void brushMove(int x, int y);
-    void erasePress(int x, int y);
-    void eraseMove(int x, int y);
-    void spray(int x, int y);
-    void sprayPress(int x, int y);
-    void sprayMove(int x, int y);
-    void strokeRelease(bool& flag);
-    void sprayRelease();
+    // The drag's owner and its stroke flag come and go together.
+    void startDrag(Tool* tool);
+    Tool* endDrag();
 
     frmImage* window_;
     PointerState state_;
+    PaintSettings settings_;
+    ToolContext context_;
+    std::map<QString, std::unique_ptr<Tool>> tools_;
+    Tool* dragTool_ = nullptr;
 };
 
 } // namespace morvane

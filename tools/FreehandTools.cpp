@@ -1,12 +1,11 @@
-// Brush, eraser and spray can: the pointer engine's press, move and release for the freehand
-// tools. The pixel work is in SimplePaints.
+#include "tools/FreehandTools.h"
 
-#include "app/Variables.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/frmImage.h"
 #include "tools/CanvasEngine.h"
 #include "tools/SimplePaints.h"
+#include "tools/ToolStateRecord.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -14,59 +13,63 @@
 namespace morvane
 {
 
+bool* FreehandTool::dragFlag(ToolStateRecord& ts) const
+{
+    switch (kind_) {
+    case Kind::Brush:
+        return &ts.BrushDown;
+    case Kind::Erase:
+        return &ts.EraseDown;
+    case Kind::Spray:
+        return &ts.SprayDown;
+    }
+    return nullptr;
+}
+
 // The canvas. While a selection frame confines painting, the selection buffer (with the frame's
 // offset) takes its place here.
-DrawingSurface& CanvasEngine::paintTarget()
+DrawingSurface& FreehandTool::paintTarget()
 {
-    return window_->picImage->surface();
+    return ctx.window.picImage->surface();
 }
 
-void CanvasEngine::brushPress(int x, int y)
+Rgb24 FreehandTool::strokeColor() const
 {
-    vars().ToolState.BrushDown = true;
-    window_->setDirty();
-    state_.StartX = x;
-    state_.StartY = y;
-    const int width = int(roundHalfEven(PaintSettings::current().drawWidth));
-    strokeStart(paintTarget(), x, y, width, state_.DrawColor);
+    return kind_ == Kind::Erase ? ctx.settings.back : ctx.pointer.DrawColor;
 }
 
-void CanvasEngine::brushMove(int x, int y)
+void FreehandTool::press(int, int x, int y)
 {
-    strokeSegment(paintTarget(), int(state_.StartX), int(state_.StartY), x, y, state_.DrawColor);
-    state_.StartX = x;
-    state_.StartY = y;
+    if (kind_ == Kind::Spray) return sprayPress(x, y);
+    ctx.window.setDirty();
+    ctx.pointer.StartX = x;
+    ctx.pointer.StartY = y;
+    const int width = int(roundHalfEven(ctx.settings.drawWidth));
+    strokeStart(paintTarget(), x, y, width, strokeColor());
 }
 
-// The eraser paints in the back colour whatever the button.
-void CanvasEngine::erasePress(int x, int y)
+void FreehandTool::move(int x, int y)
 {
-    vars().ToolState.EraseDown = true;
-    window_->setDirty();
-    state_.StartX = x;
-    state_.StartY = y;
-    const PaintSettings settings = PaintSettings::current();
-    strokeStart(paintTarget(), x, y, int(roundHalfEven(settings.drawWidth)), settings.back);
+    if (kind_ == Kind::Spray) return spray(x, y);
+    PointerState& p = ctx.pointer;
+    strokeSegment(paintTarget(), int(p.StartX), int(p.StartY), x, y, strokeColor());
+    p.StartX = x;
+    p.StartY = y;
 }
 
-void CanvasEngine::eraseMove(int x, int y)
+void FreehandTool::release(int, int)
 {
-    strokeSegment(paintTarget(), int(state_.StartX), int(state_.StartY), x, y,
-                  PaintSettings::current().back);
-    state_.StartX = x;
-    state_.StartY = y;
-}
-
-void CanvasEngine::strokeRelease(bool& flag)
-{
-    flag = false;
-    window_->UpdateUndo();
+    if (kind_ == Kind::Spray) {
+        ctx.window.picImage->surface().commit();
+        ctx.window.setDirty();
+    }
+    ctx.window.UpdateUndo();
 }
 
 // One dab in the fore colour whatever the button.
-void CanvasEngine::spray(int x, int y)
+void FreehandTool::spray(int x, int y)
 {
-    const PaintSettings s = PaintSettings::current();
+    const PaintSettings& s = ctx.settings;
     SprayDab dab;
     dab.radius = sprayRadius(s.drawWidth);
     dab.steps = int(roundHalfEven(s.steps));
@@ -75,29 +78,15 @@ void CanvasEngine::spray(int x, int y)
     SprayPaint(paintTarget(), x, y, dab);
 }
 
-void CanvasEngine::sprayPress(int x, int y)
+void FreehandTool::sprayPress(int x, int y)
 {
-    vars().ToolState.SprayDown = true;
     spray(x, y);
-    // Pointer events arriving meanwhile see SprayDown and add their dabs.
-    QPointer<frmImage> alive = window_;
+    // Pointer events arriving meanwhile go to this drag and add their dabs.
+    QPointer<frmImage> alive = &ctx.window;
     QCoreApplication::processEvents();
     if (!alive) return;
-    window_->picImage->surface().commit();
+    ctx.window.picImage->surface().commit();
     QCoreApplication::processEvents();
-}
-
-void CanvasEngine::sprayMove(int x, int y)
-{
-    spray(x, y);
-}
-
-void CanvasEngine::sprayRelease()
-{
-    vars().ToolState.SprayDown = false;
-    window_->picImage->surface().commit();
-    window_->setDirty();
-    window_->UpdateUndo();
 }
 
 } // namespace morvane

@@ -1,16 +1,15 @@
 #include "tools/PressTools.h"
 
-#include "app/ColorPanel.h"
-#include "app/Form1.h"
 #include "app/PromptService.h"
-#include "app/Variables.h"
 #include "app/WaitUntilDone.h"
 #include "image/PictureBox.h"
+#include "image/WaitCursor.h"
 #include "image/frmImage.h"
 #include "tools/CanvasEngine.h"
 #include "tools/Magnify.h"
 #include "tools/PrintMultiline.h"
 #include "tools/ShapeDrawing.h"
+#include "tools/ToolStateRecord.h"
 #include "tools/frmText.h"
 
 #include <QApplication>
@@ -20,21 +19,20 @@
 namespace morvane
 {
 
-void floodPress(frmImage& window, int button, double x, double y)
+void FloodTool::press(int button, int x, int y)
 {
+    frmImage& window = ctx.window;
     window.setDirty();
-    const PaintSettings settings = PaintSettings::current();
+    const PaintSettings& settings = ctx.settings;
     floodFillAt(window.picImage->surface(), x, y, button == 1 ? settings.fore : settings.back);
     window.UpdateUndo();
 }
 
-void dropperPress(frmImage& window, int button, double x, double y)
+void DropperTool::press(int button, int x, int y)
 {
-    Form1* main = Form1::instance();
-    if (!main) return;
-    const Rgb24 c = window.picImage->surface().Point(int(x), int(y));
+    const Rgb24 c = ctx.window.picImage->surface().Point(x, y);
     if (c == kNoColor) return; // not a colour: the point lies off the picture
-    (button == 1 ? main->Picture1->mseFore : main->Picture1->mseBack)->setBackColor(c);
+    ctx.sink.colorPicked(button, c);
 }
 
 namespace
@@ -42,27 +40,18 @@ namespace
 
 void tooLarge(QSize size)
 {
-    MsgBox(QString("A picture of %1 x %2 pixels is too large to hold in memory.")
-               .arg(size.width())
-               .arg(size.height()));
+    frmImage::sayTooLarge(size.width(), size.height());
 }
 
 // Text presses waiting for the Draw Text dialog at this moment.
 int textWaits = 0;
 
-// The hourglass for the life of a handler, whichever way it ends.
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 } // namespace
 
-void magnifyPress(frmImage& window, int button)
+void MagnifyTool::press(int button, int, int)
 {
-    const BusyPointer busy;
+    const WaitCursor busy;
+    frmImage& window = ctx.window;
     DrawingSurface& canvas = window.picImage->surface();
     DrawingSurface& orig = window.picOrig->surface();
     if (!window.isMagnified()) {
@@ -94,14 +83,14 @@ void magnifyPress(frmImage& window, int button)
     window.FitToImage();
 }
 
-void textPress(frmImage& window, double x, double y)
+void TextTool::press(int, int x, int y)
 {
-    ToolStateRecord& t = vars().ToolState;
+    frmImage& window = ctx.window;
+    ToolStateRecord& t = toolState();
     t.TextWaiting = true;
     t.TextCancelled = false;
     const QPointer<frmText> dialog(frmText::instance());
-    Form1* main = Form1::instance();
-    if (main) dialog->setTextColor(toQColor(main->Picture1->mseFore->backColor()));
+    dialog->setTextColor(toQColor(ctx.settings.fore));
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -124,8 +113,8 @@ void textPress(frmImage& window, double x, double y)
     if (t.TextCancelled) return;
     DrawingSurface& canvas = window.picImage->surface();
     canvas.setFont(withFontFace(canvas.font(), dialog->Text1->font()));
-    main = Form1::instance();
-    if (main) canvas.setForeColor(main->Picture1->mseFore->backColor());
+    // The fore colour may have changed while the dialog was open.
+    canvas.setForeColor(ctx.settings.fore);
     PrintMultiline(canvas, dialog->Text1->toPlainText(), x, y);
     window.setDirty();
     window.UpdateUndo();

@@ -1,12 +1,12 @@
 #include "tools/ShapeTools.h"
 
-#include "app/Variables.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/frmImage.h"
 #include "tools/CanvasEngine.h"
 #include "tools/ShapeDrawing.h"
+#include "tools/ToolStateRecord.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -17,26 +17,8 @@ namespace morvane
 namespace
 {
 
-enum class Shape { Rect, RectEmpty, Circle, CircleEmpty, None };
-
-Shape shapeInProgress()
+QPointF startOf(const PointerState& p)
 {
-    const ToolStateRecord& t = vars().ToolState;
-    if (t.RectDown) return Shape::Rect;
-    if (t.RectEmptyDown) return Shape::RectEmpty;
-    if (t.CircleDown) return Shape::Circle;
-    if (t.CircleEmptyDown) return Shape::CircleEmpty;
-    return Shape::None;
-}
-
-PointerState& pointer(frmImage& window)
-{
-    return window.engine()->state();
-}
-
-QPointF startOf(frmImage& window)
-{
-    const PointerState& p = pointer(window);
     return QPointF(p.StartX, p.StartY);
 }
 
@@ -45,117 +27,115 @@ QPoint whole(QPointF p)
     return QPoint(int(roundHalfEven(p.x())), int(roundHalfEven(p.y())));
 }
 
-} // namespace
-
-int drawWidthSetting()
+// The draw width as a whole number the figures can take.
+int drawWidthOf(const PaintSettings& settings)
 {
-    const double w = roundHalfEven(PaintSettings::current().drawWidth);
+    const double w = roundHalfEven(settings.drawWidth);
     return int(qBound(-32768.0, w, 32767.0));
 }
 
-bool isShapeTool(const QString& tool)
+} // namespace
+
+bool* LineTool::dragFlag(ToolStateRecord& ts) const
 {
-    return tool == "rect" || tool == "rectempty" || tool == "circle" || tool == "circleempty";
+    return &ts.LineDown;
 }
 
-void linePress(frmImage& window, double x, double y)
+void LineTool::press(int, int x, int y)
 {
-    PointerState& p = pointer(window);
-    vars().ToolState.LineDown = true;
+    PointerState& p = ctx.pointer;
     p.StartX = x;
     p.StartY = y;
-    window.Line1->setBorderColor(p.DrawColor);
-    window.Line1->setBorderWidth(drawWidthSetting());
+    ctx.window.Line1->setBorderColor(p.DrawColor);
+    ctx.window.Line1->setBorderWidth(drawWidthOf(ctx.settings));
 }
 
-void lineMove(frmImage& window, double x, double y)
+void LineTool::move(int x, int y)
 {
-    window.Line1->setVisible(true);
-    window.Line1->setPoints(whole(startOf(window)), whole(QPointF(x, y)));
+    ctx.window.Line1->setVisible(true);
+    ctx.window.Line1->setPoints(whole(startOf(ctx.pointer)), whole(QPointF(x, y)));
 }
 
-void lineRelease(frmImage& window, double x, double y)
+void LineTool::release(int x, int y)
 {
-    vars().ToolState.LineDown = false;
+    frmImage& window = ctx.window;
     window.setDirty();
     window.Line1->setVisible(false);
     DrawingSurface& canvas = window.picImage->surface();
-    canvas.setDrawWidth(drawWidthSetting());
-    const QPoint from = whole(startOf(window)), to = whole(QPointF(x, y));
-    canvas.Line(from.x(), from.y(), to.x(), to.y(), pointer(window).DrawColor);
+    canvas.setDrawWidth(drawWidthOf(ctx.settings));
+    const QPoint from = whole(startOf(ctx.pointer)), to = whole(QPointF(x, y));
+    canvas.Line(from.x(), from.y(), to.x(), to.y(), ctx.pointer.DrawColor);
     window.UpdateUndo();
 }
 
-void shapePress(frmImage& window, const QString& tool, double x, double y)
+void LineTool::cancel()
 {
-    ToolStateRecord& t = vars().ToolState;
-    if (tool == "rect")
-        t.RectDown = true;
-    else if (tool == "rectempty")
-        t.RectEmptyDown = true;
-    else if (tool == "circle")
-        t.CircleDown = true;
-    else if (tool == "circleempty")
-        t.CircleEmptyDown = true;
-    else
-        return;
-    PointerState& p = pointer(window);
+    ctx.window.Line1->setVisible(false);
+}
+
+bool* ShapeTool::dragFlag(ToolStateRecord& ts) const
+{
+    switch (kind_) {
+    case Kind::Rect:
+        return &ts.RectDown;
+    case Kind::RectEmpty:
+        return &ts.RectEmptyDown;
+    case Kind::Circle:
+        return &ts.CircleDown;
+    case Kind::CircleEmpty:
+        return &ts.CircleEmptyDown;
+    }
+    return nullptr;
+}
+
+void ShapeTool::press(int, int x, int y)
+{
+    PointerState& p = ctx.pointer;
     p.StartX = x;
     p.StartY = y;
     // A release before any move then draws the ellipse of an empty band: a dot at the press
     // point, not the band a previous drag left behind.
-    window.Shape1->setRect(QRect(whole(QPointF(x, y)), QSize(0, 0)));
+    ctx.window.Shape1->setRect(QRect(whole(QPointF(x, y)), QSize(0, 0)));
 }
 
-void shapeMove(frmImage& window, double x, double y)
+void ShapeTool::move(int x, int y)
 {
-    const Shape shape = shapeInProgress();
-    if (shape == Shape::None) return;
-    const QPointF start = startOf(window);
-    const Rgb24 color = pointer(window).DrawColor;
-    OverlayShape* band = window.Shape1;
-    const bool rectangle = shape == Shape::Rect || shape == Shape::RectEmpty;
-    band->setRect(rectangle ? rectangleBand(start, QPointF(x, y))
-                            : ellipseBand(start, QPointF(x, y)));
-    band->setKind(rectangle ? ShapeKind::Rectangle : ShapeKind::Oval);
-    band->setFillStyle(shape == Shape::Rect || shape == Shape::Circle ? ShapeFill::Solid
-                                                                      : ShapeFill::Transparent);
-    band->setBorderWidth(drawWidthSetting());
+    const QPointF start = startOf(ctx.pointer);
+    const Rgb24 color = ctx.pointer.DrawColor;
+    OverlayShape* band = ctx.window.Shape1;
+    band->setRect(rectangle() ? rectangleBand(start, QPointF(x, y))
+                              : ellipseBand(start, QPointF(x, y)));
+    band->setKind(rectangle() ? ShapeKind::Rectangle : ShapeKind::Oval);
+    band->setFillStyle(filled() ? ShapeFill::Solid : ShapeFill::Transparent);
+    band->setBorderWidth(drawWidthOf(ctx.settings));
     band->setBorderColor(color);
     band->setFillColor(color);
     band->setVisible(true);
 }
 
-void shapeRelease(frmImage& window, double x, double y)
+void ShapeTool::release(int x, int y)
 {
-    const Shape shape = shapeInProgress();
-    if (shape == Shape::None) return;
+    frmImage& window = ctx.window;
     QPointer<frmImage> alive(&window);
     window.setDirty();
     DrawingSurface& canvas = window.picImage->surface();
-    canvas.setDrawWidth(drawWidthSetting());
+    canvas.setDrawWidth(drawWidthOf(ctx.settings));
     // Lets the rubber band's last repaint through; pointer input waits until the figure is down.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!alive) return;
-    const QPointF start = startOf(window);
-    const Rgb24 color = pointer(window).DrawColor;
-    switch (shape) {
-    case Shape::Rect:
-    case Shape::RectEmpty:
-        drawBoxFigure(canvas, start, QPointF(x, y), color, shape == Shape::Rect);
-        break;
-    case Shape::Circle:
-    case Shape::CircleEmpty:
-        drawEllipseFigure(canvas, start, window.Shape1->rect().size(), color,
-                          shape == Shape::Circle);
-        break;
-    case Shape::None:
-        break;
-    }
+    const QPointF start = startOf(ctx.pointer);
+    const Rgb24 color = ctx.pointer.DrawColor;
+    if (rectangle())
+        drawBoxFigure(canvas, start, QPointF(x, y), color, filled());
+    else
+        drawEllipseFigure(canvas, start, window.Shape1->rect().size(), color, filled());
     window.Shape1->setVisible(false);
-    ToolStateRecord& t = vars().ToolState;
-    t.RectDown = t.RectEmptyDown = t.CircleDown = t.CircleEmptyDown = false;
     window.UpdateUndo();
+}
+
+void ShapeTool::cancel()
+{
+    ctx.window.Shape1->setVisible(false);
 }
 
 } // namespace morvane

@@ -1,30 +1,40 @@
 #pragma once
 // The line, rectangle and ellipse tools of an image window: the press starts a drag, each move
 // shows the rubber band (Line1 or Shape1), the release draws the figure on the canvas as one
-// undo step. The canvas pointer engine calls these; the press colour and the drag's start point
-// are the engine's pointer state of the window.
+// undo step. The press colour and the drag's start point are the window's pointer state.
 
-#include <QString>
+#include "tools/Tool.h"
 
 namespace morvane
 {
 
-class frmImage;
+class LineTool : public Tool
+{
+public:
+    using Tool::Tool;
+    bool* dragFlag(ToolStateRecord& ts) const override;
+    void press(int button, int x, int y) override;
+    void move(int x, int y) override;
+    void release(int x, int y) override;
+    void cancel() override;
+};
 
-// The draw width box as a whole number, read anew at each call.
-int drawWidthSetting();
+// "rect", "rectempty", "circle" or "circleempty".
+class ShapeTool : public Tool
+{
+public:
+    enum class Kind { Rect, RectEmpty, Circle, CircleEmpty };
+    ShapeTool(const ToolContext& context, Kind kind) : Tool(context), kind_(kind) {}
+    bool* dragFlag(ToolStateRecord& ts) const override;
+    void press(int button, int x, int y) override;
+    void move(int x, int y) override;
+    void release(int x, int y) override;
+    void cancel() override;
 
-// "line": LineDown, the press point and Line1's colour and width.
-void linePress(frmImage& window, double x, double y);
-void lineMove(frmImage& window, double x, double y);
-void lineRelease(frmImage& window, double x, double y);
-
-// "rect", "rectempty", "circle" or "circleempty": the tool's flag and the press point.
-void shapePress(frmImage& window, const QString& tool, double x, double y);
-void shapeMove(frmImage& window, double x, double y);
-void shapeRelease(frmImage& window, double x, double y);
-
-// True when a key names one of the four shape tools.
-bool isShapeTool(const QString& tool);
+private:
+    bool rectangle() const { return kind_ == Kind::Rect || kind_ == Kind::RectEmpty; }
+    bool filled() const { return kind_ == Kind::Rect || kind_ == Kind::Circle; }
+    Kind kind_;
+};
 
 } // namespace morvane

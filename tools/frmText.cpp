@@ -3,9 +3,9 @@
 #include "app/Globals.h"
 #include "app/MainModule.h"
 #include "app/PromptService.h"
-#include "app/Variables.h"
-#include "image/Twips.h"
+#include "image/TwipsPlace.h"
 #include "tools/PrintMultiline.h"
+#include "tools/ToolStateRecord.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -19,12 +19,6 @@ namespace
 {
 
 QPointer<frmText> theDialog;
-
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                   twipsToPixels(height));
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -88,13 +82,13 @@ QColor frmText::textColor() const
 
 void frmText::okClicked()
 {
-    vars().ToolState.TextWaiting = false;
+    toolState().TextWaiting = false;
     finishWith(Accepted);
 }
 
 void frmText::cancelClicked()
 {
-    ToolStateRecord& t = vars().ToolState;
+    ToolStateRecord& t = toolState();
     t.TextCancelled = true;
     t.TextWaiting = false;
     finishWith(Rejected);

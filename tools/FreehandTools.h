@@ -1,0 +1,33 @@
+#pragma once
+// Brush, eraser and spray can: the freehand tools, which paint at the press and along every move
+// of the drag. The pixel work is in SimplePaints.
+
+#include "tools/Tool.h"
+
+namespace morvane
+{
+
+class DrawingSurface;
+
+class FreehandTool : public Tool
+{
+public:
+    enum class Kind { Brush, Erase, Spray };
+    FreehandTool(const ToolContext& context, Kind kind) : Tool(context), kind_(kind) {}
+
+    bool* dragFlag(ToolStateRecord& ts) const override;
+    void press(int button, int x, int y) override;
+    void move(int x, int y) override;
+    void release(int x, int y) override;
+
+private:
+    DrawingSurface& paintTarget();
+    // The brush paints in the press colour, the eraser in the back colour whatever the button.
+    Rgb24 strokeColor() const;
+    void spray(int x, int y);
+    void sprayPress(int x, int y);
+
+    Kind kind_;
+};
+
+} // namespace morvane
