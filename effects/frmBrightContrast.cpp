@@ -8,6 +8,7 @@
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/Twips.h"
+#include "image/WaitCursor.h"
 #include "image/frmImage.h"
 
 #include <QFrame>
@@ -59,25 +60,6 @@ PictureBox* preview(QWidget* frame, const char* name)
     p->setCustomCursor(pointerCursor("hand"));
     return p;
 }
-
-// The wait pointer, for long passes only.
-class WaitPointer
-{
-public:
-    explicit WaitPointer(bool show) : shown_(show)
-    {
-        if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitPointer()
-    {
-        if (shown_) QGuiApplication::restoreOverrideCursor();
-    }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-
-private:
-    bool shown_;
-};
 
 } // namespace
 
@@ -182,7 +164,7 @@ void frmBrightContrast::PushButton1Click()
     DrawingSurface& before = Picture2->surface();
     if (before.picture().isNull()) return;
     const bool longWork = isLongWork(before.size());
-    WaitPointer wait(longWork);
+    WaitCursor wait(longWork);
     // A fresh start from the picture as it is.
     QImage adjusted = before.picture();
     EffectProgress progress;
@@ -204,7 +186,7 @@ void frmBrightContrast::PushButton10Click()
     DrawingSurface& before = Picture2->surface();
     if (before.picture().isNull()) return;
     const bool longWork = isLongWork(before.size());
-    WaitPointer wait(longWork);
+    WaitCursor wait(longWork);
     QImage adjusted;
     EffectProgress progress;
     if (showsProgress(before.size())) progress = [this](double p) { showProgress(p); };

@@ -8,6 +8,7 @@
 #include "effects/frmBrightContrast.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
+#include "image/WaitCursor.h"
 #include "image/frmImage.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <optional>
 
 namespace morvane
 {
@@ -35,8 +37,7 @@ public:
         window->installEventFilter(this);
         if (QMdiSubWindow* sw = window->subWindow()) sw->installEventFilter(this);
         if (longWork) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            pointer_ = true;
+            pointer_.emplace();
             // The menu closes and the window repaints before the work starts.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
@@ -46,8 +47,7 @@ public:
     // Back to normal: the default pointer, and the window takes commands again.
     void finish()
     {
-        if (pointer_) QGuiApplication::restoreOverrideCursor();
-        pointer_ = false;
+        pointer_.reset();
         running_ = false;
     }
 
@@ -63,7 +63,7 @@ protected:
 
 private:
     bool& running_;
-    bool pointer_ = false;
+    std::optional<WaitCursor> pointer_;
 };
 
 // The surface takes the picture and its size, whatever its own automatic sizing.
