@@ -107,6 +107,8 @@ private slots:
     void programClosedDuringText();
     void windowClosedDuringGifWrite_data();
     void windowClosedDuringGifWrite();
+    void commandsDuringGifWrite_data();
+    void commandsDuringGifWrite();
     void resizeImageDuringOptionsWait_data();
     void resizeImageDuringOptionsWait();
 };
@@ -394,6 +396,71 @@ void TestWaits::resizeImageDuringOptionsWait()
         QCOMPARE(w->picImage->surface().size(), QSize(100, 80));
         // One command, one step: the canvas button records even a step that changed nothing.
         QCOMPARE(w->undoCount(), 2);
+    }
+}
+
+void TestWaits::commandsDuringGifWrite_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("undo") << "undo";
+    QTest::newRow("Save As again") << "saveas";
+    QTest::newRow("canvas button, Ok") << "canvas";
+    QTest::newRow("Resize Image, Ok") << "resize";
+    QTest::newRow("Close All, answered Yes") << "close all";
+    QTest::newRow("text press on the canvas") << "text";
+}
+
+// What the user can reach while the GIF writer lets events run: nothing touches what has gone,
+// the file is written whole, and the window ends showing a picture of the file.
+void TestWaits::commandsDuringGifWrite()
+{
+    QFETCH(QString, action);
+    AppFixture app;
+    QPointer<frmImage> w = app.newImage(64, 400);
+    w->UpdateUndo();
+    clickCanvas(w, QPoint(1, 1)); // nothing chosen: no change
+    w->setDirty();
+    const QString path = app.home.filePath("busy.gif");
+    QObject scope;
+    bool done = false;
+    int looks = 0;
+    std::function<void()> look = [&] {
+        if (w && w->picImage->isEnabled() && ++looks < 1000) {
+            QTimer::singleShot(0, &scope, look);
+            return;
+        }
+        if (!w) return;
+        done = true;
+        if (action == "undo" || action == "saveas" || action == "canvas") {
+            if (action == "canvas")
+                whenShown(frmNewOptions::instance(), [] {
+                    QTest::mouseClick(frmNewOptions::instance()->PushButton10, Qt::LeftButton);
+                });
+            click(app, action);
+        } else if (action == "resize") {
+            whenShown(frmNewOptions::instance(), [] {
+                QTest::mouseClick(frmNewOptions::instance()->PushButton10, Qt::LeftButton);
+            });
+            menuItem(w, "mnuResizeImage")->trigger();
+        } else if (action == "close all") {
+            app.prompts.answers.enqueue(MsgAnswer::Yes);
+            menuItem(w, "mnuCloseAllOpenWindows")->trigger();
+        } else if (action == "text") {
+            QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("text")), Qt::LeftButton);
+            whenShown(frmText::instance(),
+                      [] { QTest::mouseClick(frmText::instance()->PushButton10, Qt::LeftButton); });
+            clickCanvas(w, QPoint(5, 5));
+        }
+    };
+    QTimer::singleShot(0, &scope, look);
+    app.prompts.fileAnswers.enqueue({true, path, 3});
+    w->FileSaveAs();
+    QVERIFY(done);
+    const QImage written(path);
+    QCOMPARE(written.size(), QSize(64, 400));
+    if (w) {
+        QVERIFY(w->picImage->isEnabled());
+        QVERIFY(w->undoCount() >= 1);
     }
 }
 
