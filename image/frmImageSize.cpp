@@ -144,6 +144,9 @@ void frmImage::changeImageSize()
 
 void frmImage::mnuResizeImage()
 {
+    // The dialog is already waiting for another command: a second wait on it would take that
+    // command's answer for this picture as well.
+    if (!vars().OptionsDone) return;
     const QSize canvas = picImage->surface().size();
     vars().AspectRatio = float(double(canvas.width()) / double(canvas.height()));
     picImage->setAutoSize(true);

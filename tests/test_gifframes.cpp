@@ -82,6 +82,7 @@ private slots:
     void ancellFrames();
     void damagedImageData_data();
     void damagedImageData();
+    void damagedFilesCompose();
 };
 
 void TestGifFrames::builtAnimation_data()
@@ -430,6 +431,33 @@ void TestGifFrames::damagedImageData()
     GifAnimation animation(frames);
     QCOMPARE(animation.drawNext(), error);
     QVERIFY(animation.picture() == grid(expected));
+}
+
+// Random damage to every animation of the suite: the walk and the compositing stay inside the
+// file and the screen (the sanitizer build reports any stray access), and the picture keeps the
+// screen's size.
+void TestGifFrames::damagedFilesCompose()
+{
+    const QDir suite(kCorpora + "/gif-test-suite-ancell");
+    if (!suite.exists()) QSKIP("test pictures folder absent");
+    QRandomGenerator rng(29);
+    for (const QString& name : suite.entryList({"*.gif"})) {
+        const QByteArray file = readFile(suite.filePath(name));
+        for (int round = 0; round < 60; ++round) {
+            QByteArray data = file;
+            const int hits = 1 + int(rng.bounded(8));
+            for (int k = 0; k < hits; ++k)
+                data[rng.bounded(int(data.size()))] = char(rng.bounded(256));
+            const GifFrames frames = GifFrames::parse(data);
+            if (qint64(frames.screen().width()) * frames.screen().height() > 4096 * 4096) continue;
+            GifAnimation animation(frames);
+            for (int i = 0; i < frames.count(); ++i) {
+                const int error = animation.drawNext();
+                if (error == 7) break; // a screen too large to hold
+                QCOMPARE(animation.picture().size(), frames.screen());
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGifFrames)

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -110,6 +111,10 @@ private slots:
     void programClosedDuringText();
     void windowClosedDuringGifWrite_data();
     void windowClosedDuringGifWrite();
+    void commandsDuringGifWrite_data();
+    void commandsDuringGifWrite();
+    void resizeImageDuringOptionsWait_data();
+    void resizeImageDuringOptionsWait();
 };
 
 void TestWaits::imageWindowClosedDuringOptions_data()
@@ -344,6 +349,123 @@ void TestWaits::windowClosedDuringGifWrite()
     QVERIFY(app.prompts.messages.isEmpty());
     const QImage written(path);
     QCOMPARE(written.size(), QSize(64, 400));
+}
+
+void TestWaits::resizeImageDuringOptionsWait_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("sameWindow"); // Resize Image chosen on the waiting window itself
+    QTest::newRow("Resize Image, another window's") << "resize menu" << false;
+    QTest::newRow("Resize Image, its own again") << "resize menu" << true;
+    QTest::newRow("canvas button, another window's") << "canvas button" << false;
+    QTest::newRow("canvas button, its own") << "canvas button" << true;
+    QTest::newRow("New, a window's") << "main New" << false;
+}
+
+// Edit > Resize Image while the options dialog already waits starts no second wait on the same
+// dialog: one Ok would otherwise resize a picture the user never answered for.
+void TestWaits::resizeImageDuringOptionsWait()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, sameWindow);
+    AppFixture app;
+    frmImage* other = app.newImage(30, 20, "Image 2");
+    other->UpdateUndo();
+    frmImage* w = app.newImage(64, 48, "Image 1");
+    w->UpdateUndo();
+    frmImage* chosen = sameWindow ? w : other;
+    const int windowsBefore = int(app.main->imageWindows().size());
+    QObject scope;
+    whenShown(frmNewOptions::instance(), [&] {
+        // A second wait, if one starts, runs inside the first timer; the answer comes later.
+        QTimer::singleShot(0, &scope, [&] { menuItem(chosen, "mnuResizeImage")->trigger(); });
+        QTimer::singleShot(30, &scope, [&] {
+            frmNewOptions* dlg = frmNewOptions::instance();
+            dlg->Check1->setChecked(false);
+            dlg->txtWidth->setText("100");
+            dlg->txtHeight->setText("80");
+            QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+        });
+    });
+    startOptionsCommand(app, w, command);
+    QTRY_VERIFY(vars().OptionsDone);
+    if (!sameWindow) {
+        QCOMPARE(other->picImage->surface().size(), QSize(30, 20));
+        QCOMPARE(other->undoCount(), 1);
+    }
+    if (command == "main New") {
+        QCOMPARE(int(app.main->imageWindows().size()), windowsBefore + 1);
+        QCOMPARE(app.main->activeImage()->picImage->surface().size(), QSize(100, 80));
+    } else {
+        QCOMPARE(w->picImage->surface().size(), QSize(100, 80));
+        // One command, one step: the canvas button records even a step that changed nothing.
+        QCOMPARE(w->undoCount(), 2);
+    }
+}
+
+void TestWaits::commandsDuringGifWrite_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("undo") << "undo";
+    QTest::newRow("Save As again") << "saveas";
+    QTest::newRow("canvas button, Ok") << "canvas";
+    QTest::newRow("Resize Image, Ok") << "resize";
+    QTest::newRow("Close All, answered Yes") << "close all";
+    QTest::newRow("text press on the canvas") << "text";
+}
+
+// What the user can reach while the GIF writer lets events run: nothing touches what has gone,
+// the file is written whole, and the window ends showing a picture of the file.
+void TestWaits::commandsDuringGifWrite()
+{
+    QFETCH(QString, action);
+    AppFixture app;
+    QPointer<frmImage> w = app.newImage(64, 400);
+    w->UpdateUndo();
+    clickCanvas(w, QPoint(1, 1)); // nothing chosen: no change
+    w->setDirty();
+    const QString path = app.home.filePath("busy.gif");
+    QObject scope;
+    bool done = false;
+    int looks = 0;
+    std::function<void()> look = [&] {
+        if (w && w->picImage->isEnabled() && ++looks < 1000) {
+            QTimer::singleShot(0, &scope, look);
+            return;
+        }
+        if (!w) return;
+        done = true;
+        if (action == "undo" || action == "saveas" || action == "canvas") {
+            if (action == "canvas")
+                whenShown(frmNewOptions::instance(), [] {
+                    QTest::mouseClick(frmNewOptions::instance()->PushButton10, Qt::LeftButton);
+                });
+            click(app, action);
+        } else if (action == "resize") {
+            whenShown(frmNewOptions::instance(), [] {
+                QTest::mouseClick(frmNewOptions::instance()->PushButton10, Qt::LeftButton);
+            });
+            menuItem(w, "mnuResizeImage")->trigger();
+        } else if (action == "close all") {
+            app.prompts.answers.enqueue(MsgAnswer::Yes);
+            menuItem(w, "mnuCloseAllOpenWindows")->trigger();
+        } else if (action == "text") {
+            QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("text")), Qt::LeftButton);
+            whenShown(frmText::instance(),
+                      [] { QTest::mouseClick(frmText::instance()->PushButton10, Qt::LeftButton); });
+            clickCanvas(w, QPoint(5, 5));
+        }
+    };
+    QTimer::singleShot(0, &scope, look);
+    app.prompts.fileAnswers.enqueue({true, path, 3});
+    w->FileSaveAs();
+    QVERIFY(done);
+    const QImage written(path);
+    QCOMPARE(written.size(), QSize(64, 400));
+    if (w) {
+        QVERIFY(w->picImage->isEnabled());
+        QVERIFY(w->undoCount() >= 1);
+    }
 }
 
 QTEST_MAIN(TestWaits)

@@ -124,6 +124,8 @@ private slots:
     void newPictureZoomStrokeUndoRedoSave();
     void script_data();
     void script();
+    void canvasSizeWhileMagnified_data();
+    void canvasSizeWhileMagnified();
 };
 
 // 40 x 30, left half black; zoom 2x, draw, Undo, zoom again: the picture is the one opened.
@@ -254,6 +256,60 @@ void TestZoomHistory::script()
             QVERIFY2(w->picOrig->surface().picture() == model.current(), qPrintable(where));
     }
     QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('|')));
+}
+
+void TestZoomHistory::canvasSizeWhileMagnified_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<QSize>("typed"); // in the view's pixels, as the dialog shows them
+    QTest::newRow("2x, larger, even") << 2 << QSize(100, 70);
+    QTest::newRow("2x, larger, odd") << 2 << QSize(81, 61);
+    QTest::newRow("2x, odd, halves up") << 2 << QSize(83, 63);
+    QTest::newRow("2x, smaller, odd") << 2 << QSize(51, 41);
+    QTest::newRow("3x, larger") << 3 << QSize(130, 100);
+    QTest::newRow("3x, not a multiple") << 3 << QSize(124, 92);
+    QTest::newRow("3x, smaller, not a multiple") << 3 << QSize(86, 64);
+}
+
+// The canvas button while magnified: the picture keeps every pixel the new canvas still holds;
+// only what the canvas gained is new, in white. Undo and Redo then show the two steps.
+void TestZoomHistory::canvasSizeWhileMagnified()
+{
+    QFETCH(int, factor);
+    QFETCH(QSize, typed);
+    AppFixture app;
+    const QImage base = halfBlack(40, 30);
+    frmImage* w = paintingWindow(app, base);
+    for (int i = 1; i < factor; ++i)
+        zoom(app, w, Qt::LeftButton);
+    QCOMPARE(int(w->magnifyFactor()), factor);
+    whenShown(frmNewOptions::instance(), [typed] {
+        frmNewOptions* dlg = frmNewOptions::instance();
+        dlg->Check1->setChecked(false);
+        dlg->txtWidth->setText(QString::number(typed.width()));
+        dlg->txtHeight->setText(QString::number(typed.height()));
+        QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+    });
+    command(app, "canvas");
+    QTRY_VERIFY(vars().OptionsDone);
+    const QImage after = w->history().current().toImage();
+    QVERIFY(!after.isNull());
+    const QSize kept = after.size().boundedTo(base.size());
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb want =
+                x < kept.width() && y < kept.height() ? base.pixel(x, y) : qRgb(255, 255, 255);
+            QVERIFY2(after.pixel(x, y) == want, qPrintable(QString("pixel %1, %2 of %3 x %4")
+                                                               .arg(x)
+                                                               .arg(y)
+                                                               .arg(after.width())
+                                                               .arg(after.height())));
+        }
+    command(app, "undo");
+    QCOMPARE(w->history().current().toImage(), base);
+    command(app, "redo");
+    QCOMPARE(w->history().current().toImage(), after);
+    QCOMPARE(shown(w), enlarged(after, factor));
 }
 
 QTEST_MAIN(TestZoomHistory)
