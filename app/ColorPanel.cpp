@@ -77,8 +77,8 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
 
     Command2 = new QToolButton(this);
     Command2->setObjectName("Command2");
-    Command2->setIcon(QIcon(swapColorsPicture()));
-    Command2->setIconSize(swapColorsPicture().size() / swapColorsPicture().devicePixelRatio());
+    Command2->setIcon(swapColorsIcon());
+    Command2->setIconSize(kSwapColorsSize);
     Command2->setAutoRaise(true);
     place(Command2, 555, 180, 375, 240);
 

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-svg-dev libqt6svg6 # the library also holds the SVG icon engine the toolbars draw with
   libjpeg62-turbo-dev
   libgif-dev
   cups-daemon poppler-utils
