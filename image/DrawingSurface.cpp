@@ -1,5 +1,7 @@
 #include "image/DrawingSurface.h"
 
+#include "image/PixelMemory.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
@@ -79,13 +81,11 @@ bool DrawingSurface::tryResize(int width, int height)
     if (QSize(width, height) == m_size) return true;
     QImage next;
     if (width > 0 && height > 0) {
-        next = QImage(width, height, QImage::Format_RGB32);
+        next = newFilledPicture(QSize(width, height), QImage::Format_RGB32, toQRgb(m_backColor));
         if (next.isNull()) return false;
-        next.fill(toQRgb(m_backColor));
         copyTopLeft(next, m_image);
     }
     m_image = next;
-    m_spare = QImage(); // a buffer of the old size is no use any more
     m_size = QSize(width, height);
     emit resized(m_size);
     finish(rect());
@@ -110,13 +110,9 @@ void DrawingSurface::setPicture(const QImage& picture)
 
 void DrawingSurface::commit()
 {
-    QImage previous = std::move(m_picture);
+    // The picture committed before goes back to the pool when nothing else holds it, and the
+    // next drawing copies into it instead of taking fresh memory.
     m_picture = m_image;
-    // The picture committed before, when nothing else holds it any more, becomes the buffer the
-    // next drawing copies into instead of taking fresh memory.
-    if (previous.isDetached() && previous.size() == m_image.size() &&
-        previous.format() == m_image.format())
-        m_spare = std::move(previous);
 }
 
 void DrawingSurface::clearTo(const QImage& picture)
@@ -125,12 +121,9 @@ void DrawingSurface::clearTo(const QImage& picture)
         m_image = picture;
         return;
     }
-    if (!m_image.isDetached() && m_spare.isDetached() && m_spare.size() == m_image.size()) {
-        m_image = std::move(m_spare); // about to overwrite every pixel: no copy needed
-        m_spare = QImage();
-    } else if (!m_image.isDetached()) {
-        // About to overwrite every pixel: take fresh memory rather than copy the shared ones.
-        QImage fresh(m_image.size(), QImage::Format_RGB32);
+    if (!m_image.isDetached()) {
+        // About to overwrite every pixel: take a new buffer rather than copy the shared ones.
+        QImage fresh = newPicture(m_image.size(), QImage::Format_RGB32);
         if (fresh.isNull()) return;
         m_image = fresh;
     }
@@ -161,7 +154,7 @@ void DrawingSurface::PSet(int x, int y, Rgb24 c)
 {
     m_currentX = x;
     m_currentY = y;
-    raster::SpanWriter out(m_image, &m_spare);
+    raster::SpanWriter out(m_image);
     if (m_drawWidth <= 1)
         out.pixel(x, y, toQRgb(c));
     else
@@ -175,7 +168,7 @@ void DrawingSurface::Line(int x1, int y1, int x2, int y2, Rgb24 c, LineMode mode
 {
     m_currentX = x2;
     m_currentY = y2;
-    raster::SpanWriter out(m_image, &m_spare);
+    raster::SpanWriter out(m_image);
     const int w = m_drawWidth;
     switch (mode) {
     case LineMode::Line:
@@ -211,7 +204,7 @@ void DrawingSurface::Circle(double cx, double cy, double r, Rgb24 c, double aspe
     style.outline = toQRgb(c);
     style.fill = m_fillStyle == FillStyle::Solid;
     style.fillColour = toQRgb(m_fillColor);
-    raster::SpanWriter out(m_image, &m_spare);
+    raster::SpanWriter out(m_image);
     raster::ellipse(out, cx + 0.5, cy + 0.5, rx, ry, style);
     finish(out.touched());
 }
@@ -223,7 +216,7 @@ void DrawingSurface::blit(raster::BlitRect d, const QImage& src, raster::BlitRec
     // A handle of our own: if src shares the working image's data (a self copy, or the picture
     // just committed), writing detaches the working image and the source stays intact.
     const QImage source = toWorkingFormat(src);
-    finish(raster::stretchCopy(m_image, d, source, s, mirrorX, mirrorY, rop, &m_spare));
+    finish(raster::stretchCopy(m_image, d, source, s, mirrorX, mirrorY, rop));
 }
 
 void DrawingSurface::PaintPicture(const QImage& pic, int x, int y, int w, int h, QRect src,
@@ -273,7 +266,7 @@ void DrawingSurface::Print(const QString& text, bool newLine)
     // but still move the current point.
     const bool reachable = std::abs(m_currentX) < 1e7 && std::abs(m_currentY) < 1e7;
     if (!m_image.isNull() && reachable) {
-        raster::detachReusing(m_image, &m_spare);
+        makeWritable(m_image);
         QPainter p(&m_image);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setRenderHint(QPainter::TextAntialiasing, false);
@@ -316,7 +309,7 @@ int DrawingSurface::textHeight(const QString& text) const
 
 void DrawingSurface::setPixelV(int x, int y, Rgb24 c)
 {
-    raster::SpanWriter out(m_image, &m_spare);
+    raster::SpanWriter out(m_image);
     out.pixel(x, y, toQRgb(c));
     finish(out.touched());
 }
@@ -325,8 +318,7 @@ int DrawingSurface::floodFillSurface(int x, int y, Rgb24 surfaceColor, Rgb24 fil
 {
     if (m_image.isNull()) return 0;
     QRect touched;
-    const qint64 n =
-        raster::floodFill(m_image, x, y, toQRgb(surfaceColor), toQRgb(fill), &touched, &m_spare);
+    const qint64 n = raster::floodFill(m_image, x, y, toQRgb(surfaceColor), toQRgb(fill), &touched);
     finish(touched);
     return int(n);
 }
@@ -344,7 +336,7 @@ QByteArray DrawingSurface::bitmapBits() const
 void DrawingSurface::setBitmapBits(const QByteArray& bits)
 {
     if (m_image.isNull() || bits.isEmpty()) return;
-    raster::detachReusing(m_image, &m_spare);
+    makeWritable(m_image);
     const qsizetype row = qsizetype(width()) * 4;
     const qsizetype total = std::min<qsizetype>(bits.size(), row * height());
     int lastRow = -1;
@@ -364,7 +356,7 @@ QImage clipPicture(const QImage& pic, const QRect& r)
 {
     const QRect area = r.normalized().intersected(pic.rect());
     if (pic.isNull() || area.isEmpty()) return {};
-    return toWorkingFormat(pic.copy(area));
+    return toWorkingFormat(copyPicture(pic, area));
 }
 
 } // namespace morvane
