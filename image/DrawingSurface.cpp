@@ -86,6 +86,7 @@ bool DrawingSurface::tryResize(int width, int height)
         copyTopLeft(next, m_image);
     }
     m_image = next;
+    m_spare = QImage(); // a buffer of the old size is no use any more
     m_size = QSize(width, height);
     emit resized(m_size);
     finish(rect());
@@ -110,9 +111,13 @@ void DrawingSurface::setPicture(const QImage& picture)
 
 void DrawingSurface::commit()
 {
-    // The picture committed before goes back to the pool when nothing else holds it, and the
-    // next drawing copies into it instead of taking fresh memory.
+    QImage previous = std::move(m_picture);
     m_picture = m_image;
+    // The picture committed before, when nothing else holds it any more, becomes the buffer the
+    // next drawing copies into instead of taking fresh memory.
+    if (previous.isDetached() && previous.size() == m_image.size() &&
+        previous.format() == m_image.format())
+        m_spare = std::move(previous);
 }
 
 void DrawingSurface::clearTo(const QImage& picture)
@@ -121,8 +126,11 @@ void DrawingSurface::clearTo(const QImage& picture)
         m_image = picture;
         return;
     }
-    if (!m_image.isDetached()) {
-        // About to overwrite every pixel: take a new buffer rather than copy the shared ones.
+    if (!m_image.isDetached() && m_spare.isDetached() && m_spare.size() == m_image.size()) {
+        m_image = std::move(m_spare); // about to overwrite every pixel: no copy needed
+        m_spare = QImage();
+    } else if (!m_image.isDetached()) {
+        // About to overwrite every pixel: take fresh memory rather than copy the shared ones.
         QImage fresh = newPicture(m_image.size(), QImage::Format_RGB32);
         if (fresh.isNull()) return;
         m_image = fresh;
@@ -154,7 +162,7 @@ void DrawingSurface::PSet(int x, int y, Rgb24 c)
 {
     m_currentX = x;
     m_currentY = y;
-    raster::SpanWriter out(m_image);
+    raster::SpanWriter out(m_image, &m_spare);
     if (m_drawWidth <= 1)
         out.pixel(x, y, toQRgb(c));
     else
@@ -168,7 +176,7 @@ void DrawingSurface::Line(int x1, int y1, int x2, int y2, Rgb24 c, LineMode mode
 {
     m_currentX = x2;
     m_currentY = y2;
-    raster::SpanWriter out(m_image);
+    raster::SpanWriter out(m_image, &m_spare);
     const int w = m_drawWidth;
     switch (mode) {
     case LineMode::Line:
@@ -204,7 +212,7 @@ void DrawingSurface::Circle(double cx, double cy, double r, Rgb24 c, double aspe
     style.outline = toQRgb(c);
     style.fill = m_fillStyle == FillStyle::Solid;
     style.fillColour = toQRgb(m_fillColor);
-    raster::SpanWriter out(m_image);
+    raster::SpanWriter out(m_image, &m_spare);
     raster::ellipse(out, cx + 0.5, cy + 0.5, rx, ry, style);
     finish(out.touched());
 }
@@ -216,7 +224,7 @@ void DrawingSurface::blit(raster::BlitRect d, const QImage& src, raster::BlitRec
     // A handle of our own: if src shares the working image's data (a self copy, or the picture
     // just committed), writing detaches the working image and the source stays intact.
     const QImage source = toWorkingFormat(src);
-    finish(raster::stretchCopy(m_image, d, source, s, mirrorX, mirrorY, rop));
+    finish(raster::stretchCopy(m_image, d, source, s, mirrorX, mirrorY, rop, &m_spare));
 }
 
 void DrawingSurface::PaintPicture(const QImage& pic, int x, int y, int w, int h, QRect src,
@@ -266,7 +274,7 @@ void DrawingSurface::Print(const QString& text, bool newLine)
     // but still move the current point.
     const bool reachable = std::abs(m_currentX) < 1e7 && std::abs(m_currentY) < 1e7;
     if (!m_image.isNull() && reachable) {
-        makeWritable(m_image);
+        raster::detachReusing(m_image, &m_spare);
         QPainter p(&m_image);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setRenderHint(QPainter::TextAntialiasing, false);
@@ -309,7 +317,7 @@ int DrawingSurface::textHeight(const QString& text) const
 
 void DrawingSurface::setPixelV(int x, int y, Rgb24 c)
 {
-    raster::SpanWriter out(m_image);
+    raster::SpanWriter out(m_image, &m_spare);
     out.pixel(x, y, toQRgb(c));
     finish(out.touched());
 }
@@ -318,7 +326,8 @@ int DrawingSurface::floodFillSurface(int x, int y, Rgb24 surfaceColor, Rgb24 fil
 {
     if (m_image.isNull()) return 0;
     QRect touched;
-    const qint64 n = raster::floodFill(m_image, x, y, toQRgb(surfaceColor), toQRgb(fill), &touched);
+    const qint64 n =
+        raster::floodFill(m_image, x, y, toQRgb(surfaceColor), toQRgb(fill), &touched, &m_spare);
     finish(touched);
     return int(n);
 }
@@ -336,7 +345,7 @@ QByteArray DrawingSurface::bitmapBits() const
 void DrawingSurface::setBitmapBits(const QByteArray& bits)
 {
     if (m_image.isNull() || bits.isEmpty()) return;
-    makeWritable(m_image);
+    raster::detachReusing(m_image, &m_spare);
     const qsizetype row = qsizetype(width()) * 4;
     const qsizetype total = std::min<qsizetype>(bits.size(), row * height());
     int lastRow = -1;

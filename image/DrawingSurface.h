@@ -137,6 +137,7 @@ private:
     QSize m_size{0, 0}; // kept apart: a surface 0 pixels in one direction has no image
     QImage m_image;     // working image, Format_RGB32; null when the size is empty
     QImage m_picture;   // committed picture, Format_RGB32 or null
+    QImage m_spare;     // an earlier committed buffer nothing else holds, reused by the next detach
     bool m_autoSize = false;
     bool m_autoRedraw = false;
     Rgb24 m_backColor = 0xFFFFFF;

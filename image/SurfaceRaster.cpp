@@ -101,15 +101,30 @@ Interval pixelsWithin(double cx, double half, bool strict, int width)
 
 } // namespace
 
-SpanWriter::SpanWriter(QImage& image)
-    : m_image(image), m_width(image.width()), m_height(image.height())
+void detachReusing(QImage& image, QImage* spare)
+{
+    if (image.isDetached()) return;
+    if (!spare || spare->isNull() || !spare->isDetached() || spare->size() != image.size() ||
+        spare->format() != image.format()) {
+        makeWritable(image);
+        return;
+    }
+    const qsizetype rowBytes = qsizetype(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(spare->scanLine(y), image.constScanLine(y), size_t(rowBytes));
+    image = std::move(*spare);
+    *spare = QImage();
+}
+
+SpanWriter::SpanWriter(QImage& image, QImage* spare)
+    : m_image(image), m_spare(spare), m_width(image.width()), m_height(image.height())
 {
 }
 
 QRgb* SpanWriter::row(int y)
 {
     if (!m_bits) {
-        makeWritable(m_image); // the one detach of this operation, if the image is shared
+        detachReusing(m_image, m_spare); // the one detach of this operation, if it is shared
         m_bits = m_image.bits();
         m_stride = m_image.bytesPerLine();
     }
@@ -386,7 +401,7 @@ void runRop(const BlitJob& job, quint32 rop)
 } // namespace
 
 QRect stretchCopy(QImage& dst, BlitRect d, const QImage& src, BlitRect s, bool mirrorX,
-                  bool mirrorY, quint32 rop)
+                  bool mirrorY, quint32 rop, QImage* spare)
 {
     if (d.w <= 0 || d.h <= 0 || s.w <= 0 || s.h <= 0 || dst.isNull() || src.isNull()) return {};
     const qint64 x0 = std::max<qint64>(d.x, 0), x1 = std::min<qint64>(d.x + d.w, dst.width());
@@ -396,7 +411,7 @@ QRect stretchCopy(QImage& dst, BlitRect d, const QImage& src, BlitRect s, bool m
     if (!buildMap(cols, x0, x1 - x0, d.x, d.w, s.x, s.w, mirrorX, src.width()) ||
         !buildMap(rows, y0, y1 - y0, d.y, d.h, s.y, s.h, mirrorY, src.height()))
         return {};
-    makeWritable(dst);
+    detachReusing(dst, spare);
     BlitJob job{
         dst.bits(), dst.bytesPerLine(), src.constBits(), src.bytesPerLine(), &cols, &rows, x0, y0};
     const bool straight = cols.front() >= 0 && cols.back() - cols.front() == int(cols.size()) - 1 &&
@@ -422,7 +437,7 @@ struct Seed {
 
 } // namespace
 
-qint64 floodFill(QImage& image, int x, int y, QRgb target, QRgb fill, QRect* touched)
+qint64 floodFill(QImage& image, int x, int y, QRgb target, QRgb fill, QRect* touched, QImage* spare)
 {
     if (touched) *touched = QRect();
     target |= kOpaque;
@@ -431,7 +446,7 @@ qint64 floodFill(QImage& image, int x, int y, QRgb target, QRgb fill, QRect* tou
     if (x < 0 || y < 0 || x >= w || y >= h || target == fill) return 0;
     if (reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] != target) return 0;
 
-    makeWritable(image);
+    detachReusing(image, spare);
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     auto rowAt = [&](int r) { return reinterpret_cast<QRgb*>(bits + qsizetype(r) * stride); };

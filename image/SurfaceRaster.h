@@ -30,12 +30,18 @@ namespace morvane::raster
 {
 
 // Writes clipped horizontal runs and remembers what it touched. Takes the image's bits lazily,
-// so an operation that lands entirely outside never detaches a shared (committed) image; when
-// it does detach, the copy goes into pooled memory (makeWritable).
+// so an operation that lands entirely outside never detaches a shared (committed) image.
+// Makes `image` writable. When it shares its pixels (with a committed picture) and `spare` is
+// an unshared buffer of the same size and format, the pixels are copied into the spare, which
+// then becomes the image: a copy into memory already in use costs a fraction of fresh pages.
+// Without a spare the copy goes into a pooled buffer (makeWritable).
+void detachReusing(QImage& image, QImage* spare);
+
 class SpanWriter
 {
 public:
-    explicit SpanWriter(QImage& image);
+    // The image detaches (reusing `spare` when it can) only when a pixel is really written.
+    explicit SpanWriter(QImage& image, QImage* spare = nullptr);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -48,6 +54,7 @@ private:
     QRgb* row(int y);
 
     QImage& m_image;
+    QImage* m_spare;
     uchar* m_bits = nullptr;
     qsizetype m_stride = 0;
     int m_width;
@@ -95,10 +102,11 @@ struct BlitRect {
     qint64 x, y, w, h;
 };
 QRect stretchCopy(QImage& dst, BlitRect d, const QImage& src, BlitRect s, bool mirrorX,
-                  bool mirrorY, quint32 rop);
+                  bool mirrorY, quint32 rop, QImage* spare = nullptr);
 
 // Repaints the 4-connected region of exactly `target` that contains (x, y) with `fill`. Span
 // based, iterative; returns the number of pixels changed and sets *touched to their bounds.
-qint64 floodFill(QImage& image, int x, int y, QRgb target, QRgb fill, QRect* touched);
+qint64 floodFill(QImage& image, int x, int y, QRgb target, QRgb fill, QRect* touched,
+                 QImage* spare = nullptr);
 
 } // namespace morvane::raster
