@@ -190,7 +190,7 @@ void TestPixelMemory::writesAfterASnapshotLeaveItAlone()
     s.setPicture(opened);
     opened = QImage();
     s.commit();
-    const TiledPicture base = TiledPicture::fromImage(s.picture());
+    TiledPicture base = TiledPicture::fromImage(s.picture());
 
     s.PSet(10, 10, rgb24(0, 0, 0));                                  // a stroke
     s.floodFillSurface(500, 300, s.Point(500, 300), rgb24(1, 2, 3)); // a fill
@@ -205,6 +205,14 @@ void TestPixelMemory::writesAfterASnapshotLeaveItAlone()
     step.toImage(canvas, &base);
     QVERIFY(samePixels(canvas, s.picture()));
     QVERIFY(samePixels(base.toImage(), original));
+
+    // The later snapshot keeps the tiles it shares once the first and the picture are gone.
+    const QImage expected = s.picture().copy();
+    base = TiledPicture();
+    canvas = QImage();
+    s.setPicture(QImage());
+    s.resize(0, 0);
+    QVERIFY(samePixels(step.toImage(), expected));
 }
 
 void TestPixelMemory::poolKeepsTwoSparesOfASize()
