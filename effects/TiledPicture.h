@@ -27,6 +27,9 @@ public:
     //
     // With `previous` given, every tile whose pixels equal the tile at the same place in
     // `previous` (same tile size) shares that tile's storage; only changed tiles are copied.
+    // When no tile can be shared (the first step, an effect over the whole picture) nothing is
+    // copied: the snapshot keeps a reference to `image` itself, as a QImage copy would, so the
+    // next write to the picture detaches it. Many changed tiles are copied into one pooled block.
     // `changedArea` narrows the work when `previous` has the same size: tiles outside it are
     // shared without looking at them, so it must cover every pixel that differs from `previous`.
     // An empty `changedArea` means "unknown" and every tile is compared. It is ignored when the
@@ -52,10 +55,11 @@ public:
     QImage toImage() const;
 
     // Writes the picture into `reuse`, keeping its buffer when it already has the right size and
-    // format (a fresh large buffer costs far more in page faults than the copy). When the caller
-    // knows `reuse` holds exactly the pixels of `reuseHolds`, only the tiles whose storage differs
-    // from it are written, which makes stepping through the history cost the changed tiles only.
-    // On allocation failure `reuse` is left null.
+    // format and nothing else shares it (a fresh large buffer costs far more in page faults than
+    // the copy). When the caller knows `reuse` holds exactly the pixels of `reuseHolds`, only the
+    // tiles whose storage differs from it are written, which makes stepping through the history
+    // cost the changed tiles only. When `reuse` would need a new buffer, a snapshot that keeps a
+    // whole picture gives it that picture, shared. On allocation failure `reuse` is left null.
     void toImage(QImage& reuse, const TiledPicture* reuseHolds = nullptr) const;
 
     // Memory held by these pictures together, counting every tile block and tile index once

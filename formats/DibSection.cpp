@@ -22,16 +22,11 @@ bool cDIBSection::allocate(int width, int height, bool clear)
     // Rows must stay addressable with int strides.
     if (width <= 0 || height <= 0 || width > (INT_MAX - 3) / 3) return false;
     const int stride = bytesPerScanLine(width);
-    try {
-        if (clear)
-            m_bits.assign(size_t(stride) * size_t(height), 0);
-        else
-            m_bits.resize(size_t(stride) * size_t(height));
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
+    // A buffer about to be overwritten whole is not cleared first: on a large picture the
+    // clearing costs as much as the copy.
+    m_bits = PixelBuffer(qsizetype(stride) * height,
+                         clear ? PixelInit::Zeroed : PixelInit::Uninitialized);
+    if (m_bits.isNull()) return false;
     m_width = width;
     m_height = height;
     m_stride = stride;
@@ -75,7 +70,7 @@ void cDIBSection::fillRows(const QImage& rgb, int from, int to)
 void cDIBSection::LoadPictureBlt(const QImage& src, int lSrcLeft, int lSrcTop, int lSrcWidth,
                                  int lSrcHeight)
 {
-    if (m_bits.empty() || src.isNull()) return;
+    if (m_bits.isNull() || src.isNull()) return;
     int w = lSrcWidth < 0 ? m_width : lSrcWidth;
     int h = lSrcHeight < 0 ? m_height : lSrcHeight;
     int left = lSrcLeft, top = lSrcTop, destX = 0, destY = 0;
@@ -125,7 +120,7 @@ void cDIBSection::copyRgb32(const QImage& rgb, int left, int top, int w, int h, 
 
 void cDIBSection::ClearUp()
 {
-    decltype(m_bits)().swap(m_bits);
+    m_bits.reset();
     m_width = m_height = m_stride = 0;
 }
 

@@ -3,10 +3,9 @@
 // codec: 3 bytes per pixel in the order blue, green, red; every row padded to a multiple of
 // 4 bytes; rows stored bottom-up (the first row in memory is the bottom row of the picture).
 
+#include "image/PixelMemory.h"
+
 #include <QImage>
-#include <memory>
-#include <utility>
-#include <vector>
 
 namespace morvane
 {
@@ -32,8 +31,8 @@ public:
     // 3 * Width rounded up to a multiple of 4.
     int BytesPerScanLine() const { return m_stride; }
     // First pixel byte (bottom row, leftmost pixel); nullptr while empty.
-    uchar* DIBSectionBitsPtr() { return m_bits.empty() ? nullptr : m_bits.data(); }
-    const uchar* DIBSectionBitsPtr() const { return m_bits.empty() ? nullptr : m_bits.data(); }
+    uchar* DIBSectionBitsPtr() { return m_bits.data(); }
+    const uchar* DIBSectionBitsPtr() const { return m_bits.data(); }
 
     // Row y of the picture, counted from the top as QImage does.
     const uchar* pictureRow(int y) const
@@ -44,28 +43,14 @@ public:
     static int bytesPerScanLine(int width) { return (3 * width + 3) & ~3; }
 
 private:
-    // Leaves new bytes uninitialised, so a buffer about to be overwritten whole is not cleared
-    // first: on a large picture the clearing costs as much as the copy.
-    template <class T> struct UninitializedAllocator : std::allocator<T> {
-        template <class U> struct rebind {
-            using other = UninitializedAllocator<U>;
-        };
-        UninitializedAllocator() = default;
-        template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-        template <class U, class... Args> void construct(U* p, Args&&... args)
-        {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-        }
-    };
-
     bool allocate(int width, int height, bool clear);
     // Copies a w x h block of an RGB32 or ARGB32 picture at (left, top) to (destX, destY).
     void copyRgb32(const QImage& rgb, int left, int top, int w, int h, int destX, int destY);
     // Picture rows [from, to) of a same-sized picture, with their padding cleared.
     void fillRows(const QImage& rgb, int from, int to);
 
-    std::vector<uchar, UninitializedAllocator<uchar>> m_bits;
+    // Pooled: a large picture's buffer of the same size is reused by the next save.
+    PixelBuffer m_bits;
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;

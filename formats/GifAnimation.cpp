@@ -2,6 +2,7 @@
 
 #include "formats/FileError.h"
 #include "formats/ImageReading.h"
+#include "image/PixelMemory.h"
 
 #include <array>
 #include <cstring>
@@ -220,9 +221,8 @@ int GifAnimation::prepareCanvas()
     if (screen.isEmpty()) return ErrorNumber::InvalidPicture;
     if (qint64(screen.width()) * screen.height() > kMaxPicturePixels)
         return ErrorNumber::OutOfMemory;
-    m_canvas = QImage(screen, QImage::Format_RGB32);
+    m_canvas = newFilledPicture(screen, QImage::Format_RGB32, qRgb(255, 255, 255));
     if (m_canvas.isNull()) return ErrorNumber::OutOfMemory;
-    m_canvas.fill(Qt::white);
     return ErrorNumber::None;
 }
 

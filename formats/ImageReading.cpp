@@ -4,6 +4,7 @@
 #include "formats/FileError.h"
 #include "formats/JpegTurbo.h"
 #include "formats/PictureChecks.h"
+#include "image/PixelMemory.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -34,9 +35,8 @@ ReadResult failure(int number, const QString& detail = QString())
 QImage toWorkingFormat(const QImage& decoded)
 {
     if (!decoded.hasAlphaChannel()) return decoded.convertToFormat(QImage::Format_RGB32);
-    QImage out(decoded.size(), QImage::Format_RGB32);
+    QImage out = newFilledPicture(decoded.size(), QImage::Format_RGB32, qRgb(255, 255, 255));
     if (out.isNull()) return out;
-    out.fill(Qt::white);
     QPainter painter(&out);
     painter.drawImage(0, 0, decoded);
     painter.end();
@@ -106,7 +106,7 @@ ReadResult readData(const QByteArray& data)
     // Qt's BMP decoder leaves the pixels that RLE data skips or never reaches as they were in
     // memory; handing it a cleared picture of the right size and format makes them index 0.
     if (format == "bmp" && declared.isValid()) {
-        decoded = QImage(declared, reader.imageFormat());
+        decoded = newPicture(declared, reader.imageFormat());
         if (!decoded.isNull()) {
             if (decoded.format() == QImage::Format_Indexed8) decoded.setColorCount(256);
             decoded.fill(0);

@@ -1,5 +1,7 @@
 #include "formats/JpegTurbo.h"
 
+#include "image/PixelMemory.h"
+
 #include <QSaveFile>
 #include <QtEndian>
 #include <csetjmp>
@@ -189,7 +191,7 @@ JpegDecode ReadJpegData(const QByteArray& data, qint64 maxPixels, QImage* image)
         return JpegDecode::NotHandled;
     const qint64 width = cinfo.image_width, height = cinfo.image_height;
     if (width <= 0 || height <= 0 || width * height > maxPixels) return JpegDecode::Failed;
-    QImage out(int(width), int(height), QImage::Format_RGB32);
+    QImage out = newPicture(int(width), int(height), QImage::Format_RGB32);
     if (out.isNull()) return JpegDecode::Failed;
     if (!decodeRows(cinfo, err, out.bits(), out.bytesPerLine())) return JpegDecode::Failed;
     *image = std::move(out);

@@ -1,5 +1,7 @@
 #include "image/DrawingSurface.h"
 
+#include "image/PixelMemory.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
@@ -79,9 +81,8 @@ bool DrawingSurface::tryResize(int width, int height)
     if (QSize(width, height) == m_size) return true;
     QImage next;
     if (width > 0 && height > 0) {
-        next = QImage(width, height, QImage::Format_RGB32);
+        next = newFilledPicture(QSize(width, height), QImage::Format_RGB32, toQRgb(m_backColor));
         if (next.isNull()) return false;
-        next.fill(toQRgb(m_backColor));
         copyTopLeft(next, m_image);
     }
     m_image = next;
@@ -130,7 +131,7 @@ void DrawingSurface::clearTo(const QImage& picture)
         m_spare = QImage();
     } else if (!m_image.isDetached()) {
         // About to overwrite every pixel: take fresh memory rather than copy the shared ones.
-        QImage fresh(m_image.size(), QImage::Format_RGB32);
+        QImage fresh = newPicture(m_image.size(), QImage::Format_RGB32);
         if (fresh.isNull()) return;
         m_image = fresh;
     }
@@ -364,7 +365,7 @@ QImage clipPicture(const QImage& pic, const QRect& r)
 {
     const QRect area = r.normalized().intersected(pic.rect());
     if (pic.isNull() || area.isEmpty()) return {};
-    return toWorkingFormat(pic.copy(area));
+    return toWorkingFormat(copyPicture(pic, area));
 }
 
 } // namespace morvane

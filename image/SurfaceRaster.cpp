@@ -1,5 +1,7 @@
 #include "image/SurfaceRaster.h"
 
+#include "image/PixelMemory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -101,9 +103,12 @@ Interval pixelsWithin(double cx, double half, bool strict, int width)
 
 void detachReusing(QImage& image, QImage* spare)
 {
-    if (image.isDetached() || !spare || spare->isNull() || !spare->isDetached() ||
-        spare->size() != image.size() || spare->format() != image.format())
+    if (image.isDetached()) return;
+    if (!spare || spare->isNull() || !spare->isDetached() || spare->size() != image.size() ||
+        spare->format() != image.format()) {
+        makeWritable(image);
         return;
+    }
     const qsizetype rowBytes = qsizetype(image.width()) * 4;
     for (int y = 0; y < image.height(); ++y)
         std::memcpy(spare->scanLine(y), image.constScanLine(y), size_t(rowBytes));
@@ -119,8 +124,8 @@ SpanWriter::SpanWriter(QImage& image, QImage* spare)
 QRgb* SpanWriter::row(int y)
 {
     if (!m_bits) {
-        detachReusing(m_image, m_spare);
-        m_bits = m_image.bits(); // the one detach of this operation, if the image is shared
+        detachReusing(m_image, m_spare); // the one detach of this operation, if it is shared
+        m_bits = m_image.bits();
         m_stride = m_image.bytesPerLine();
     }
     return reinterpret_cast<QRgb*>(m_bits + qsizetype(y) * m_stride);

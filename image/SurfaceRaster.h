@@ -34,6 +34,7 @@ namespace morvane::raster
 // Makes `image` writable. When it shares its pixels (with a committed picture) and `spare` is
 // an unshared buffer of the same size and format, the pixels are copied into the spare, which
 // then becomes the image: a copy into memory already in use costs a fraction of fresh pages.
+// Without a spare the copy goes into a pooled buffer (makeWritable).
 void detachReusing(QImage& image, QImage* spare);
 
 class SpanWriter

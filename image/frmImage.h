@@ -5,6 +5,7 @@
 #include "effects/UndoHistory.h"
 #include "formats/ImageReading.h"
 #include "image/Color.h"
+#include "image/PixelMemory.h"
 
 #include <QCursor>
 #include <QHash>
@@ -185,6 +186,8 @@ private:
     bool writePicture(const QImage& source, const QString& path, int format);
     bool reloadSaved(const QString& path, bool restartHistory);
 
+    // Freed picture buffers wait in the pool for reuse while any image window is open.
+    PixelPool::Keeper poolKeeper_;
     bool dirty_ = false;
     // Shows a history picture on the canvas; `before` is what the canvas showed.
     void showHistoryPicture(const TiledPicture& shown, const TiledPicture& before);

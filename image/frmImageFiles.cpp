@@ -9,6 +9,7 @@
 #include "formats/GifAnimation.h"
 #include "formats/GifFrames.h"
 #include "formats/ImageReading.h"
+#include "formats/ReadAhead.h"
 #include "image/BrowserLink.h"
 #include "image/PathParts.h"
 #include "image/PictureBox.h"
@@ -206,6 +207,8 @@ void frmImage::FileOpen()
         }
     }
     const QString path = comDiaFileName;
+    // A command-line picture may have been decoded already.
+    std::optional<ReadResult> ahead = takePictureReadAhead(path);
     if (v.OpenFromCommandLine) {
         const QFileInfo info(path);
         if (!info.exists()) {
@@ -216,7 +219,7 @@ void frmImage::FileOpen()
     }
     // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
     // windows.
-    const ReadResult read = frmImage::fitForCanvas(ReadPicture(path));
+    const ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
     if (!read.ok()) {
         MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
         return;

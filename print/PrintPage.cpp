@@ -1,5 +1,6 @@
 #include "print/PrintPage.h"
 
+#include "image/PixelMemory.h"
 #include "image/Rounding.h"
 
 #include <QPageLayout>
@@ -65,10 +66,10 @@ int twipsToDots(double twips, int dotsPerInch)
 
 QImage composePage(const QImage& picture, const PageLayout& layout, int dotsPerInch)
 {
-    QImage pageImage(twipsToDots(layout.page.width(), dotsPerInch),
-                     twipsToDots(layout.page.height(), dotsPerInch), QImage::Format_RGB32);
+    QImage pageImage = newFilledPicture(QSize(twipsToDots(layout.page.width(), dotsPerInch),
+                                              twipsToDots(layout.page.height(), dotsPerInch)),
+                                        QImage::Format_RGB32, qRgb(255, 255, 255));
     if (pageImage.isNull()) return {};
-    pageImage.fill(Qt::white);
     // Both edges rounded on their own, so the margins stay even.
     const QRectF& r = layout.picture;
     const int left = twipsToDots(r.left(), dotsPerInch);

@@ -274,7 +274,7 @@ void TestHistory::patchedRestore()
     const TiledPicture a = TiledPicture::fromImage(imgA);
     const TiledPicture b = TiledPicture::fromImage(imgB, &a);
 
-    QImage canvas = a.toImage();
+    QImage canvas = imgA.copy(); // a buffer of its own holding exactly a's pixels
     const uchar* buffer = canvas.constBits();
     b.toImage(canvas, &a);
     QVERIFY(samePixels(canvas, imgB));
