@@ -5,6 +5,7 @@
 #include "effects/EffectPicture.h"
 #include "effects/frmBrightContrast.h"
 #include "support/AppFixture.h"
+#include "support/PictureWords.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,29 +23,11 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 
+using morvane::test::randomPicture;
+using morvane::test::sameWords;
+
 namespace
 {
-
-QImage randomPicture(int w, int h, quint32 seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            line[x] = 0xFF000000u | (rng.generate() & 0xFFFFFFu);
-    }
-    return img;
-}
-
-bool sameWords(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.depth() != 32 || b.depth() != 32) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
-}
 
 // A window showing `picture` as a new one does: sized to it, with its base history step.
 frmImage* windowWith(AppFixture& app, const QImage& picture, const QString& caption = "Image 1")

@@ -6,6 +6,7 @@
 #include "effects/mBrightContrast.h"
 #include "effects/vbHelper.h"
 #include "image/Color.h"
+#include "support/PictureWords.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -13,6 +14,9 @@
 
 using namespace morvane;
 using namespace morvane::vbHelper;
+
+using morvane::test::randomPicture;
+using morvane::test::sameWords;
 
 namespace
 {
@@ -39,28 +43,6 @@ QStringList asLetters(const QImage& img)
         rows << row;
     }
     return rows;
-}
-
-QImage randomPicture(int w, int h, quint32 seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            line[x] = 0xFF000000u | (rng.generate() & 0xFFFFFFu);
-    }
-    return img;
-}
-
-// Word for word, the fourth byte included.
-bool sameWords(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.depth() != 32 || b.depth() != 32) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
 }
 
 QRgb at(const QImage& img, int x, int y)

@@ -2,6 +2,7 @@
 
 #include "effects/TiledPicture.h"
 #include "effects/UndoHistory.h"
+#include "support/PictureWords.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -9,20 +10,10 @@
 
 using namespace morvane;
 
+using morvane::test::randomPicture;
+
 namespace
 {
-
-QImage randomPicture(int w, int h, quint32 seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            line[x] = 0xFF000000u | (rng.generate() & 0xFFFFFFu);
-    }
-    return img;
-}
 
 // Word-for-word comparison; QImage's own operator== ignores the alpha byte of RGB32.
 bool samePixels(const QImage& a, const QImage& b)
