@@ -94,14 +94,14 @@ public:
         return p;
     }
 
-    void give(uchar* p, qsizetype length)
+    void give(uchar* p, qsizetype length, bool keep)
     {
         std::vector<Spare> drop;
         {
             QMutexLocker lock(&m_mutex);
             --m_liveBuffers;
             m_liveBytes -= length;
-            if (m_keepers == 0) {
+            if (m_keepers == 0 || !keep) {
                 drop.push_back({p, length});
             } else {
                 MORVANE_POISON(p, size_t(length)); // a spare is nobody's: touching it is a fault
@@ -285,6 +285,13 @@ void PixelBuffer::reset()
     m_size = m_capacity = 0;
 }
 
+void PixelBuffer::discard()
+{
+    if (m_data) releasePixelMemory(m_data, m_capacity, false);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+}
+
 uchar* PixelBuffer::release(qsizetype* capacity)
 {
     *capacity = m_capacity;
@@ -292,11 +299,11 @@ uchar* PixelBuffer::release(qsizetype* capacity)
     return std::exchange(m_data, nullptr);
 }
 
-void releasePixelMemory(uchar* data, qsizetype capacity)
+void releasePixelMemory(uchar* data, qsizetype capacity, bool keep)
 {
     if (!data) return;
     if (isPooledLength(capacity))
-        pool().give(data, capacity);
+        pool().give(data, capacity, keep);
     else
         std::free(data);
 }

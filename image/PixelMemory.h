@@ -44,6 +44,9 @@ public:
     qsizetype size() const { return m_size; }
     bool isNull() const { return !m_data; }
     void reset();
+    // Gives the memory straight back to the system, for a buffer of a size unlikely to be asked
+    // for again (a file's bytes, say), so that it takes no place among the spares.
+    void discard();
     // Gives up ownership; the memory must go back through releasePixelMemory(data, capacity).
     uchar* release(qsizetype* capacity);
 
@@ -53,8 +56,8 @@ private:
     qsizetype m_capacity = 0; // bytes really held: the mapping length for pooled buffers
 };
 
-// Gives back memory handed out by PixelBuffer::release.
-void releasePixelMemory(uchar* data, qsizetype capacity);
+// Gives back memory handed out by PixelBuffer::release; with keep false, never as a spare.
+void releasePixelMemory(uchar* data, qsizetype capacity, bool keep = true);
 
 // A picture whose pixels live in a PixelBuffer; the buffer goes back when the last QImage
 // sharing it is gone. Null when the size or format is not valid or the memory is not there.
