@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QSize>
 #include <QtGlobal>
+#include <chrono>
 
 namespace morvane
 {
@@ -111,6 +112,12 @@ public:
     static Stats stats();
     // Gives every spare back to the system now.
     static void releaseSpares();
+    // Makes a spare for a buffer of `bytes` ready on another thread, its pages faulted in, unless
+    // one is there; for a buffer the next user action is known to need (the copy a first write
+    // after a commit makes). It starts after kPrepareDelay, so as not to compete with the work
+    // under way (showing a picture just opened), and only while a keeper lives.
+    static void prepareSpare(qsizetype bytes);
+    static constexpr std::chrono::milliseconds kPrepareDelay{150};
     // The mapping length a buffer of `bytes` takes (0 below kPooledMinimum).
     static qsizetype mappedLength(qsizetype bytes);
 };
