@@ -1,8 +1,5 @@
 #include "formats/ReadAhead.h"
 
-#include "image/PixelMemory.h"
-
-#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <future>
@@ -22,24 +19,6 @@ struct Pending {
 QMutex mutex;
 Pending pending;
 
-// The file is read into huge-page memory (a few faults instead of one per 4 KB of a fresh
-// heap block); anything unusual goes through ReadPicture for its error numbers.
-ReadResult readWhole(const QString& path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const qint64 size = file.size();
-        PixelBuffer bytes(size, PixelInit::Uninitialized);
-        if (!bytes.isNull() && file.read(reinterpret_cast<char*>(bytes.data()), size) == size) {
-            ReadResult read = ReadPictureData(
-                QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), size));
-            bytes.discard();
-            return read;
-        }
-    }
-    return ReadPicture(path);
-}
-
 } // namespace
 
 void readPictureAhead(const QString& path)
@@ -49,7 +28,7 @@ void readPictureAhead(const QString& path)
     dropped = std::move(pending.result); // waited for outside the lock, when this returns
     pending.path = path;
     try {
-        pending.result = std::async(std::launch::async, [path] { return readWhole(path); });
+        pending.result = std::async(std::launch::async, [path] { return ReadPicture(path); });
     } catch (const std::system_error&) {
         pending.result = {}; // no thread to be had: Open reads the file itself
     }
