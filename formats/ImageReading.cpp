@@ -136,15 +136,17 @@ ReadResult ReadPicture(const QString& path)
                                          : ErrorNumber::PermissionDenied);
     if (file.size() == 0)
         return failure(ErrorNumber::InvalidPicture, QStringLiteral("the file is empty"));
-    // The structure checks need the whole file; a file is small next to its decoded pixels.
-    QByteArray data;
-    try {
-        data = file.readAll();
-    } catch (const std::bad_alloc&) {
-        return failure(ErrorNumber::OutOfMemory);
-    }
-    if (data.size() != file.size()) return failure(ErrorNumber::PathFileAccess);
-    return readData(data);
+    // The structure checks need the whole file; a file is small next to its decoded pixels. Its
+    // bytes are held in huge-page memory, given straight back once the picture is decoded.
+    const qint64 size = file.size();
+    PixelBuffer bytes(qsizetype(size), PixelInit::Uninitialized);
+    if (bytes.isNull()) return failure(ErrorNumber::OutOfMemory);
+    if (file.read(reinterpret_cast<char*>(bytes.data()), size) != size)
+        return failure(ErrorNumber::PathFileAccess);
+    ReadResult read = readData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(size)));
+    bytes.discard();
+    return read;
 }
 
 ReadResult ReadPictureData(const QByteArray& data)

@@ -118,6 +118,10 @@ void DrawingSurface::commit()
     if (previous.isDetached() && previous.size() == m_image.size() &&
         previous.format() == m_image.format())
         m_spare = std::move(previous);
+    // Otherwise (the first step after opening, when the history keeps the picture before) a
+    // buffer for that copy is made ready in the background.
+    else if (!m_image.isNull() && !(m_spare.isDetached() && m_spare.size() == m_image.size()))
+        PixelPool::prepareSpare(m_image.sizeInBytes());
 }
 
 void DrawingSurface::clearTo(const QImage& picture)

@@ -1,13 +1,17 @@
 #include "image/PixelMemory.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,6 +58,14 @@ uchar* mapAligned(qsizetype length)
     return p;
 }
 
+// Faults every page in now, so that the first write to the buffer costs nothing more.
+void populate(uchar* p, qsizetype length)
+{
+    if (madvise(p, size_t(length), MADV_POPULATE_WRITE) == 0) return;
+    for (qsizetype i = 0; i < length; i += 4096) // kernels older than 5.14
+        *reinterpret_cast<volatile uchar*>(p + i) = 0;
+}
+
 void unmap(uchar* p, qsizetype length)
 {
     MORVANE_UNPOISON(p, size_t(length)); // the address range may be mapped again later
@@ -67,7 +79,7 @@ public:
     uchar* take(qsizetype length, bool* fresh)
     {
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock lock(m_mutex);
             for (auto it = m_spares.rbegin(); it != m_spares.rend(); ++it) {
                 if (it->length != length) continue;
                 uchar* p = it->data;
@@ -87,21 +99,21 @@ public:
             p = mapAligned(length);
         }
         if (!p) return nullptr;
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_freshMappings;
         noteLive(length);
         *fresh = true;
         return p;
     }
 
-    void give(uchar* p, qsizetype length)
+    void give(uchar* p, qsizetype length, bool keep)
     {
         std::vector<Spare> drop;
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock lock(m_mutex);
             --m_liveBuffers;
             m_liveBytes -= length;
-            if (m_keepers == 0) {
+            if (m_keepers == 0 || !keep) {
                 drop.push_back({p, length});
             } else {
                 MORVANE_POISON(p, size_t(length)); // a spare is nobody's: touching it is a fault
@@ -116,7 +128,7 @@ public:
 
     void addKeeper()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_keepers;
     }
 
@@ -124,17 +136,42 @@ public:
     {
         bool last = false;
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock lock(m_mutex);
             last = --m_keepers == 0;
+            if (last) {
+                // Nothing is made ready for nobody; a buffer being made now is waited for.
+                m_requests.clear();
+                m_idle.wait(lock, [this] { return !m_preparing; });
+            }
         }
         if (last) releaseAll();
+    }
+
+    // Asks the worker to map and fault in a buffer of `length` after `delay`, unless a spare of
+    // that size is there (or asked for) by then.
+    void prepare(qsizetype length, std::chrono::milliseconds delay)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_keepers == 0 || hasSpare(length)) return;
+        for (const Request& r : m_requests)
+            if (r.length == length) return;
+        if (!m_workerStarted) {
+            try {
+                std::thread([this] { work(); }).detach();
+            } catch (const std::system_error&) {
+                return; // no thread: the next write maps its buffer itself
+            }
+            m_workerStarted = true;
+        }
+        m_requests.push_back({length, std::chrono::steady_clock::now() + delay});
+        m_wake.notify_one();
     }
 
     void releaseAll()
     {
         std::vector<Spare> drop;
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock lock(m_mutex);
             drop.swap(m_spares);
             m_spareBytes = 0;
         }
@@ -144,7 +181,7 @@ public:
 
     PixelPool::Stats stats()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         PixelPool::Stats s;
         s.spareBuffers = int(m_spares.size());
         s.spareBytes = m_spareBytes;
@@ -161,6 +198,46 @@ private:
         uchar* data;
         qsizetype length;
     };
+    struct Request {
+        qsizetype length;
+        std::chrono::steady_clock::time_point due;
+    };
+
+    bool hasSpare(qsizetype length) const
+    {
+        return std::any_of(m_spares.begin(), m_spares.end(),
+                           [&](const Spare& s) { return s.length == length; });
+    }
+
+    // The worker: one request at a time, each at its time, skipped when no longer wanted.
+    [[noreturn]] void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_requests.empty(); });
+            const Request next = m_requests.front();
+            if (m_wake.wait_until(lock, next.due, [&] {
+                    return m_requests.empty() || m_requests.front().length != next.length;
+                }))
+                continue; // withdrawn while waiting
+            m_requests.pop_front();
+            if (m_keepers == 0 || hasSpare(next.length)) continue;
+            m_preparing = true;
+            lock.unlock();
+            uchar* p = mapAligned(next.length);
+            if (p) populate(p, next.length);
+            if (p) {
+                lock.lock();
+                ++m_freshMappings;
+                noteLive(next.length);
+                lock.unlock();
+                give(p, next.length, true);
+            }
+            lock.lock();
+            m_preparing = false;
+            m_idle.notify_all();
+        }
+    }
 
     void noteLive(qsizetype length)
     {
@@ -188,8 +265,13 @@ private:
             m_spareBytes -= s.length;
     }
 
-    QMutex m_mutex;
+    std::mutex m_mutex;
     std::vector<Spare> m_spares; // the most recently given back last
+    std::deque<Request> m_requests;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    bool m_preparing = false;
+    bool m_workerStarted = false;
     qint64 m_spareBytes = 0;
     int m_liveBuffers = 0;
     qint64 m_liveBytes = 0;
@@ -285,6 +367,13 @@ void PixelBuffer::reset()
     m_size = m_capacity = 0;
 }
 
+void PixelBuffer::discard()
+{
+    if (m_data) releasePixelMemory(m_data, m_capacity, false);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+}
+
 uchar* PixelBuffer::release(qsizetype* capacity)
 {
     *capacity = m_capacity;
@@ -292,11 +381,11 @@ uchar* PixelBuffer::release(qsizetype* capacity)
     return std::exchange(m_data, nullptr);
 }
 
-void releasePixelMemory(uchar* data, qsizetype capacity)
+void releasePixelMemory(uchar* data, qsizetype capacity, bool keep)
 {
     if (!data) return;
     if (isPooledLength(capacity))
-        pool().give(data, capacity);
+        pool().give(data, capacity, keep);
     else
         std::free(data);
 }
@@ -379,6 +468,12 @@ PixelPool::Keeper::~Keeper()
 PixelPool::Stats PixelPool::stats()
 {
     return pool().stats();
+}
+
+void PixelPool::prepareSpare(qsizetype bytes)
+{
+    const qsizetype length = mappedLength(bytes);
+    if (length > 0) pool().prepare(length, kPrepareDelay);
 }
 
 void PixelPool::releaseSpares()

@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QSize>
 #include <QtGlobal>
+#include <chrono>
 
 namespace morvane
 {
@@ -44,6 +45,9 @@ public:
     qsizetype size() const { return m_size; }
     bool isNull() const { return !m_data; }
     void reset();
+    // Gives the memory straight back to the system, for a buffer of a size unlikely to be asked
+    // for again (a file's bytes, say), so that it takes no place among the spares.
+    void discard();
     // Gives up ownership; the memory must go back through releasePixelMemory(data, capacity).
     uchar* release(qsizetype* capacity);
 
@@ -53,8 +57,8 @@ private:
     qsizetype m_capacity = 0; // bytes really held: the mapping length for pooled buffers
 };
 
-// Gives back memory handed out by PixelBuffer::release.
-void releasePixelMemory(uchar* data, qsizetype capacity);
+// Gives back memory handed out by PixelBuffer::release; with keep false, never as a spare.
+void releasePixelMemory(uchar* data, qsizetype capacity, bool keep = true);
 
 // A picture whose pixels live in a PixelBuffer; the buffer goes back when the last QImage
 // sharing it is gone. Null when the size or format is not valid or the memory is not there.
@@ -108,6 +112,12 @@ public:
     static Stats stats();
     // Gives every spare back to the system now.
     static void releaseSpares();
+    // Makes a spare for a buffer of `bytes` ready on another thread, its pages faulted in, unless
+    // one is there; for a buffer the next user action is known to need (the copy a first write
+    // after a commit makes). It starts after kPrepareDelay, so as not to compete with the work
+    // under way (showing a picture just opened), and only while a keeper lives.
+    static void prepareSpare(qsizetype bytes);
+    static constexpr std::chrono::milliseconds kPrepareDelay{150};
     // The mapping length a buffer of `bytes` takes (0 below kPooledMinimum).
     static qsizetype mappedLength(qsizetype bytes);
 };

@@ -79,6 +79,7 @@ private slots:
     void reusedBuffersComeBackCleared();
     void livePicturesNeverShareABuffer();
     void writesAfterASnapshotLeaveItAlone();
+    void firstWriteAfterACommitFindsItsBufferReady();
     void poolKeepsTwoSparesOfASize();
     void poolKeepsNothingWithoutAWindow();
     void closingTheLastWindowGivesEverythingBack();
@@ -213,6 +214,37 @@ void TestPixelMemory::writesAfterASnapshotLeaveItAlone()
     s.setPicture(QImage());
     s.resize(0, 0);
     QVERIFY(samePixels(step.toImage(), expected));
+}
+
+// The first write after a commit copies the picture; its buffer is made ready in the background
+// while a window is open, and not at all once none is.
+void TestPixelMemory::firstWriteAfterACommitFindsItsBufferReady()
+{
+    const auto fresh = [] { return PixelPool::stats().freshMappings; };
+    {
+        PixelPool::Keeper keeper;
+        DrawingSurface s(kW, kH);
+        s.commit();
+        QTRY_COMPARE(spares(), 1);
+        const qint64 reusesBefore = PixelPool::stats().reuses;
+        const qint64 freshBefore = fresh();
+        s.PSet(5, 5, rgb24(0, 0, 0));
+        QCOMPARE(PixelPool::stats().reuses, reusesBefore + 1);
+        QCOMPARE(fresh(), freshBefore);
+        QVERIFY(s.picture().pixel(5, 5) != s.image().pixel(5, 5));
+
+        // Asked for, then the last keeper goes before it is made: nothing is made.
+        s.commit();
+        s.PSet(6, 6, rgb24(0, 0, 0));
+        const TiledPicture holdsThePicture = TiledPicture::fromImage(s.image());
+        s.commit();
+    }
+    DrawingSurface alone(kW, kH);
+    const qint64 freshAfter = fresh();
+    alone.commit();
+    QTest::qWait(int(PixelPool::kPrepareDelay.count()) * 3);
+    QCOMPARE(fresh(), freshAfter);
+    QCOMPARE(spares(), 0);
 }
 
 void TestPixelMemory::poolKeepsTwoSparesOfASize()
