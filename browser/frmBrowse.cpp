@@ -117,10 +117,11 @@ void frmBrowse::buildMenus()
 
 void frmBrowse::load()
 {
-    Variables& v = vars();
+    // The drive's change handler shows the drive's root and overwrites the folder remembered.
+    const QString drive = vars().BrowseDrive, folder = vars().BrowseFolder;
     setCursor(Qt::BusyCursor);
-    Drive1->setDrive(v.BrowseDrive.isEmpty() ? baseFolder() : v.BrowseDrive);
-    Dir1->setPath(v.BrowseFolder.isEmpty() ? picturesFolder() : v.BrowseFolder);
+    Drive1->setDrive(drive.isEmpty() ? baseFolder() : drive);
+    Dir1->setPath(folder.isEmpty() ? picturesFolder() : folder);
     setCursor(Qt::SplitHCursor);
 }
 
