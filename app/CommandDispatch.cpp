@@ -5,6 +5,7 @@
 #include "app/PromptService.h"
 #include "app/Toolbars.h"
 #include "app/Variables.h"
+#include "browser/frmBrowse.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "print/frmPrint.h"
@@ -42,6 +43,8 @@ void Form1::tbHorzButtonClick(QAction* button)
         if (active) active->FileSave();
     } else if (key == "saveas") {
         if (active) active->FileSaveAs();
+    } else if (key == "browse") {
+        frmBrowse::showBrowser();
     } else if (key == "print") {
         if (active) frmPrint::PrintPreview(active);
     } else if (key == "undo") {

@@ -230,7 +230,10 @@ void Form1::onSubWindowActivated()
     if (owner != shownMenusOwner_ || menuBar()->actions().isEmpty()) {
         menuBar()->clear();
         QList<QAction*> childMenus;
-        if (auto* image = qobject_cast<frmImage*>(owner)) childMenus = image->menuBarActions();
+        if (auto* image = qobject_cast<frmImage*>(owner))
+            childMenus = image->menuBarActions();
+        else if (owner && owner->objectName() == "frmBrowse")
+            childMenus = owner->actions();
         if (childMenus.isEmpty())
             menuBar()->addMenu(mnuFile_);
         else

@@ -30,6 +30,8 @@ struct Variables {
     QVariant MaxClientHeight;
     QString LastOpenFolder;
     QString LastSaveFolder;
+    QString BrowseFolder; // the browser's last folder and volume, for its next opening
+    QString BrowseDrive;
     ToolStateRecord ToolState;
 };
 

@@ -86,6 +86,11 @@ public:
 
     // A decoded picture the canvas cannot hold becomes error 7, like any picture too large.
     static ReadResult fitForCanvas(ReadResult read);
+    // Reads the picture at path into a new, shown image window captioned with the path; a
+    // failure is reported as Open reports it. askFrames offers an animated GIF's frames first.
+    static frmImage* openPicture(const QString& path, bool askFrames);
+    // The Windows menu's arrangements ("Cascade", "Tile Vertically", ...) of the frame.
+    static void arrangeFrameWindows(const QString& how) { arrangeWindows(how); }
     // Refuses, with a message, a size whose picture cannot be held.
     static bool canHoldPicture(long long width, long long height);
     // The message for a picture too large to hold.
@@ -174,7 +179,7 @@ private:
     void layoutViewport();
     void fileMenuShowing();
     void editMenuShowing();
-    void arrangeWindows(const QString& how);
+    static void arrangeWindows(const QString& how);
     void toggleOutline();
     // Saving before a close; true when the picture was written.
     bool saveBeforeClose();

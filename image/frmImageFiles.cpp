@@ -217,17 +217,22 @@ void frmImage::FileOpen()
         }
         setSizeGlobals(info.size());
     }
+    if (!openPicture(path, path.endsWith(".gif", Qt::CaseInsensitive))) return;
+    v.OpenFromCommandLine = false;
+    closeShared(); // this instance is gone from here on
+}
+
+frmImage* frmImage::openPicture(const QString& path, bool askFrames)
+{
     // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
     // windows.
     const ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
     if (!read.ok()) {
         MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
-        return;
+        return nullptr;
     }
-    if (path.endsWith(".gif", Qt::CaseInsensitive)) openFrameWindows(path);
-    showPictureWindow(read.image, path);
-    v.OpenFromCommandLine = false;
-    closeShared(); // this instance is gone from here on
+    if (askFrames) openFrameWindows(path);
+    return showPictureWindow(read.image, path);
 }
 
 void frmImage::setGifOptions()

@@ -1,0 +1,148 @@
+#include "browser/BrowseLists.h"
+
+#include "browser/ThumbGrid.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStorageInfo>
+
+namespace morvane
+{
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent)
+{
+    setObjectName("Drive1");
+    QStringList roots{"/"};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && !roots.contains(volume.rootPath())) roots << volume.rootPath();
+    addItems(roots);
+    connect(this, &QComboBox::activated, this, [this] { emit changed(drive()); });
+}
+
+void DriveList::setDrive(const QString& path)
+{
+    QString root = QStorageInfo(path).rootPath();
+    if (root.isEmpty()) root = path.isEmpty() ? QStringLiteral("/") : path;
+    int i = findText(root);
+    if (i < 0) {
+        addItem(root);
+        i = count() - 1;
+    }
+    setCurrentIndex(i);
+    emit changed(root);
+}
+
+FolderList::FolderList(QWidget* parent) : QListWidget(parent)
+{
+    setObjectName("Dir1");
+    connect(this, &QListWidget::itemActivated, this, &FolderList::enter);
+}
+
+void FolderList::setPath(const QString& path)
+{
+    path_ = QDir::cleanPath(QDir(path).absolutePath());
+    refresh();
+    emit changed(path_);
+}
+
+bool FolderList::refresh()
+{
+    clear();
+    const QDir dir(path_);
+    if (!dir.isRoot()) addItem("..");
+    const QFileInfo info(path_);
+    if (!info.isDir() || !info.isReadable()) return false;
+    addItems(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase));
+    return true;
+}
+
+void FolderList::enter(QListWidgetItem* item)
+{
+    if (!item) return;
+    QDir dir(path_);
+    const QString target =
+        item->text() == ".." ? QFileInfo(path_).absolutePath() : dir.filePath(item->text());
+    setPath(target);
+}
+
+FileList::FileList(QWidget* parent) : QListWidget(parent)
+{
+    setObjectName("File1");
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void FileList::setPath(const QString& path)
+{
+    path_ = path;
+    refresh();
+}
+
+void FileList::refresh()
+{
+    const QString selected = currentItem() ? currentItem()->text() : QString();
+    names_ = listPictureFiles(path_, &readable_);
+    clear();
+    addItems(names_);
+    const qsizetype i = selected.isEmpty() ? -1 : names_.indexOf(selected);
+    if (i >= 0) setCurrentRow(int(i));
+}
+
+void FileList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        emit rightPressed(event->globalPosition().toPoint());
+        return;
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+ThumbFrame::ThumbFrame(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("tShape");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(kThumbFrameSide, kThumbFrameSide);
+}
+
+void ThumbFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const int b = kThumbFrameBorder;
+    const QColor darkRed(128, 0, 0);
+    p.fillRect(0, 0, width(), b, darkRed);
+    p.fillRect(0, height() - b, width(), b, darkRed);
+    p.fillRect(0, 0, b, height(), darkRed);
+    p.fillRect(width() - b, 0, b, height(), darkRed);
+}
+
+ThumbImage::ThumbImage(int index, QWidget* parent) : QWidget(parent), index_(index)
+{
+    setObjectName("tImage");
+}
+
+void ThumbImage::setPicture(const QImage& picture)
+{
+    picture_ = picture;
+    update();
+}
+
+void ThumbImage::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(rect(), picture_);
+}
+
+void ThumbImage::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) emit clicked(index_);
+}
+
+void ThumbImage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) emit doubleClicked(index_);
+}
+
+} // namespace morvane

@@ -1,0 +1,463 @@
+// The thumbnail browser through its real window: the "browse" button, thumbnails counted in as
+// the workers finish, selection, opening, the pop-up Delete, and the grid following saves and
+// deletions made in image windows.
+
+#include "browser/BrowseLists.h"
+#include "browser/frmBrowse.h"
+#include "support/FilesHelpers.h"
+
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <unistd.h>
+
+using namespace morvane;
+using namespace morvane::test;
+
+namespace
+{
+
+// A folder of pictures under the test's base folder, shown by the next browser opened.
+QString pictureFolder(AppFixture& app, const QString& name, const QMap<QString, QImage>& pictures)
+{
+    const QString folder = app.home.filePath(name);
+    QDir().mkpath(folder);
+    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+        const QString suffix = QFileInfo(it.key()).suffix().toLower();
+        const QString path = folder + "/" + it.key();
+        if (suffix == "gif")
+            writeFile(path, GIF().encode(it.value(), false, 0));
+        else if (!it.value().save(path, suffix == "jpg" ? "JPEG" : "BMP"))
+            qWarning() << "cannot write" << path;
+    }
+    vars().BrowseFolder = folder;
+    return folder;
+}
+
+frmBrowse* openBrowser(AppFixture& app)
+{
+    app.command("browse")->trigger();
+    frmBrowse* b = frmBrowse::instance();
+    if (b) b->waitForThumbnails();
+    return b;
+}
+
+QMdiSubWindow* frameOf(QWidget* w)
+{
+    return qobject_cast<QMdiSubWindow*>(w->parentWidget());
+}
+
+QStringList names(const QStringList& paths)
+{
+    QStringList out;
+    for (const QString& p : paths)
+        out << QFileInfo(p).fileName();
+    return out;
+}
+
+} // namespace
+
+class TestBrowser : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensOnFolderAndCounts();
+    void emptyFolder();
+    void selectionFrames();
+    void openingFromListAndThumbnail_data();
+    void openingFromListAndThumbnail();
+    void alreadyOpenInAnyCase();
+    void popUpDelete();
+    void deleteFailureKeepsGrid();
+    void followsSavesAndDeletes();
+    void resizeAndSplitter();
+    void closeAndFolderChangeWhileLoading();
+    void unreadableFolderKeepsLastOne();
+    void reopenShowsLastFolder();
+};
+
+void TestBrowser::opensOnFolderAndCounts()
+{
+    AppFixture app;
+    const QString folder = pictureFolder(app, "pics",
+                                         {{"b.bmp", solid(64, 64, qRgb(0, 0, 255))},
+                                          {"a.jpg", cubePicture(400, 300)},
+                                          {"C.GIF", solid(30, 40, qRgb(255, 0, 0))},
+                                          {"d.png", solid(8, 8, qRgb(0, 0, 0))}});
+    writeFile(folder + "/broken.jpg", "\xFF\xD8 not really");
+    frmBrowse* b = openBrowser(app);
+    QVERIFY(b);
+    QCOMPARE(b->windowTitle(), QString("Browse: 4 Of 4 Thumbnails Loaded"));
+    QCOMPARE(names(b->thumbPaths()), QStringList({"a.jpg", "b.bmp", "broken.jpg", "C.GIF"}));
+    QCOMPARE(b->thumbPaths().first(), folder + "/a.jpg");
+    QVERIFY(!b->pBar->isVisible());
+    QCOMPARE(b->tImage(0)->size(), QSize(100, 73));
+    QCOMPARE(b->tImage(1)->size(), QSize(100, 100));
+    QVERIFY(b->tImage(2)->picture().isNull()); // damaged: an empty thumbnail, no message
+    QCOMPARE(b->tImage(3)->size(), QSize(73, 100));
+    QVERIFY(app.prompts.messages.isEmpty());
+    QCOMPARE(b->tImage(3)->picture().pixel(36, 50), qRgb(255, 0, 0));
+    // Only the "all" buttons while the browser is active; no picture on the clipboard.
+    for (QAction* a : app.main->tbHorz->actions())
+        QCOMPARE(a->isVisible(), buttonTag(a) == "all" && buttonKey(a) != "pastenew");
+    // The main window shows the browser's Windows menu.
+    QStringList menus;
+    for (QAction* a : app.main->menuBar()->actions())
+        menus << a->text();
+    QCOMPARE(menus, QStringList{"&Windows"});
+    // A second press brings the same browser forward.
+    app.command("browse")->trigger();
+    QCOMPARE(frmBrowse::instance(), b);
+    int browsers = 0;
+    for (QMdiSubWindow* sw : app.main->mdiArea()->subWindowList())
+        browsers += sw->widget()->objectName() == "frmBrowse";
+    QCOMPARE(browsers, 1);
+}
+
+void TestBrowser::emptyFolder()
+{
+    AppFixture app;
+    pictureFolder(app, "none", {});
+    frmBrowse* b = openBrowser(app);
+    QCOMPARE(b->windowTitle(), QString("Browse: 0 Of 0 Thumbnails Loaded"));
+    QCOMPARE(b->grid().rows, 1);
+    QCOMPARE(b->picHolder->height(), 118);
+    QVERIFY(!b->tImage(0)->isVisible());
+}
+
+void TestBrowser::selectionFrames()
+{
+    AppFixture app;
+    QMap<QString, QImage> pics;
+    for (int i = 0; i < 4; ++i)
+        pics[QString("p%1.bmp").arg(i)] = solid(20, 20, qRgb(0, 60 * i, 0));
+    pictureFolder(app, "sel", pics);
+    frmBrowse* b = openBrowser(app);
+    QCOMPARE(b->selectedSlot(), -1);
+    QTest::mouseClick(b->tImage(2), Qt::LeftButton);
+    QCOMPARE(b->selectedSlot(), 2);
+    QCOMPARE(b->File1->currentRow(), 2);
+    QVERIFY(b->tShape(2)->isVisible());
+    QCOMPARE(b->tShape(2)->geometry(), QRect(2 * 118, 0, 108, 108));
+    const QImage frame = b->tShape(2)->grab().toImage();
+    QCOMPARE(frame.pixelColor(1, 50), QColor(128, 0, 0));
+    QCOMPARE(frame.pixelColor(106, 50), QColor(128, 0, 0));
+    // A click on a name moves the frame.
+    QListWidget* list = b->File1;
+    const QRect row = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(b->selectedSlot(), 0);
+    QVERIFY(!b->tShape(2)->isVisible());
+}
+
+void TestBrowser::openingFromListAndThumbnail_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fromThumbnail");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("list, lower case") << "anim.gif" << false << true;
+    QTest::newRow("list, upper case") << "ANIM.GIF" << false << false;
+    QTest::newRow("thumbnail, upper case") << "ANIM.GIF" << true << true;
+    QTest::newRow("thumbnail, lower case") << "anim.gif" << true << true;
+}
+
+void TestBrowser::openingFromListAndThumbnail()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fromThumbnail);
+    QFETCH(bool, asked);
+    AppFixture app;
+    const QString folder = pictureFolder(app, "open", {});
+    writeFile(folder + "/" + name,
+              animation({solid(16, 16, qRgb(255, 0, 0)), solid(16, 16, qRgb(0, 0, 255))}, true));
+    frmBrowse* b = openBrowser(app);
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    if (fromThumbnail) {
+        QTest::mouseDClick(b->tImage(0), Qt::LeftButton);
+    } else {
+        QListWidget* list = b->File1;
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    const QString path = folder + "/" + name;
+    QCOMPARE(app.prompts.texts().contains(
+                 "This is an anmimated gif file. Do you wish to open all frames?"),
+             asked);
+    frmImage* w = app.main->activeImage();
+    QVERIFY(w);
+    QCOMPARE(w->caption(), path);
+    QCOMPARE(canvas(w).pixel(8, 8), qRgb(255, 0, 0));
+    QCOMPARE(w->undoCount(), 1);
+    QCOMPARE(w->windowFileSize(), QString::number(SizeText(QFileInfo(path).size()).value));
+    QCOMPARE(app.main->imageWindows().size(), 1);
+}
+
+void TestBrowser::alreadyOpenInAnyCase()
+{
+    AppFixture app;
+    const QString folder = pictureFolder(app, "again", {{"x.bmp", solid(10, 10, qRgb(1, 2, 3))}});
+    frmImage* open =
+        windowWithPicture(app, solid(10, 10, qRgb(1, 2, 3)), folder.toUpper() + "/X.BMP");
+    frmBrowse* b = openBrowser(app);
+    QVERIFY(app.main->activeImage() == nullptr);
+    QTest::mouseDClick(b->tImage(0), Qt::LeftButton);
+    QCOMPARE(app.main->imageWindows().size(), 1);
+    QCOMPARE(app.main->activeImage(), open);
+}
+
+void TestBrowser::popUpDelete()
+{
+    AppFixture app;
+    const QString folder = pictureFolder(app, "del",
+                                         {{"a.bmp", solid(10, 10, qRgb(255, 0, 0))},
+                                          {"b.bmp", solid(10, 10, qRgb(0, 255, 0))},
+                                          {"c.bmp", solid(10, 10, qRgb(0, 0, 255))}});
+    frmBrowse* b = openBrowser(app);
+    QAction* del = b->mnuPop->findChild<QAction*>("mnuDelete");
+    QCOMPARE(del->text(), QString("Delete Selected File"));
+
+    // A right press on the list offers the menu.
+    QListWidget* list = b->File1;
+    QTimer::singleShot(0, b->mnuPop, [b] { b->mnuPop->close(); });
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(!b->mnuPop->isVisible());
+
+    del->trigger();
+    QCOMPARE(app.prompts.texts().last(), QString("Select a File first"));
+
+    QTest::mouseClick(b->tImage(0), Qt::LeftButton);
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    del->trigger();
+    QCOMPARE(app.prompts.messages.last().text,
+             "Okay to delete from hard drive, the file: " + folder + "/a.bmp");
+    QCOMPARE(app.prompts.messages.last().buttons, MsgButtons::YesNo);
+    QVERIFY(QFile::exists(folder + "/a.bmp"));
+    QCOMPARE(b->thumbPaths().size(), 3);
+
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    del->trigger();
+    QVERIFY(!QFile::exists(folder + "/a.bmp"));
+    QCOMPARE(vars().DeletedFilePath, folder + "/a.bmp");
+    QCOMPARE(names(b->thumbPaths()), QStringList({"b.bmp", "c.bmp"}));
+    QCOMPARE(b->File1->count(), 2);
+    QCOMPARE(b->windowTitle(), QString("Browse: 2 Of 2 Thumbnails Loaded"));
+    QCOMPARE(b->tImage(0)->picture().pixel(50, 50), qRgb(0, 255, 0));
+    QCOMPARE(b->tImage(1)->picture().pixel(50, 50), qRgb(0, 0, 255));
+    QVERIFY(!b->tImage(2) || !b->tImage(2)->isVisible());
+
+    // The last one, then the only one.
+    for (const char* name : {"c.bmp", "b.bmp"}) {
+        b->File1->setCurrentRow(int(b->File1->count()) - 1);
+        app.prompts.answers.enqueue(MsgAnswer::Yes);
+        del->trigger();
+        QVERIFY2(!QFile::exists(folder + "/" + name), name);
+    }
+    QVERIFY(b->thumbPaths().isEmpty());
+    QCOMPARE(b->windowTitle(), QString("Browse: 0 Of 0 Thumbnails Loaded"));
+    QCOMPARE(b->picHolder->height(), 118);
+    QVERIFY(!b->tImage(0)->isVisible());
+}
+
+void TestBrowser::deleteFailureKeepsGrid()
+{
+    if (geteuid() == 0) QSKIP("root may delete from any folder");
+    AppFixture app;
+    const QString folder = pictureFolder(app, "ro", {{"a.bmp", solid(10, 10, qRgb(255, 0, 0))}});
+    frmBrowse* b = openBrowser(app);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    b->File1->setCurrentRow(0);
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(app.prompts.texts().last(), QString("Error deleting file: 70 - Permission denied"));
+    QCOMPARE(b->thumbPaths().size(), 1);
+    QCOMPARE(b->File1->count(), 1);
+}
+
+void TestBrowser::followsSavesAndDeletes()
+{
+    AppFixture app;
+    const QString folder = pictureFolder(
+        app, "follow",
+        {{"m.bmp", solid(40, 40, qRgb(255, 0, 0))}, {"n.bmp", solid(40, 40, qRgb(0, 255, 0))}});
+    const QString other = pictureFolder(app, "other", {});
+    vars().BrowseFolder = folder;
+    frmBrowse* b = openBrowser(app);
+
+    // Save As under a name that sorts first: every thumbnail moves one cell on.
+    frmImage* w = windowWithPicture(app, solid(60, 30, qRgb(0, 0, 255)), "Image 1");
+    app.prompts.fileAnswers.enqueue({true, folder + "/a first.bmp", 2});
+    w->FileSaveAs();
+    b->waitForThumbnails();
+    QCOMPARE(names(b->thumbPaths()), QStringList({"a first.bmp", "m.bmp", "n.bmp"}));
+    QCOMPARE(b->windowTitle(), QString("Browse: 3 Of 3 Thumbnails Loaded"));
+    QCOMPARE(b->tImage(0)->size(), QSize(100, 46));
+    QCOMPARE(b->tImage(0)->picture().pixel(50, 20), qRgb(0, 0, 255));
+    QCOMPARE(b->tImage(1)->picture().pixel(50, 50), qRgb(255, 0, 0));
+    QCOMPARE(b->tImage(2)->pos(), QPoint(2 * 118 + 4, 4));
+
+    // Save As into another folder changes nothing.
+    app.prompts.fileAnswers.enqueue({true, other + "/elsewhere.bmp", 2});
+    w->FileSaveAs();
+    b->waitForThumbnails();
+    QCOMPARE(b->thumbPaths().size(), 3);
+
+    // Save of a shown file: only its thumbnail changes.
+    frmImage* m = windowWithPicture(app, solid(40, 40, qRgb(255, 255, 0)), folder + "/m.bmp");
+    m->setDirty();
+    m->FileSave();
+    b->waitForThumbnails();
+    QCOMPARE(b->tImage(1)->picture().pixel(50, 50), qRgb(255, 255, 0));
+    QCOMPARE(b->tImage(2)->picture().pixel(50, 50), qRgb(0, 255, 0));
+
+    // Save As over a file already shown reloads its thumbnail.
+    frmImage* z = windowWithPicture(app, solid(40, 40, qRgb(0, 255, 255)), "Image 2");
+    app.prompts.fileAnswers.enqueue({true, folder + "/n.bmp", 2});
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    z->FileSaveAs();
+    b->waitForThumbnails();
+    QCOMPARE(b->thumbPaths().size(), 3);
+    QCOMPARE(b->tImage(2)->picture().pixel(50, 50), qRgb(0, 255, 255));
+
+    // A path differing only in letter case matches nothing.
+    vars().DeletedFilePath = folder + "/M.BMP";
+    b->deleteOne();
+    QCOMPARE(b->thumbPaths().size(), 3);
+
+    // Delete File in an image window takes its cell away.
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    m->mnuDeleteFile();
+    QCOMPARE(names(b->thumbPaths()), QStringList({"a first.bmp", "n.bmp"}));
+    QCOMPARE(b->tImage(1)->picture().pixel(50, 50), qRgb(0, 255, 255));
+    QCOMPARE(b->windowTitle(), QString("Browse: 2 Of 2 Thumbnails Loaded"));
+}
+
+void TestBrowser::resizeAndSplitter()
+{
+    AppFixture app;
+    QMap<QString, QImage> pics;
+    for (int i = 0; i < 10; ++i)
+        pics[QString("p%1.bmp").arg(i)] = solid(20, 20, qRgb(0, 20 * i, 0));
+    pictureFolder(app, "grid", pics);
+    frmBrowse* b = openBrowser(app);
+    QMdiSubWindow* frame = frameOf(b);
+    frame->showNormal();
+    const int chrome = frame->width() - b->width();
+    // Room for exactly five cells beside 200-pixel lists.
+    const int sbw = b->VScroll1->width();
+    frame->resize(200 + 3 + 2 + 5 * 118 + sbw + chrome, frame->height());
+    QTRY_COMPARE(b->grid().cols, 5);
+    QCOMPARE(b->grid().rows, 3);
+    QCOMPARE(b->picHolder->height(), 3 * 118);
+    const QPoint before = b->tShape(9)->pos();
+    QCOMPARE(before, QPoint(4 * 118, 118));
+
+    // Height only: the grid stays.
+    frame->resize(frame->width(), frame->height() - 100);
+    QTRY_COMPARE(b->height(), frame->height() - (frame->height() + 100 - b->height() - 100));
+    QCOMPARE(b->tShape(9)->pos(), before);
+    QCOMPARE(b->grid().cols, 5);
+
+    // One column fewer: laid out again.
+    frame->resize(frame->width() - 118, frame->height());
+    QTRY_COMPARE(b->grid().cols, 4);
+    QCOMPARE(b->tShape(9)->pos(), QPoint(118, 2 * 118));
+
+    // The splitter: a drag leaving less than one cell is refused, a small one is taken.
+    auto send = [b](QEvent::Type type, int x) {
+        QMouseEvent e(type, QPointF(x, 5), b->mapToGlobal(QPointF(x, 5)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        QApplication::sendEvent(b, &e);
+    };
+    send(QEvent::MouseButtonPress, 201);
+    send(QEvent::MouseMove, b->width() - 50);
+    QCOMPARE(b->Drive1->width(), 200);
+    send(QEvent::MouseMove, 150);
+    send(QEvent::MouseButtonRelease, 150);
+    QCOMPARE(b->Drive1->width(), 150);
+    QCOMPARE(b->File1->width(), 150);
+    QCOMPARE(b->picOuter->x(), 153);
+    QCOMPARE(b->grid().cols, 4);
+
+    // Narrower than one cell: no column, and the grid is left as it was.
+    frame->resize(150 + 3 + 60 + sbw + chrome, frame->height());
+    QTRY_VERIFY(b->picOuter->width() < 118);
+    QCOMPARE(b->grid().cols, 4);
+    QCOMPARE(b->tShape(9)->pos(), QPoint(118, 2 * 118));
+}
+
+void TestBrowser::closeAndFolderChangeWhileLoading()
+{
+    AppFixture app;
+    QMap<QString, QImage> big;
+    for (int i = 0; i < 24; ++i)
+        big[QString("big%1.jpg").arg(i, 2, 10, QChar('0'))] = cubePicture(1600, 1200);
+    const QString bigFolder = pictureFolder(app, "big", big);
+    const QString small = pictureFolder(app, "small", {{"s.bmp", solid(10, 10, qRgb(9, 9, 9))}});
+
+    // Closing while thumbnails are pending.
+    vars().BrowseFolder = bigFolder;
+    app.command("browse")->trigger();
+    frmBrowse* b = frmBrowse::instance();
+    QVERIFY(b && b->loadedCount() < 24);
+    QPointer<frmBrowse> gone(b);
+    frameOf(b)->close();
+    QTRY_VERIFY(!gone);
+    QTest::qWait(50);
+
+    // Changing folder while thumbnails are pending: only the new folder's count.
+    app.command("browse")->trigger();
+    b = frmBrowse::instance();
+    QCOMPARE(b->Dir1->path(), bigFolder);
+    b->Dir1->setPath(small);
+    QVERIFY(b->waitForThumbnails());
+    QTest::qWait(100);
+    QCOMPARE(b->windowTitle(), QString("Browse: 1 Of 1 Thumbnails Loaded"));
+    QCOMPARE(b->thumbPaths(), QStringList{small + "/s.bmp"});
+    QCOMPARE(b->tImage(0)->picture().pixel(50, 50), qRgb(9, 9, 9));
+    for (int i = 1; i < b->slotCount(); ++i)
+        QVERIFY(!b->tImage(i)->isVisible());
+}
+
+void TestBrowser::unreadableFolderKeepsLastOne()
+{
+    AppFixture app;
+    const QString folder = pictureFolder(app, "keep", {{"k.bmp", solid(10, 10, qRgb(5, 5, 5))}});
+    frmBrowse* b = openBrowser(app);
+    b->Dir1->setPath(folder + "/gone");
+    QCOMPARE(app.prompts.texts().last(), QString("In Dir1_Change: 75 - Path/File access error"));
+    QCOMPARE(b->Dir1->path(), folder);
+    QCOMPARE(vars().BrowseFolder, folder);
+    QCOMPARE(b->thumbPaths(), QStringList{folder + "/k.bmp"});
+}
+
+void TestBrowser::reopenShowsLastFolder()
+{
+    AppFixture app;
+    const QString first = pictureFolder(app, "first", {});
+    const QString second = pictureFolder(app, "second", {{"r.bmp", solid(10, 10, qRgb(1, 1, 1))}});
+    vars().BrowseFolder = first;
+    frmBrowse* b = openBrowser(app);
+    // Into the folder through the folder list, as a user goes.
+    QListWidget* dirs = b->Dir1;
+    b->Dir1->setPath(app.home.path());
+    const auto found = dirs->findItems("second", Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    const QPoint at = dirs->visualItemRect(found.first()).center();
+    QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, at);
+    b->waitForThumbnails();
+    QCOMPARE(b->Dir1->path(), second);
+    QPointer<frmBrowse> gone(b);
+    frameOf(b)->close();
+    QTRY_VERIFY(!gone);
+    b = openBrowser(app);
+    QCOMPARE(b->Dir1->path(), second);
+    QCOMPARE(b->windowTitle(), QString("Browse: 1 Of 1 Thumbnails Loaded"));
+}
+
+QTEST_MAIN(TestBrowser)
+#include "test_browser.moc"

@@ -1,0 +1,210 @@
+// The thumbnail grid's arithmetic, the browser's file pattern and listing, and decoding at
+// thumbnail size, without any window.
+
+#include "browser/ThumbDecode.h"
+#include "browser/ThumbGrid.h"
+#include "support/TestFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace morvane;
+using namespace morvane::test;
+
+class TestThumbGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rows_data();
+    void rows();
+    void thumbnailSizes_data();
+    void thumbnailSizes();
+    void cellsAndCentring();
+    void scrollRange_data();
+    void scrollRange();
+    void pattern_data();
+    void pattern();
+    void listingKeepsRegularFilesOnly();
+    void decodeScalesAndRefuses();
+    void corpusNeverFails();
+};
+
+void TestThumbGrid::rows_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("ten in five columns") << 10 << 5 * 118 << 5 << 3;
+    QTest::newRow("nine in five") << 9 << 5 * 118 + 117 << 5 << 2;
+    QTest::newRow("none") << 0 << 600 << 5 << 1;
+    QTest::newRow("one column") << 3 << 118 << 1 << 4;
+    QTest::newRow("narrower than a cell") << 10 << 117 << 0 << 0;
+    QTest::newRow("no width") << 10 << 0 << 0 << 0;
+}
+
+void TestThumbGrid::rows()
+{
+    QFETCH(int, files);
+    QFETCH(int, width);
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    const std::optional<GridShape> g = thumbRowsRequired(files, width);
+    QCOMPARE(g.has_value(), cols > 0);
+    if (!g) return;
+    QCOMPARE(g->cellSize, 118);
+    QCOMPARE(g->cols, cols);
+    QCOMPARE(g->rows, rows);
+    QCOMPARE(g->cellSize * g->rows, 118 * rows);
+}
+
+void TestThumbGrid::thumbnailSizes_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("square") << QSize(50, 50) << QSize(100, 100);
+    QTest::newRow("4:3 landscape") << QSize(400, 300) << QSize(100, 73);
+    QTest::newRow("3:4 portrait") << QSize(300, 400) << QSize(73, 100);
+    QTest::newRow("camera 4000x3000") << QSize(4000, 3000) << QSize(100, 73);
+    QTest::newRow("very wide") << QSize(10000, 1) << QSize(100, 1);
+    QTest::newRow("very tall") << QSize(1, 10000) << QSize(1, 100);
+}
+
+void TestThumbGrid::thumbnailSizes()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, shown);
+    QCOMPARE(thumbnailSize(picture), shown);
+}
+
+void TestThumbGrid::cellsAndCentring()
+{
+    const GridShape g = *thumbRowsRequired(10, 5 * 118);
+    QCOMPARE(cellPosition(0, g), QPoint(0, 0));
+    QCOMPARE(cellPosition(4, g), QPoint(4 * 118, 0));
+    QCOMPARE(cellPosition(5, g), QPoint(0, 118));
+    QCOMPARE(cellPosition(9, g), QPoint(4 * 118, 118));
+    QCOMPARE(centredIn(QRect(118, 0, 108, 108), QSize(100, 100)), QPoint(122, 4));
+    QCOMPARE(centredIn(QRect(0, 118, 108, 108), QSize(100, 73)), QPoint(4, 118 + 18));
+}
+
+void TestThumbGrid::scrollRange_data()
+{
+    QTest::addColumn<int>("viewport");
+    QTest::addColumn<int>("holder");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("singleStep");
+    QTest::newRow("grid fits") << 500 << 354 << 0 << 1 << 71;
+    QTest::newRow("taller grid") << 400 << 3 * 118 * 4 << 3 * 118 * 4 - 400 << 1 << 283;
+    // 2000 files in five columns: 401 rows, 47318 pixels, past 16 bits.
+    QTest::newRow("past 16 bits") << 500 << 401 * 118 << (46818 + 1) / 2 << 2 << 4732;
+}
+
+void TestThumbGrid::scrollRange()
+{
+    QFETCH(int, viewport);
+    QFETCH(int, holder);
+    QFETCH(int, maximum);
+    QFETCH(int, unit);
+    QFETCH(int, singleStep);
+    const ScrollRange r = scrollRangeFor(viewport, holder);
+    QCOMPARE(r.maximum, maximum);
+    QCOMPARE(r.unit, unit);
+    QCOMPARE(r.singleStep, singleStep);
+    QVERIFY(r.maximum <= 32767 && r.pageStep <= 32767);
+    // The end of the range shows the bottom of the grid, never past it.
+    QCOMPARE(holderTopFor(r.maximum, r), -qMax(0, holder - viewport));
+    QCOMPARE(holderTopFor(0, r), 0);
+}
+
+void TestThumbGrid::pattern_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("gif") << "a.gif" << true;
+    QTest::newRow("upper GIF") << "A.GIF" << true;
+    QTest::newRow("gif without dot") << "logogif" << true;
+    QTest::newRow("jpg") << "photo.jpg" << true;
+    QTest::newRow("upper JPG") << "PHOTO.JPG" << true;
+    QTest::newRow("mixed Bmp") << "x.Bmp" << true;
+    QTest::newRow("jpeg") << "photo.jpeg" << false;
+    QTest::newRow("jpg without dot") << "notjpg" << false;
+    QTest::newRow("png") << "a.png" << false;
+    QTest::newRow("spaces and accents") << "été à la mer.jpg" << true;
+}
+
+void TestThumbGrid::pattern()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, listed);
+    QCOMPARE(matchesPicturePattern(name), listed);
+}
+
+void TestThumbGrid::listingKeepsRegularFilesOnly()
+{
+    QTemporaryDir dir;
+    for (const char* name : {"b.jpg", "A.GIF", "c.bmp", "skip.png", "Zed.jpg"})
+        writeFile(dir.filePath(name), "x");
+    QVERIFY(QDir(dir.path()).mkdir("folder.jpg"));
+    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("pipe.jpg")).constData(), 0600), 0);
+    QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("broken.gif")));
+    QVERIFY(QFile::link(dir.filePath("b.jpg"), dir.filePath("link.jpg")));
+    bool ok = false;
+    QCOMPARE(listPictureFiles(dir.path(), &ok),
+             QStringList({"A.GIF", "b.jpg", "c.bmp", "link.jpg", "Zed.jpg"}));
+    QVERIFY(ok);
+    listPictureFiles(dir.filePath("missing"), &ok);
+    QVERIFY(!ok);
+    QCOMPARE(joinFolder("/", "a.jpg"), QString("/a.jpg"));
+    QCOMPARE(joinFolder("/x", "a.jpg"), QString("/x/a.jpg"));
+}
+
+void TestThumbGrid::decodeScalesAndRefuses()
+{
+    QTemporaryDir dir;
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 30, 40));
+    QVERIFY(photo.save(dir.filePath("p.jpg"), "JPEG"));
+    QVERIFY(photo.save(dir.filePath("p.bmp"), "BMP"));
+    for (const char* name : {"p.jpg", "p.bmp"}) {
+        const Thumbnail t = decodeThumbnail(dir.filePath(name));
+        QCOMPARE(t.pictureSize, QSize(400, 300));
+        QCOMPARE(t.image.size(), QSize(100, 73));
+        QVERIFY(qAbs(qRed(t.image.pixel(50, 36)) - 200) < 10);
+    }
+    // A header claiming a picture past the opening limit is refused before decoding.
+    QByteArray huge = readFile(dir.filePath("p.bmp"));
+    const qint32 side = 20000;
+    memcpy(huge.data() + 18, &side, 4);
+    memcpy(huge.data() + 22, &side, 4);
+    writeFile(dir.filePath("huge.bmp"), huge);
+    writeFile(dir.filePath("cut.jpg"), readFile(dir.filePath("p.jpg")).left(20));
+    writeFile(dir.filePath("text.gif"), "not a picture");
+    writeFile(dir.filePath("empty.bmp"), "");
+    for (const char* name : {"huge.bmp", "cut.jpg", "text.gif", "empty.bmp", "missing.jpg"})
+        QVERIFY2(decodeThumbnail(dir.filePath(name)).image.isNull(), name);
+}
+
+void TestThumbGrid::corpusNeverFails()
+{
+    if (!QDir(kCorpora).exists()) QSKIP("no corpora");
+    int decoded = 0;
+    QDirIterator it(kCorpora, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!matchesPicturePattern(path)) continue;
+        const Thumbnail t = decodeThumbnail(path);
+        if (t.image.isNull()) continue;
+        QVERIFY(t.image.width() <= 100 && t.image.height() <= 100);
+        ++decoded;
+    }
+    QVERIFY(decoded > 0);
+}
+
+QTEST_GUILESS_MAIN(TestThumbGrid)
+#include "test_thumbgrid.moc"
