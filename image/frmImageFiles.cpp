@@ -217,12 +217,13 @@ void frmImage::FileOpen()
         }
         setSizeGlobals(info.size());
     }
-    if (!openPicture(path, path.endsWith(".gif", Qt::CaseInsensitive))) return;
+    if (!openPicture(path, path.endsWith(".gif", Qt::CaseInsensitive), std::move(ahead))) return;
     v.OpenFromCommandLine = false;
     closeShared(); // this instance is gone from here on
 }
 
-frmImage* frmImage::openPicture(const QString& path, bool askFrames)
+frmImage* frmImage::openPicture(const QString& path, bool askFrames,
+                                std::optional<ReadResult> ahead)
 {
     // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
     // windows.
