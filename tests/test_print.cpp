@@ -5,6 +5,7 @@
 #include "app/PromptService.h"
 #include "print/PagePrinter.h"
 #include "print/frmPrint.h"
+#include "support/HookedPrompts.h"
 #include "support/PreviewHelpers.h"
 #include "support/TestFiles.h"
 
@@ -38,40 +39,6 @@ void checkBar(const QScrollBar* bar, const BarRange& want)
     QCOMPARE(bar->singleStep(), want.smallStep);
     QCOMPARE(bar->invertedAppearance(), want.maximum < 0);
 }
-
-// Answers like ScriptedPrompts and runs a step of the test's own before each message, and notes
-// whether the wait cursor was still showing then.
-class HookedPrompts final : public PromptService
-{
-public:
-    explicit HookedPrompts(ScriptedPrompts& inner) : inner_(inner) { install(this); }
-    ~HookedPrompts() override { install(&inner_); }
-
-    std::function<void()> beforeMessage;
-    bool waitCursorDuringMessage = false;
-
-    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
-                      std::optional<MsgAnswer> defaultButton) override
-    {
-        waitCursorDuringMessage = QApplication::overrideCursor() != nullptr;
-        if (beforeMessage) beforeMessage();
-        return inner_.message(text, buttons, icon, title, defaultButton);
-    }
-    MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
-                              MsgIcon icon, const QString& title) override
-    {
-        waitCursorDuringMessage = QApplication::overrideCursor() != nullptr;
-        if (beforeMessage) beforeMessage();
-        return inner_.detailedMessage(text, details, buttons, icon, title);
-    }
-    FileDialogResult openFile(const FileDialogRequest& r) override { return inner_.openFile(r); }
-    FileDialogResult saveFile(const FileDialogRequest& r) override { return inner_.saveFile(r); }
-    std::optional<QColor> chooseColor(const QColor& c) override { return inner_.chooseColor(c); }
-    std::optional<QFont> chooseFont(const QFont& f) override { return inner_.chooseFont(f); }
-
-private:
-    ScriptedPrompts& inner_;
-};
 
 const QString kNoPrinter = "No printer is available.\n\nSave the page as a PDF file instead?";
 
