@@ -173,7 +173,8 @@ void frmBrowse::loadThumbnails()
     positionThumbShapes();
     loaded_ = 0;
     pBar->setValue(0);
-    pBar->setVisible(count > 0);
+    loading_ = count > 0;
+    pBar->setVisible(loading_);
     pBar->raise();
     if (count > 0) setCursor(Qt::BusyCursor);
     loader_->start(ThumbPaths);
@@ -190,16 +191,21 @@ void frmBrowse::thumbnailReady(int index, const QString& path, const Thumbnail& 
             if (ThumbPaths[i] == path) targets << i;
     for (int slot : targets)
         placeThumbnail(slot, t);
-    if (index < 0) return; // a single reload counts nothing
-    ++loaded_;
+    if (index >= 0) ++loaded_; // a single reload or a file added counts nothing of its own
+    if (!loading_) return;
     const int count = int(ThumbPaths.size());
-    setCountCaption(qMin(loaded_, count));
-    pBar->setValue(count ? qMin(100, loaded_ * 100 / count) : 0);
-    if (loaded_ >= count) {
-        pBar->setValue(0);
-        pBar->hide();
-        setCursor(Qt::SplitHCursor);
+    // Files added or deleted while the folder loads change the count: the load is over when
+    // nothing is pending, not when the first count is reached.
+    if (loader_->pending() > 0) {
+        setCountCaption(qMin(loaded_, count));
+        pBar->setValue(count ? qMin(100, loaded_ * 100 / count) : 0);
+        return;
     }
+    loading_ = false;
+    setCountCaption(count);
+    pBar->setValue(0);
+    pBar->hide();
+    setCursor(Qt::SplitHCursor);
 }
 
 void frmBrowse::placeThumbnail(int slot, const Thumbnail& t)

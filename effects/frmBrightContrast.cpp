@@ -202,6 +202,9 @@ void frmBrightContrast::PushButton2Click()
 {
     Form1* main = Form1::instance();
     frmImage* target = main ? main->activeImage() : nullptr;
+    // A window whose picture is being written reads its file back afterwards, which would throw
+    // the result away: Ok waits until the writing is done.
+    if (previewMade_ && target && (target->isWriting() || target->effectRunning())) return;
     // Without a preview, or without an image window to take it, Ok only closes the dialog.
     if (previewMade_ && target) {
         DrawingSurface& result = Picture1->surface();

@@ -240,6 +240,11 @@ bool frmImage::saveAsFile()
     return true;
 }
 
+bool frmImage::isWriting() const
+{
+    return windowsWriting.contains(this);
+}
+
 void frmImage::FileSave()
 {
     saveToFile();
