@@ -87,8 +87,10 @@ public:
     // A decoded picture the canvas cannot hold becomes error 7, like any picture too large.
     static ReadResult fitForCanvas(ReadResult read);
     // Reads the picture at path into a new, shown image window captioned with the path; a
-    // failure is reported as Open reports it. askFrames offers an animated GIF's frames first.
-    static frmImage* openPicture(const QString& path, bool askFrames);
+    // failure is reported as Open reports it. askFrames offers an animated GIF's frames first;
+    // readAhead, when given, is the picture already decoded for this path.
+    static frmImage* openPicture(const QString& path, bool askFrames,
+                                 std::optional<ReadResult> readAhead = std::nullopt);
     // The Windows menu's arrangements ("Cascade", "Tile Vertically", ...) of the frame.
     static void arrangeFrameWindows(const QString& how) { arrangeWindows(how); }
     // Refuses, with a message, a size whose picture cannot be held.

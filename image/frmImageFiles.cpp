@@ -217,16 +217,18 @@ void frmImage::FileOpen()
         }
         setSizeGlobals(info.size());
     }
-    if (!openPicture(path, path.endsWith(".gif", Qt::CaseInsensitive))) return;
+    if (!openPicture(path, path.endsWith(".gif", Qt::CaseInsensitive), std::move(ahead))) return;
     v.OpenFromCommandLine = false;
     closeShared(); // this instance is gone from here on
 }
 
-frmImage* frmImage::openPicture(const QString& path, bool askFrames)
+frmImage* frmImage::openPicture(const QString& path, bool askFrames,
+                                std::optional<ReadResult> readAhead)
 {
     // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
     // windows.
-    const ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
+    const ReadResult read =
+        frmImage::fitForCanvas(readAhead ? std::move(*readAhead) : ReadPicture(path));
     if (!read.ok()) {
         MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
         return nullptr;
