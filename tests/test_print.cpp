@@ -2,7 +2,7 @@
 // zoom steps and scroll bars, 25 percent on activation, closing, printing to a PDF printer, and
 // the PDF offered when there is no printer, also while windows close under the question.
 
-#include "app/PromptService.h"
+#include "common/PromptService.h"
 #include "print/PagePrinter.h"
 #include "print/frmPrint.h"
 #include "support/PreviewHelpers.h"
@@ -50,19 +50,11 @@ public:
     std::function<void()> beforeMessage;
     bool waitCursorDuringMessage = false;
 
-    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
-                      std::optional<MsgAnswer> defaultButton) override
+    MsgAnswer message(const MessageRequest& r) override
     {
         waitCursorDuringMessage = QApplication::overrideCursor() != nullptr;
         if (beforeMessage) beforeMessage();
-        return inner_.message(text, buttons, icon, title, defaultButton);
-    }
-    MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
-                              MsgIcon icon, const QString& title) override
-    {
-        waitCursorDuringMessage = QApplication::overrideCursor() != nullptr;
-        if (beforeMessage) beforeMessage();
-        return inner_.detailedMessage(text, details, buttons, icon, title);
+        return inner_.message(r);
     }
     FileDialogResult openFile(const FileDialogRequest& r) override { return inner_.openFile(r); }
     FileDialogResult saveFile(const FileDialogRequest& r) override { return inner_.saveFile(r); }
