@@ -13,7 +13,7 @@
 // 150 MB for 2000 thumbnails.
 
 #include "BenchCommon.h"
-#include "app/Variables.h"
+#include "common/Variables.h"
 #include "browser/BrowseLists.h"
 #include "browser/ThumbGrid.h"
 #include "browser/frmBrowse.h"

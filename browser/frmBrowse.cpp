@@ -1,12 +1,13 @@
 #include "browser/frmBrowse.h"
 
 #include "app/Form1.h"
-#include "app/Globals.h"
-#include "app/MainModule.h"
-#include "app/PromptService.h"
-#include "app/Variables.h"
 #include "browser/BrowseLists.h"
 #include "browser/ThumbLoader.h"
+#include "common/Globals.h"
+#include "common/MainModule.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
+#include "common/WaitUntilDone.h"
 #include "formats/FileError.h"
 #include "image/frmImage.h"
 
@@ -393,7 +394,7 @@ void frmBrowse::thumbClicked(int slot)
 
 bool frmBrowse::waitForThumbnails(int msecs)
 {
-    return loader_->waitForDone(msecs);
+    return loader_->waitForDone(msecs, [this] { return letEventsRun(this); });
 }
 
 } // namespace morvane

@@ -2,12 +2,13 @@
 // active, and keeping the grid in step with files saved, added and deleted.
 
 #include "app/Form1.h"
-#include "app/PromptService.h"
 #include "app/Toolbars.h"
-#include "app/Variables.h"
 #include "browser/BrowseLists.h"
 #include "browser/ThumbLoader.h"
 #include "browser/frmBrowse.h"
+#include "common/ClipboardQuery.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
 #include "formats/FileError.h"
 #include "formats/ImageReading.h"
 #include "image/BrowserLink.h"

@@ -1,13 +1,14 @@
 #include "effects/frmBrightContrast.h"
 
-#include "app/Artwork.h"
 #include "app/Form1.h"
-#include "app/Globals.h"
-#include "app/MainModule.h"
+#include "common/Artwork.h"
+#include "common/Globals.h"
+#include "common/MainModule.h"
 #include "effects/mBrightContrast.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/Twips.h"
+#include "image/TwipsPlace.h"
 #include "image/WaitCursor.h"
 #include "image/frmImage.h"
 
@@ -27,12 +28,6 @@ namespace
 {
 
 QPointer<frmBrightContrast> theDialog;
-
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                   twipsToPixels(height));
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {

@@ -2,7 +2,7 @@
 // zoom steps and scroll bars, 25 percent on activation, closing, printing to a PDF printer, and
 // the PDF offered when there is no printer, also while windows close under the question.
 
-#include "app/PromptService.h"
+#include "common/PromptService.h"
 #include "print/PagePrinter.h"
 #include "print/frmPrint.h"
 #include "support/HookedPrompts.h"

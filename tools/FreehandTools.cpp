@@ -1,14 +1,12 @@
 #include "tools/FreehandTools.h"
 
+#include "common/WaitUntilDone.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/frmImage.h"
 #include "tools/CanvasEngine.h"
 #include "tools/SimplePaints.h"
 #include "tools/ToolStateRecord.h"
-
-#include <QCoreApplication>
-#include <QPointer>
 
 namespace morvane
 {
@@ -82,11 +80,9 @@ void FreehandTool::sprayPress(int x, int y)
 {
     spray(x, y);
     // Pointer events arriving meanwhile go to this drag and add their dabs.
-    QPointer<frmImage> alive = &ctx.window;
-    QCoreApplication::processEvents();
-    if (!alive) return;
+    if (!letEventsRun(&ctx.window)) return;
     ctx.window.picImage->surface().commit();
-    QCoreApplication::processEvents();
+    letEventsRun(&ctx.window);
 }
 
 } // namespace morvane

@@ -2,7 +2,7 @@
 // Answers like ScriptedPrompts and runs a step of the test's own before each message, as a user
 // acting while a message box is up would, and notes whether the wait cursor was still showing.
 
-#include "app/ScriptedPrompts.h"
+#include "common/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,19 +20,11 @@ public:
     std::function<void()> beforeMessage;
     bool waitCursorDuringMessage = false;
 
-    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
-                      std::optional<MsgAnswer> defaultButton) override
+    MsgAnswer message(const MessageRequest& r) override
     {
         waitCursorDuringMessage = QApplication::overrideCursor() != nullptr;
         if (beforeMessage) beforeMessage();
-        return inner_.message(text, buttons, icon, title, defaultButton);
-    }
-    MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
-                              MsgIcon icon, const QString& title) override
-    {
-        waitCursorDuringMessage = QApplication::overrideCursor() != nullptr;
-        if (beforeMessage) beforeMessage();
-        return inner_.detailedMessage(text, details, buttons, icon, title);
+        return inner_.message(r);
     }
     FileDialogResult openFile(const FileDialogRequest& r) override { return inner_.openFile(r); }
     FileDialogResult saveFile(const FileDialogRequest& r) override { return inner_.saveFile(r); }
