@@ -178,7 +178,7 @@ void frmImage::FileOpen()
         v.OptionsCancelled = false;
         FileDialogRequest request;
         request.title = "Open";
-        request.filters = {"Images (*.bmp *.jpg *.gif)"};
+        request.filters = {"Images (*.bmp *.jpg *.gif)", "PNG (*.png)"};
         request.filterIndex = 1;
         request.initialDir = v.LastOpenFolder.isEmpty() ? picturesFolder() : v.LastOpenFolder;
         request.fileName = comDiaFileName;
