@@ -4,6 +4,8 @@
 #include "app/ColorPanelHandlers.h"
 #include "app/HintTexts.h"
 #include "app/MainModule.h"
+#include "app/RecentFiles.h"
+#include "app/Shortcuts.h"
 #include "app/ToolState.h"
 #include "app/Toolbars.h"
 #include "app/Variables.h"
@@ -43,6 +45,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
 {
     mainWindow = this;
     setObjectName("Form1");
+    // Files dragged from the file manager open as if chosen in the Open dialog.
+    setAcceptDrops(true);
     vars().OptionsDone = true;
     ensurePicturesFolder();
 
@@ -58,6 +62,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     setProgressVisible(false);
 
     tbHorz = createCommandToolbar(this);
+    addCommandShortcuts(tbHorz);
     addToolBar(Qt::TopToolBarArea, tbHorz);
     connect(tbHorz, &QToolBar::actionTriggered, this, &Form1::tbHorzButtonClick);
     tbVert = createToolPalette(this);
@@ -155,6 +160,8 @@ void Form1::buildMenus()
     QAction* exit = mnuFile_->addAction("E&xit", this, &Form1::mnuExit);
     exit->setObjectName("mnuExit");
     menuBar()->addMenu(mnuFile_);
+    addRecentFilesMenu(mnuFile_);
+    showMenuShortcuts({mnuFile_->menuAction()});
 }
 
 frmImage* Form1::activeImage() const
@@ -176,6 +183,10 @@ QMdiSubWindow* Form1::addImageWindow(frmImage* image)
     QMdiSubWindow* sw = mdi_->addSubWindow(image);
     sw->setAttribute(Qt::WA_DeleteOnClose);
     image->keepSmallestFrame(sw);
+    for (QAction* entry : image->menuBarActions())
+        if (entry->menu() && entry->menu()->objectName() == "mnuFile")
+            addRecentFilesMenu(entry->menu());
+    showMenuShortcuts(image->menuBarActions());
     sw->resize(twipsToPixels(frmImage::kOuterWidthTwips),
                twipsToPixels(frmImage::kOuterHeightTwips));
     connect(sw, &QObject::destroyed, this, &Form1::onImageWindowGone, Qt::QueuedConnection);

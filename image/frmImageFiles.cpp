@@ -4,6 +4,7 @@
 #include "app/Form1.h"
 #include "app/MainModule.h"
 #include "app/PromptService.h"
+#include "app/RecentFiles.h"
 #include "app/Variables.h"
 #include "formats/FileError.h"
 #include "formats/GifAnimation.h"
@@ -187,39 +188,50 @@ void frmImage::FileOpen()
             v.OptionsCancelled = true;
             return;
         }
-        comDiaFileName = chosen.fileName;
-        const QFileInfo info(comDiaFileName);
-        if (!info.exists()) {
-            MsgBox(makeError(ErrorNumber::FileNotFound).text());
-            return;
-        }
-        setSizeGlobals(info.size());
-        v.LastOpenFolder = folderOf(comDiaFileName);
-        if (Form1* main = Form1::instance()) {
-            for (QMdiSubWindow* sw : main->mdiArea()->subWindowList()) {
-                if (sw->widget() && sw->widget()->windowTitle() == comDiaFileName) {
-                    sw->showNormal();
-                    main->mdiArea()->setActiveSubWindow(sw);
-                    sw->widget()->setFocus();
-                    return;
-                }
-            }
-        }
+        OpenChosenFile(chosen.fileName);
+        return;
     }
     const QString path = comDiaFileName;
     // A command-line picture may have been decoded already; taken here so that a failed open
     // leaves nothing behind for a later one.
     std::optional<ReadResult> ahead = takePictureReadAhead(path);
-    if (v.OpenFromCommandLine) {
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            MsgBox(makeError(ErrorNumber::FileNotFound).text());
-            return;
-        }
-        setSizeGlobals(info.size());
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        MsgBox(makeError(ErrorNumber::FileNotFound).text());
+        return;
     }
+    setSizeGlobals(info.size());
+    loadChosenFile(path, std::move(ahead));
+}
+
+void frmImage::OpenChosenFile(const QString& path)
+{
+    Variables& v = vars();
+    comDiaFileName = path;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        MsgBox(makeError(ErrorNumber::FileNotFound).text());
+        return;
+    }
+    setSizeGlobals(info.size());
+    v.LastOpenFolder = folderOf(path);
+    if (Form1* main = Form1::instance()) {
+        for (QMdiSubWindow* sw : main->mdiArea()->subWindowList()) {
+            if (sw->widget() && sw->widget()->windowTitle() == path) {
+                sw->showNormal();
+                main->mdiArea()->setActiveSubWindow(sw);
+                sw->widget()->setFocus();
+                return;
+            }
+        }
+    }
+    loadChosenFile(path, takePictureReadAhead(path));
+}
+
+void frmImage::loadChosenFile(const QString& path, std::optional<ReadResult> ahead)
+{
     if (!openPicture(path, path.endsWith(".gif", Qt::CaseInsensitive), std::move(ahead))) return;
-    v.OpenFromCommandLine = false;
+    vars().OpenFromCommandLine = false;
     closeShared(); // this instance is gone from here on
 }
 
@@ -234,7 +246,9 @@ frmImage* frmImage::openPicture(const QString& path, bool askFrames,
         return nullptr;
     }
     if (askFrames) openFrameWindows(path);
-    return showPictureWindow(read.image, path);
+    frmImage* image = showPictureWindow(read.image, path);
+    noteRecentFile(path);
+    return image;
 }
 
 void frmImage::setGifOptions()

@@ -3,6 +3,7 @@
 
 #include "app/MainModule.h"
 #include "app/PromptService.h"
+#include "app/RecentFiles.h"
 #include "app/Variables.h"
 #include "formats/DibSection.h"
 #include "formats/FileError.h"
@@ -212,6 +213,7 @@ bool frmImage::saveToFile()
     if (!reloadSaved(path, wasMagnified)) return false;
     dirty_ = false;
     browserSaveOne(path);
+    noteRecentFile(path);
     return true;
 }
 
@@ -244,6 +246,7 @@ bool frmImage::saveAsFile()
     dirty_ = false;
     setCaption(path);
     browserAddOne();
+    noteRecentFile(path);
     return true;
 }
 
