@@ -221,6 +221,7 @@ void frmImage::OpenChosenFile(const QString& path)
                 sw->showNormal();
                 main->mdiArea()->setActiveSubWindow(sw);
                 sw->widget()->setFocus();
+                noteRecentFile(path);
                 return;
             }
         }
