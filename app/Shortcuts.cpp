@@ -37,21 +37,45 @@ void addCommandShortcuts(QToolBar* tbHorz)
     }
 }
 
-void showMenuShortcuts(const QList<QAction*>& menuBarActions)
+namespace
+{
+
+// The items of the menu that run toolbar commands, with the commands' keys.
+QList<QPair<QAction*, QList<QKeySequence>>> commandItems(QMenu* menu)
 {
     static const QHash<QString, QString> commandOfItem = {
         {"mnuNew", "new"}, {"mnuOpen", "open"}, {"mnuSave", "save"}, {"mnuSaveAs", "saveas"}};
+    QList<QPair<QAction*, QList<QKeySequence>>> items;
+    for (QAction* item : menu->actions()) {
+        const QString command = commandOfItem.value(item->objectName());
+        if (!command.isEmpty()) items.append({item, commandShortcuts(command)});
+    }
+    return items;
+}
+
+} // namespace
+
+void showMenuShortcuts(const QList<QAction*>& menuBarActions)
+{
     for (QAction* entry : menuBarActions) {
         QMenu* menu = entry->menu();
         if (!menu) continue;
-        for (QAction* item : menu->actions()) {
+        for (QAction* item : menu->actions())
             if (item->menu()) showMenuShortcuts({item});
-            const QString command = commandOfItem.value(item->objectName());
-            if (command.isEmpty()) continue;
-            item->setShortcuts(commandShortcuts(command));
-            // Active only inside the open menu, so the item never competes with its button.
-            item->setShortcutContext(Qt::WidgetShortcut);
-        }
+        if (commandItems(menu).isEmpty()) continue;
+        // The items carry the keys only while their menu is open, where the menu shows them: a
+        // closed menu's items would otherwise compete with the buttons whenever the menu bar
+        // holds the focus, and an ambiguous key runs nothing.
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+            for (const auto& [item, keys] : commandItems(menu)) {
+                item->setShortcutContext(Qt::WidgetShortcut);
+                item->setShortcuts(keys);
+            }
+        });
+        QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
+            for (const auto& [item, keys] : commandItems(menu))
+                item->setShortcuts({});
+        });
     }
 }
 

@@ -20,7 +20,7 @@ QList<QKeySequence> commandShortcuts(const QString& key);
 void addCommandShortcuts(QToolBar* tbHorz);
 
 // Shows the shortcuts beside the menu items of the same commands (New, Open, Save, Save As), in
-// these menus and their submenus. The items only show them: the toolbar's buttons take the keys.
+// these menus and their submenus, while the menu is open. The toolbar's buttons take the keys.
 void showMenuShortcuts(const QList<QAction*>& menuBarActions);
 
 } // namespace morvane

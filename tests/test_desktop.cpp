@@ -82,6 +82,7 @@ private slots:
     void shortcuts_data();
     void shortcuts();
     void shortcutsShown();
+    void keysWorkAfterMenuUse();
     void hiddenCommandTakesNoKey();
     void recentKeepsOrderAndDropsDuplicates();
     void recentSurvivesRestart();
@@ -267,6 +268,9 @@ void TestDesktop::shortcutsShown()
 
     // Beside the File menu items of the same commands, their captions unchanged.
     frmImage* w = app.newImage(10, 10);
+    QMenu* file = fileMenuOf(w->menuBarActions());
+    file->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(file));
     struct Item {
         const char* name;
         const char* caption;
@@ -282,8 +286,32 @@ void TestDesktop::shortcutsShown()
         QCOMPARE(a->text(), QString(item.caption));
         QCOMPARE(a->shortcut(), QKeySequence(item.keys));
     }
+    file->hide();
     QMenu* own = app.main->findChild<QMenu*>("mnuFile");
+    own->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(own));
     QCOMPARE(own->findChild<QAction*>("mnuOpen")->shortcut(), QKeySequence("Ctrl+O"));
+    own->hide();
+}
+
+// After the menus were used from the keyboard the menu bar keeps the focus; the File menu's
+// items must not then compete with the toolbar's buttons for their keys.
+void TestDesktop::keysWorkAfterMenuUse()
+{
+    AppFixture app;
+    frmImage* w = windowWithPicture(app, cubePicture(8, 8), app.home.filePath("k.bmp"));
+    paintDot(w, 1, 1);
+    activate(app);
+    QMenu* file = fileMenuOf(w->menuBarActions());
+    file->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(file));
+    QCOMPARE(fileMenuItem(w, "mnuSave")->shortcut(), QKeySequence("Ctrl+S"));
+    file->hide();
+    app.main->menuBar()->setFocus();
+    QTest::keySequence(app.main->menuBar(), QKeySequence("Ctrl+O"));
+    QCOMPARE(app.prompts.fileRequests.size(), 1);
+    QTest::keySequence(app.main->menuBar(), QKeySequence("Ctrl+Z"));
+    QCOMPARE(w->undoCount(), 1);
 }
 
 // A command the toolbar does not show takes no key either.
