@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "app/Variables.h"
+#include "tools/ClipboardPicture.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -145,8 +146,7 @@ QString buttonTag(const QAction* button)
 
 bool clipboardHasBitmap()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasImage();
+    return clipboardHoldsPicture();
 }
 
 void applyCommandVisibility(QToolBar* toolbar, bool imageActive, bool selectionVisible,
