@@ -7,6 +7,7 @@
 #include "support/PictureWords.h"
 
 #include <QBuffer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -401,7 +402,7 @@ void TestSelection::paintingStaysInside()
     QCOMPARE(w->undoCount(), 2);
     // The frame still confines, and a copy now takes the painted pixels.
     QVERIFY(w->shRect->isVisible());
-    click(app, "copy");
+    item(w, "mnuCopy")->trigger();
     QVERIFY(sameWords(clipboardPicture(), after.copy(frame)));
     w->DoUnDo();
     QVERIFY(sameWords(committed(w), before));

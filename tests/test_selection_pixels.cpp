@@ -61,13 +61,17 @@ QByteArray pngDeclaring(quint32 w, quint32 h)
     fields[9] = 2; // RGB
     ihdr.append(fields, 13);
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
-    char len[4];
-    qToBigEndian(quint32(13), len);
-    out.append(len, 4);
-    out.append(ihdr);
-    char crc[4];
-    qToBigEndian(crc32(ihdr), crc);
-    out.append(crc, 4);
+    auto chunk = [&](const QByteArray& typeAndData) {
+        char field[4];
+        qToBigEndian(quint32(typeAndData.size() - 4), field);
+        out.append(field, 4);
+        out.append(typeAndData);
+        qToBigEndian(crc32(typeAndData), field);
+        out.append(field, 4);
+    };
+    chunk(ihdr);
+    chunk("IDAT");
+    chunk("IEND");
     return out;
 }
 
@@ -191,7 +195,7 @@ void TestSelectionPixels::bufferKeepsOutside_data()
     QTest::newRow("spray at the edge") << QRect(20, 15, 40, 30) << "spray";
     QTest::newRow("fill") << QRect(20, 15, 40, 30) << "fill";
     QTest::newRow("whole picture") << QRect(0, 0, 100, 80) << "brush";
-    QTest::newRow("one pixel") << QRect(50, 50, 1, 1) << "brush";
+    QTest::newRow("one pixel") << QRect(50, 40, 1, 1) << "brush";
 }
 
 // Whatever is drawn into the buffer, past its edges too, every pixel outside the frame stays.
