@@ -207,6 +207,8 @@ void frmImage::FileOpen()
         }
     }
     const QString path = comDiaFileName;
+    // A command-line picture may have been decoded already.
+    std::optional<ReadResult> ahead = takePictureReadAhead(path);
     if (v.OpenFromCommandLine) {
         const QFileInfo info(path);
         if (!info.exists()) {
@@ -223,8 +225,7 @@ void frmImage::FileOpen()
 frmImage* frmImage::openPicture(const QString& path, bool askFrames)
 {
     // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
-    // windows. A command-line picture may have been decoded already.
-    std::optional<ReadResult> ahead = takePictureReadAhead(path);
+    // windows.
     const ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
     if (!read.ok()) {
         MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
