@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <optional>
 
 class QAction;
 class QMdiSubWindow;
@@ -93,7 +94,9 @@ public:
     static ReadResult fitForCanvas(ReadResult read);
     // Reads the picture at path into a new, shown image window captioned with the path; a
     // failure is reported as Open reports it. askFrames offers an animated GIF's frames first.
-    static frmImage* openPicture(const QString& path, bool askFrames);
+    // ahead is the picture already decoded in the background, if any.
+    static frmImage* openPicture(const QString& path, bool askFrames,
+                                 std::optional<ReadResult> ahead = {});
     // The Windows menu's arrangements ("Cascade", "Tile Vertically", ...) of the frame.
     static void arrangeFrameWindows(const QString& how) { arrangeWindows(how); }
     // Refuses, with a message, a size whose picture cannot be held.

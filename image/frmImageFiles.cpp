@@ -207,7 +207,8 @@ void frmImage::FileOpen()
         }
     }
     const QString path = comDiaFileName;
-    // A command-line picture may have been decoded already.
+    // A command-line picture may have been decoded already; taken here so that a failed open
+    // leaves nothing behind for a later one.
     std::optional<ReadResult> ahead = takePictureReadAhead(path);
     if (v.OpenFromCommandLine) {
         const QFileInfo info(path);
@@ -217,12 +218,13 @@ void frmImage::FileOpen()
         }
         setSizeGlobals(info.size());
     }
-    if (!openPicture(path, path.endsWith(".gif", Qt::CaseInsensitive))) return;
+    if (!openPicture(path, path.endsWith(".gif", Qt::CaseInsensitive), std::move(ahead))) return;
     v.OpenFromCommandLine = false;
     closeShared(); // this instance is gone from here on
 }
 
-frmImage* frmImage::openPicture(const QString& path, bool askFrames)
+frmImage* frmImage::openPicture(const QString& path, bool askFrames,
+                                std::optional<ReadResult> ahead)
 {
     // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
     // windows.
