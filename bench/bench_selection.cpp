@@ -141,16 +141,24 @@ int main(int argc, char** argv)
     main.tbVertButtonClick(buttonByKey(main.tbVert, "brush"));
     panel->txtDrawWidth->setText("20");
     const QSize view = image->picHolder->size();
-    const QPoint middle(view.width() / 2, view.height() / 2);
+    // Each walk over pixels of the photo no stroke has covered yet, so the colour readout
+    // changes alike in both.
+    const QPoint left(view.width() / 2 - 180, view.height() / 2);
+    const QPoint right(view.width() / 2 + 180, view.height() / 2);
     QElapsedTimer t;
     t.start();
-    const Steps inside = walk(image, middle, 1000, 200);
+    image->picImage->resetPaintedPixels();
+    image->picTemp->resetPaintedPixels();
+    const Steps inside = walk(image, left, 1000, 120);
+    std::printf("  repainted per move: canvas %.0f, buffer %.0f pixels\n",
+                image->picImage->paintedPixels() / 1000.0,
+                image->picTemp->paintedPixels() / 1000.0);
     std::printf("  (the stroke inside the frame with its press and release: %.1f ms in all)\n",
                 ms(t.nsecsElapsed()));
     report("brush move, width 20, inside a Select All frame", inside, 0.5);
     image->FileSelectNone();
     main.tbVertButtonClick(buttonByKey(main.tbVert, "brush"));
-    report("brush move, width 20, no frame", walk(image, middle, 1000, 200), 0.5);
+    report("brush move, width 20, no frame", walk(image, right, 1000, 120), 0.5);
 
     // Copy of the whole picture, and Paste as New Image back.
     image->FileSelectAll();
@@ -162,14 +170,17 @@ int main(int argc, char** argv)
                 "(target < 150 ms: %s)\n",
                 kW, kH, pasteMs, verdict(pasteMs, 150));
 
-    // What another program waits for: the clipboard's image encoded in the type it asks for.
+    // What another program waits for: the copy encoded in the type it asks for, as the clipboard
+    // hands it over, against Qt's own PNG writer at its default level.
+    const QMimeData* ours = QGuiApplication::clipboard()->mimeData();
+    QByteArray png, bmp, qtPng;
+    const double pngMs = timeIt([&] { png = ours->data("image/png"); });
+    const double bmpMs = timeIt([&] { bmp = ours->data("image/bmp"); });
     const QImage copied = QGuiApplication::clipboard()->image();
-    QByteArray png, bmp;
-    const double pngMs = timeIt([&] { png = encode(copied, "PNG"); });
-    const double bmpMs = timeIt([&] { bmp = encode(copied, "BMP"); });
+    const double qtPngMs = timeIt([&] { qtPng = encode(copied, "PNG"); });
     std::printf("another program asking for the copy: image/png %.1f ms (%.1f MB), image/bmp %.1f "
-                "ms (%.1f MB)\n",
-                pngMs, png.size() / 1e6, bmpMs, bmp.size() / 1e6);
+                "ms (%.1f MB); Qt's default PNG level would take %.1f ms (%.1f MB)\n",
+                pngMs, png.size() / 1e6, bmpMs, bmp.size() / 1e6, qtPngMs, qtPng.size() / 1e6);
     // And a PNG another program offers, pasted as a new image.
     auto* offered = new QMimeData;
     offered->setData("image/png", png);

@@ -179,6 +179,7 @@ private slots:
     void editMenuEnabling();
     void popupMenu_data();
     void popupMenu();
+    void rightPressOnBorder();
     void emptySelection_data();
     void emptySelection();
     void selectAllOnePixel();
@@ -782,6 +783,23 @@ void TestSelection::popupMenu()
     QVERIFY(sameWords(after.copy(0, 0, 10, 100), before.copy(0, 0, 10, 100)));
     QVERIFY(sameWords(after.copy(40, 0, 80, 100), before.copy(40, 0, 80, 100)));
     QVERIFY(!sameWords(after.copy(10, 10, 30, 20), before.copy(10, 10, 30, 20)));
+}
+
+// Inside means strictly inside: a right press on the frame's line starts a move instead.
+void TestSelection::rightPressOnBorder()
+{
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    select(app, w, QPoint(10, 10), QPoint(40, 30));
+    int shown = 0;
+    QObject::connect(w->mnuPopup, &QMenu::aboutToShow, [&] { ++shown; });
+    answerPopup(w, ""); // in case it showed after all
+    press(w, QPoint(10, 20), Qt::RightButton);
+    QCOMPARE(shown, 0);
+    QVERIFY(vars().ToolState.SelectionDragging);
+    release(w, QPoint(10, 20), Qt::RightButton);
+    QVERIFY(!w->shRect->isVisible());
+    QCOMPARE(w->undoCount(), 2);
 }
 
 void TestSelection::emptySelection_data()

@@ -9,6 +9,8 @@
 #include "tools/SimplePaints.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
@@ -92,6 +94,8 @@ private slots:
     void deleteBlock();
     void clipboardContents_data();
     void clipboardContents();
+    void ourCopyForOtherPrograms_data();
+    void ourCopyForOtherPrograms();
 };
 
 void TestSelectionPixels::dragFrames_data()
@@ -293,6 +297,35 @@ void TestSelectionPixels::clipboardContents()
     }
     QCOMPARE(offered.read.image.size(), size);
     QCOMPARE(offered.read.image.format(), QImage::Format_RGB32);
+}
+
+void TestSelectionPixels::ourCopyForOtherPrograms_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("png") << "image/png";
+    QTest::newRow("bmp") << "image/bmp";
+}
+
+// Another program asking for our copy as PNG or BMP gets those very pixels, and this process
+// gets the picture itself back.
+void TestSelectionPixels::ourCopyForOtherPrograms()
+{
+    QFETCH(QString, type);
+    const QImage picture = randomPicture(33, 21, 8);
+    putClipboardPicture(picture);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data && data->hasImage());
+    QVERIFY(data->formats().contains(type));
+    QVERIFY(clipboardHoldsPicture());
+    const QImage decoded = QImage::fromData(data->data(type)).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(sameWords(decoded, picture));
+    QVERIFY(sameWords(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                      picture));
+    const OfferedPicture back = readClipboardPicture();
+    QVERIFY(back.present && back.read.ok());
+    QVERIFY(sameWords(back.read.image, picture));
+    clearClipboard();
+    QVERIFY(!clipboardHoldsPicture());
 }
 
 QTEST_MAIN(TestSelectionPixels)

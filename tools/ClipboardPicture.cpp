@@ -3,9 +3,12 @@
 #include "formats/FileError.h"
 #include "image/PixelMemory.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QMimeData>
 #include <QPainter>
 
@@ -44,6 +47,51 @@ QImage opaque(const QImage& image)
     return out;
 }
 
+// Morvane's own copy on the clipboard: the picture itself for this process, and for other
+// programs encoded only when one asks, in the type it asks for. PNG is written with light
+// compression: nearly the size of the default level at a fraction of its time, and another
+// program pasting a photo waits for that encode.
+class PictureMimeData final : public QMimeData
+{
+public:
+    explicit PictureMimeData(const QImage& picture) : picture_(picture) {}
+    const QImage& picture() const { return picture_; }
+
+    QStringList formats() const override
+    {
+        QStringList out = {"application/x-qt-image", "image/png", "image/bmp"};
+        for (const QByteArray& type : QImageWriter::supportedMimeTypes())
+            if (!out.contains(QString::fromLatin1(type))) out << QString::fromLatin1(type);
+        return out;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType wanted) const override
+    {
+        if (type == "application/x-qt-image") return picture_;
+        if (!type.startsWith("image/")) return {};
+        if (wanted.id() == QMetaType::QImage) return picture_;
+        auto cached = encoded_.constFind(type);
+        if (cached != encoded_.constEnd()) return *cached;
+        const QList<QByteArray> names = QImageWriter::imageFormatsForMimeType(type.toLatin1());
+        if (names.isEmpty()) return {};
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, names.first());
+        if (type == "image/png") writer.setQuality(kPngQuality);
+        if (!writer.write(picture_)) return {};
+        encoded_.insert(type, bytes);
+        return bytes;
+    }
+
+private:
+    static constexpr int kPngQuality = 80; // Qt's scale: zlib level 2
+    QImage picture_;
+    mutable QHash<QString, QByteArray> encoded_;
+};
+
 } // namespace
 
 bool holdsPicture(const QMimeData* data)
@@ -60,6 +108,12 @@ OfferedPicture readPicture(const QMimeData* data)
 {
     OfferedPicture out;
     if (!data) return out;
+    // Our own copy, still on the clipboard: no encoding and decoding on the way back.
+    if (const auto* own = dynamic_cast<const PictureMimeData*>(data)) {
+        out.present = true;
+        out.read.image = own->picture();
+        return out;
+    }
     // Encoded bytes first: they tell the picture's size before it is decoded.
     for (const QString& type : offeredImageTypes(data)) {
         const QByteArray bytes = data->data(type);
@@ -89,7 +143,7 @@ OfferedPicture readClipboardPicture()
 
 void putClipboardPicture(const QImage& picture)
 {
-    QGuiApplication::clipboard()->setImage(picture);
+    QGuiApplication::clipboard()->setMimeData(new PictureMimeData(picture));
 }
 
 void clearClipboard()
