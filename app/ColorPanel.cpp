@@ -1,7 +1,7 @@
 #include "app/ColorPanel.h"
 
-#include "app/Artwork.h"
 #include "app/UpDown.h"
+#include "common/Artwork.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/Twips.h"

@@ -2,9 +2,9 @@
 
 #include "app/ColorPanel.h"
 #include "app/Form1.h"
-#include "app/PromptService.h"
 #include "app/UpDown.h"
-#include "app/Variables.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
 #include "effects/frmBrightContrast.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"

@@ -2,10 +2,11 @@
 // to the active image window or to the shared one.
 
 #include "app/Form1.h"
-#include "app/PromptService.h"
 #include "app/Toolbars.h"
-#include "app/Variables.h"
 #include "browser/frmBrowse.h"
+#include "common/ClipboardQuery.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "print/frmPrint.h"

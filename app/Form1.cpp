@@ -3,16 +3,19 @@
 #include "app/ColorPanel.h"
 #include "app/ColorPanelHandlers.h"
 #include "app/HintTexts.h"
-#include "app/MainModule.h"
 #include "app/ToolState.h"
 #include "app/Toolbars.h"
-#include "app/Variables.h"
+#include "common/ClipboardQuery.h"
+#include "common/MainModule.h"
+#include "common/Variables.h"
+#include "common/WaitUntilDone.h"
 #include "image/Rounding.h"
 #include "image/Twips.h"
 #include "image/frmImage.h"
 #include "image/frmNewOptions.h"
 #include "tools/CanvasEngine.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,6 +45,7 @@ Form1* Form1::instance()
 Form1::Form1(QWidget* parent) : QMainWindow(parent)
 {
     mainWindow = this;
+    MainWindowLink::install(this);
     setObjectName("Form1");
     vars().OptionsDone = true;
     ensurePicturesFolder();
@@ -105,6 +109,7 @@ Form1::~Form1()
     // The document area reports activations while it is torn down.
     disconnect(mdi_, nullptr, this, nullptr);
     if (mainWindow == this) mainWindow = nullptr;
+    if (MainWindowLink::current() == this) MainWindowLink::install(nullptr);
 }
 
 void Form1::start(const QString& commandLine)
@@ -216,6 +221,33 @@ void Form1::setProgressVisible(bool visible)
     PB->setVisible(visible);
 }
 
+void Form1::setProgressValue(int percent)
+{
+    PB->setValue(percent);
+}
+
+FrameParts Form1::frameParts() const
+{
+    return {mdi_->size(), tbHorz->size(), tbVert->size(), StatusBar1->height(),
+            Picture1->parentWidget()->height()};
+}
+
+void Form1::dropActiveTool()
+{
+    ResetToolState();
+    for (QAction* button : tbVert->actions())
+        button->setChecked(false);
+}
+
+void Form1::enableHistoryButtons(bool canUndo, bool canRedo)
+{
+    const auto actions = tbHorz->actions();
+    const int undoAt = vars().UndoButtonKey.toInt();
+    const int redoAt = vars().RedoButtonKey.toInt();
+    if (undoAt >= 1 && undoAt <= actions.size()) actions.at(undoAt - 1)->setEnabled(canUndo);
+    if (redoAt >= 1 && redoAt <= actions.size()) actions.at(redoAt - 1)->setEnabled(canRedo);
+}
+
 void Form1::updateCommandButtons()
 {
     frmImage* active = activeImage();
@@ -266,8 +298,8 @@ void Form1::closeSecondaryWindows()
     closeNamed("frmText");
     closeNamed("frmPrint");
     closeNamed("frmBrightContrast");
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    letEventsRun(this);
+    letEventsRun(this);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

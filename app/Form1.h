@@ -2,6 +2,8 @@
 // The main window: a multiple-document frame with the command toolbar, the tool palette, the
 // colour panel and the status bar. Commands act on the active image window.
 
+#include "image/MainWindowLink.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -20,7 +22,7 @@ class CanvasEngine;
 class ColorPanel;
 class frmImage;
 
-class Form1 : public QMainWindow
+class Form1 : public QMainWindow, public MainWindowLink
 {
     Q_OBJECT
 public:
@@ -31,10 +33,11 @@ public:
     // Shows the window maximized and opens the picture named on the command line, if any.
     void start(const QString& commandLine = QString());
 
-    // The one main window, as the image windows and tools reach it.
+    // The one main window. Image windows and tools reach it only as the MainWindowLink it
+    // installs.
     static Form1* instance();
 
-    QMdiArea* mdiArea() const { return mdi_; }
+    QMdiArea* mdiArea() const override { return mdi_; }
     QProgressBar* PB = nullptr;
     QToolBar* tbHorz = nullptr;
     QToolBar* tbVert = nullptr;
@@ -42,17 +45,22 @@ public:
     QStatusBar* StatusBar1 = nullptr;
 
     // The image window that has the focus inside the frame; nullptr when none.
-    Q_INVOKABLE morvane::frmImage* activeImage() const;
-    QList<frmImage*> imageWindows() const;
+    Q_INVOKABLE morvane::frmImage* activeImage() const override;
+    QList<frmImage*> imageWindows() const override;
     // Puts an image window into the document area and returns its frame.
-    QMdiSubWindow* addImageWindow(frmImage* image);
+    QMdiSubWindow* addImageWindow(frmImage* image) override;
+    FrameParts frameParts() const override;
 
     // Status bar panels, 1-based.
     Q_INVOKABLE QString panelText(int panel) const;
     Q_INVOKABLE void setPanelText(int panel, const QString& text);
 
     // Shows or hides the progress bar above the command toolbar.
-    void setProgressVisible(bool visible);
+    void setProgressVisible(bool visible) override;
+    void setProgressValue(int percent) override;
+    // The "undo" and "redo" buttons, found by their remembered 1-based positions.
+    void enableHistoryButtons(bool canUndo, bool canRedo) override;
+    void dropActiveTool() override;
 
     // The colour readout: ColorUnderPointer as red, green and blue numbers, or empty.
     void ShowColor();
@@ -60,9 +68,9 @@ public:
 
 public slots:
     // Command toolbar visibility for the current state of the frame.
-    void updateCommandButtons();
+    void updateCommandButtons() override;
     // "E&xit": asks every changed window like closing does; a Cancel keeps the program.
-    void mnuExit();
+    void mnuExit() override;
     // A command toolbar button was pressed.
     void tbHorzButtonClick(QAction* button);
     // A tool palette button was pressed.
@@ -71,7 +79,7 @@ public slots:
     void pasteNewImage();
     void mnuFileNew();
     // "&Open" of the main window and of the image windows.
-    void mnuFileOpen();
+    void mnuFileOpen() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,10 +1,10 @@
 #include "app/HintTexts.h"
 
-#include "app/Artwork.h"
 #include "app/ColorPanel.h"
 #include "app/Form1.h"
 #include "app/UpDown.h"
-#include "app/Variables.h"
+#include "common/Artwork.h"
+#include "common/Variables.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"

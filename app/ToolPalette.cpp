@@ -3,11 +3,11 @@
 
 #include "app/ColorPanel.h"
 #include "app/Form1.h"
-#include "app/PromptService.h"
 #include "app/ToolState.h"
 #include "app/Toolbars.h"
 #include "app/UpDown.h"
-#include "app/Variables.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
 #include "image/Overlays.h"
 #include "image/frmImage.h"
 

@@ -4,7 +4,7 @@
 #include "app/Form1.h"
 #include "app/Toolbars.h"
 #include "app/UpDown.h"
-#include "app/Variables.h"
+#include "common/Variables.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"

@@ -1,14 +1,10 @@
 #include "app/Toolbars.h"
 
-#include "app/Artwork.h"
-#include "app/Variables.h"
-#include "tools/ClipboardPicture.h"
+#include "common/Artwork.h"
+#include "common/Variables.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QToolBar>
 
 namespace morvane
@@ -142,11 +138,6 @@ QString buttonKey(const QAction* button)
 QString buttonTag(const QAction* button)
 {
     return button->property("tag").toString();
-}
-
-bool clipboardHasBitmap()
-{
-    return clipboardHoldsPicture();
 }
 
 void applyCommandVisibility(QToolBar* toolbar, bool imageActive, bool selectionVisible,

@@ -37,8 +37,6 @@ int buttonPosition(QToolBar* toolbar, const QString& key);
 QString buttonKey(const QAction* button);
 QString buttonTag(const QAction* button);
 
-bool clipboardHasBitmap();
-
 // Shows and hides the command buttons by their tags. With no image window active it also
 // records the positions of "pastenew", "undo" and "redo"; with one active, only "pastenew".
 void applyCommandVisibility(QToolBar* toolbar, bool imageActive, bool selectionVisible,

@@ -1,5 +1,5 @@
-#include "app/Artwork.h"
 #include "app/Form1.h"
+#include "common/Artwork.h"
 #include "formats/ReadAhead.h"
 
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "browser/ThumbLoader.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
@@ -82,12 +81,12 @@ void ThumbLoader::deliver(int generation, int index, const QString& path, const 
     emit ready(index, path, t);
 }
 
-bool ThumbLoader::waitForDone(int msecs)
+bool ThumbLoader::waitForDone(int msecs, const std::function<bool()>& letEventsRun)
 {
     QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(msecs));
     while (pending_ > 0 && !deadline.hasExpired()) {
         pool_.waitForDone(10);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!letEventsRun()) return false;
     }
     return pending_ == 0;
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 
 namespace morvane
@@ -25,8 +26,10 @@ public:
     // One more file for the current folder; nothing pending is cancelled.
     void add(const QString& path);
     void cancel();
-    // Waits until every queued decode has run and its result was handed over.
-    bool waitForDone(int msecs = -1);
+    // Waits until every queued decode has run and its result was handed over. The results come
+    // through the owner's events, which letEventsRun lets run; it says false when the owner went
+    // meanwhile, and the wait ends at once.
+    bool waitForDone(int msecs, const std::function<bool()>& letEventsRun);
     int pending() const { return pending_; }
 
 signals:

@@ -1,12 +1,13 @@
 #include "browser/frmBrowse.h"
 
 #include "app/Form1.h"
-#include "app/Globals.h"
-#include "app/MainModule.h"
-#include "app/PromptService.h"
-#include "app/Variables.h"
 #include "browser/BrowseLists.h"
 #include "browser/ThumbLoader.h"
+#include "common/Globals.h"
+#include "common/MainModule.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
+#include "common/WaitUntilDone.h"
 #include "formats/FileError.h"
 #include "image/frmImage.h"
 
@@ -173,7 +174,8 @@ void frmBrowse::loadThumbnails()
     positionThumbShapes();
     loaded_ = 0;
     pBar->setValue(0);
-    pBar->setVisible(count > 0);
+    loading_ = count > 0;
+    pBar->setVisible(loading_);
     pBar->raise();
     if (count > 0) setCursor(Qt::BusyCursor);
     loader_->start(ThumbPaths);
@@ -190,16 +192,21 @@ void frmBrowse::thumbnailReady(int index, const QString& path, const Thumbnail& 
             if (ThumbPaths[i] == path) targets << i;
     for (int slot : targets)
         placeThumbnail(slot, t);
-    if (index < 0) return; // a single reload counts nothing
-    ++loaded_;
+    if (index >= 0) ++loaded_; // a single reload or a file added counts nothing of its own
+    if (!loading_) return;
     const int count = int(ThumbPaths.size());
-    setCountCaption(qMin(loaded_, count));
-    pBar->setValue(count ? qMin(100, loaded_ * 100 / count) : 0);
-    if (loaded_ >= count) {
-        pBar->setValue(0);
-        pBar->hide();
-        setCursor(Qt::SplitHCursor);
+    // Files added or deleted while the folder loads change the count: the load is over when
+    // nothing is pending, not when the first count is reached.
+    if (loader_->pending() > 0) {
+        setCountCaption(qMin(loaded_, count));
+        pBar->setValue(count ? qMin(100, loaded_ * 100 / count) : 0);
+        return;
     }
+    loading_ = false;
+    setCountCaption(count);
+    pBar->setValue(0);
+    pBar->hide();
+    setCursor(Qt::SplitHCursor);
 }
 
 void frmBrowse::placeThumbnail(int slot, const Thumbnail& t)
@@ -387,7 +394,7 @@ void frmBrowse::thumbClicked(int slot)
 
 bool frmBrowse::waitForThumbnails(int msecs)
 {
-    return loader_->waitForDone(msecs);
+    return loader_->waitForDone(msecs, [this] { return letEventsRun(this); });
 }
 
 } // namespace morvane

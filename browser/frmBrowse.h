@@ -97,7 +97,7 @@ private:
     void showFrameOnly(int slot);
     void fileClicked();
     void thumbClicked(int slot);
-    void openFile(const QString& path, bool fromThumbnail);
+    void openFile(QString path, bool fromThumbnail);
     void popUp(const QPoint& globalPos);
     void setCountCaption(int loaded);
     void clearStatusPanel();
@@ -110,6 +110,7 @@ private:
     bool SplitterDragging = false;
     int listWidth_ = 200;
     int loaded_ = 0;
+    bool loading_ = false; // a folder's thumbnails are still coming
     ScrollRange scroll_;
     QString shownFolder_;
     QVector<ThumbFrame*> shapes_;

@@ -2,12 +2,13 @@
 // active, and keeping the grid in step with files saved, added and deleted.
 
 #include "app/Form1.h"
-#include "app/PromptService.h"
 #include "app/Toolbars.h"
-#include "app/Variables.h"
 #include "browser/BrowseLists.h"
 #include "browser/ThumbLoader.h"
 #include "browser/frmBrowse.h"
+#include "common/ClipboardQuery.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
 #include "formats/FileError.h"
 #include "formats/ImageReading.h"
 #include "image/BrowserLink.h"
@@ -67,7 +68,9 @@ void frmBrowse::setBrowseButtons()
         pasteNew->setVisible(clipboardHasBitmap());
 }
 
-void frmBrowse::openFile(const QString& path, bool fromThumbnail)
+// The path is the window's own copy: the frame question lets events run, and a folder change or
+// a closed browser then takes the list it came from.
+void frmBrowse::openFile(QString path, bool fromThumbnail)
 {
     Form1* main = Form1::instance();
     if (main) {
@@ -117,6 +120,8 @@ void frmBrowse::mnuDelete()
         return;
     }
     const QString path = joinFolder(File1->path(), File1->item(row)->text());
+    // The question lets events run: the browser may be closed before the answer comes.
+    const QPointer<frmBrowse> self(this);
     if (MsgBox("Okay to delete from hard drive, the file: " + path, MsgButtons::YesNo,
                MsgIcon::Question, QString(), MsgAnswer::No) != MsgAnswer::Yes)
         return;
@@ -132,7 +137,7 @@ void frmBrowse::mnuDelete()
         MsgBox("Error deleting file: " + makeError(number).text());
         return;
     }
-    deleteOne();
+    if (self) deleteOne();
 }
 
 void frmBrowse::addOne()

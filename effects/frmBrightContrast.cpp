@@ -1,13 +1,14 @@
 #include "effects/frmBrightContrast.h"
 
-#include "app/Artwork.h"
 #include "app/Form1.h"
-#include "app/Globals.h"
-#include "app/MainModule.h"
+#include "common/Artwork.h"
+#include "common/Globals.h"
+#include "common/MainModule.h"
 #include "effects/mBrightContrast.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/Twips.h"
+#include "image/TwipsPlace.h"
 #include "image/WaitCursor.h"
 #include "image/frmImage.h"
 
@@ -27,12 +28,6 @@ namespace
 {
 
 QPointer<frmBrightContrast> theDialog;
-
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                   twipsToPixels(height));
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -202,6 +197,9 @@ void frmBrightContrast::PushButton2Click()
 {
     Form1* main = Form1::instance();
     frmImage* target = main ? main->activeImage() : nullptr;
+    // A window whose picture is being written reads its file back afterwards, which would throw
+    // the result away: Ok waits until the writing is done.
+    if (previewMade_ && target && (target->isWriting() || target->effectRunning())) return;
     // Without a preview, or without an image window to take it, Ok only closes the dialog.
     if (previewMade_ && target) {
         DrawingSurface& result = Picture1->surface();

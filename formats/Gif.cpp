@@ -1,7 +1,6 @@
 #include "formats/Gif.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QSaveFile>
 #include <cstring>
 #include <new>
@@ -347,7 +346,6 @@ bool GIF::writeTo(QIODevice& out, const QImage& picture, bool useTrans, Rgb24 tr
         if (data.size() >= kFlushSize && !flush()) return false;
         if (y % 10 == 0) {
             if (m_progress) m_progress(progressPercent(y, height));
-            if (QCoreApplication::instance()) QCoreApplication::processEvents();
         }
     }
 

@@ -1,7 +1,7 @@
 #include "image/BrowserLink.h"
 
-#include "app/Form1.h"
-#include "app/Variables.h"
+#include "common/Variables.h"
+#include "image/MainWindowLink.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -34,11 +34,12 @@ void call(const char* operation)
 
 QWidget* findBrowser()
 {
-    if (Form1* main = Form1::instance())
+    MainWindowLink* main = MainWindowLink::current();
+    if (main)
         for (QMdiSubWindow* sw : main->mdiArea()->subWindowList())
             if (isBrowser(sw->widget())) return sw->widget();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (isBrowser(w) && w != Form1::instance()) return w;
+        if (isBrowser(w) && dynamic_cast<MainWindowLink*>(w) != main) return w;
     return nullptr;
 }
 

@@ -22,8 +22,7 @@ QImage toWorkingFormat(const QImage& img)
 
 bool acceptableSize(int w, int h)
 {
-    return w >= 0 && h >= 0 && w <= DrawingSurface::kMaxSide && h <= DrawingSurface::kMaxSide &&
-           qint64(w) * h <= DrawingSurface::kMaxPixels;
+    return w >= 0 && h >= 0 && DrawingSurface::withinLimits(w, h);
 }
 
 // Copies the overlapping top-left block of src into dst (both Format_RGB32).

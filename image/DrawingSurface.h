@@ -38,6 +38,12 @@ public:
     // Largest surface accepted: 16-bit sides, and at most 2^28 pixels (1 GiB of working image).
     static constexpr int kMaxSide = 32767;
     static constexpr qint64 kMaxPixels = qint64(1) << 28;
+    // The one check of those limits; each caller says how small a side may be. The sides are
+    // judged first, so their product cannot overflow.
+    static constexpr bool withinLimits(qint64 width, qint64 height)
+    {
+        return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+    }
 
     explicit DrawingSurface(QObject* parent = nullptr);
     DrawingSurface(int width, int height, QObject* parent = nullptr);

@@ -1,11 +1,10 @@
 #include "image/frmImage.h"
 
-#include "app/Artwork.h"
-#include "app/ColorPanel.h"
-#include "app/Form1.h"
-#include "app/Globals.h"
-#include "app/PromptService.h"
-#include "app/Variables.h"
+#include "common/Artwork.h"
+#include "common/Globals.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
+#include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/Twips.h"
@@ -211,7 +210,7 @@ void frmImage::activated()
 
 void frmImage::setHorzButtons()
 {
-    if (Form1* main = Form1::instance()) main->updateCommandButtons();
+    if (MainWindowLink* main = MainWindowLink::current()) main->updateCommandButtons();
 }
 
 void frmImage::resizeEvent(QResizeEvent* event)
@@ -255,17 +254,18 @@ void frmImage::setScrollBars()
 void frmImage::FitToImage()
 {
     QMdiSubWindow* sw = subWindow();
-    Form1* main = Form1::instance();
+    const MainWindowLink* main = MainWindowLink::current();
     if (!sw || !main) return;
     const double tpp = twipsPerPixel();
     const QSize frame = sw->size() - size();
     // From the document area, the area that holds the image windows: the palette's width added,
     // the toolbar, status bar and bottom panel taken off its height.
-    const QWidget* area = main->mdiArea();
-    const double maxWidth = pixelsToTwips(area->width()) + pixelsToTwips(main->tbVert->width());
-    const double maxHeight = pixelsToTwips(area->height()) - pixelsToTwips(main->tbHorz->height()) -
-                             pixelsToTwips(main->StatusBar1->height()) -
-                             pixelsToTwips(main->Picture1->parentWidget()->height());
+    const FrameParts parts = main->frameParts();
+    const double maxWidth =
+        pixelsToTwips(parts.documentArea.width()) + pixelsToTwips(parts.toolPalette.width());
+    const double maxHeight =
+        pixelsToTwips(parts.documentArea.height()) - pixelsToTwips(parts.commandToolbar.height()) -
+        pixelsToTwips(parts.statusBarHeight) - pixelsToTwips(parts.colorPanelHeight);
     vars().MaxClientWidth = float(maxWidth);
     vars().MaxClientHeight = float(maxHeight);
     const double needWidth = (picImage->width() + vbarScroller->width()) * tpp;
@@ -310,7 +310,7 @@ void frmImage::mnuExit()
 {
     QPointer<QMdiSubWindow> sw = subWindow();
     if (sw && !sw->close()) return;
-    if (Form1* main = Form1::instance()) main->mnuExit();
+    if (MainWindowLink* main = MainWindowLink::current()) main->mnuExit();
 }
 
 void frmImage::toggleOutline()

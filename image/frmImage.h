@@ -213,6 +213,9 @@ public:
     bool rotatePic(PictureBox* picSrc, PictureBox* picDest, qint16 rotdeg);
     // True while an effect works on this window's picture: it then takes no other command.
     bool effectRunning() const { return effectRunning_; }
+    // True while the picture is written to its file: the file is read back into the canvas
+    // afterwards, so a change made meanwhile would be lost.
+    bool isWriting() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

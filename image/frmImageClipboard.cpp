@@ -1,9 +1,9 @@
 // The image window's edit commands on the selection and the system clipboard: Copy, Cut,
 // Delete, Crop, Paste as a new image or as a floating selection, and Clear Clipboard.
 
-#include "app/Form1.h"
-#include "app/PromptService.h"
-#include "app/Variables.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
+#include "image/MainWindowLink.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/WaitCursor.h"
@@ -93,7 +93,7 @@ QImage frmImage::takeClipboardPicture(bool* present)
 
 bool frmImage::pasteIntoNewWindow(const QImage& picture)
 {
-    Form1* main = Form1::instance();
+    MainWindowLink* main = MainWindowLink::current();
     if (!main || picture.isNull()) return false;
     auto* image = new frmImage();
     QMdiSubWindow* sw = main->addImageWindow(image);

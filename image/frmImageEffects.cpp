@@ -1,22 +1,21 @@
 // The image window's Effects menu: mirroring, quarter and half turns and grayscale through the
 // work buffer picTemp, and the brightness and contrast dialog.
 
-#include "app/Form1.h"
-#include "app/PromptService.h"
+#include "common/PromptService.h"
+#include "common/WaitUntilDone.h"
 #include "effects/FlipRotate.h"
 #include "effects/Grayscale.h"
 #include "effects/frmBrightContrast.h"
+#include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/WaitCursor.h"
 #include "image/frmImage.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QProgressBar>
 #include <optional>
 
 namespace morvane
@@ -39,7 +38,7 @@ public:
         if (longWork) {
             pointer_.emplace();
             // The menu closes and the window repaints before the work starts.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            letEventsRun(window, LetRun::NoUserInput);
         }
     }
     ~EffectRun() override { finish(); }
@@ -161,17 +160,15 @@ void frmImage::flipCommand(bool leftRight)
 bool frmImage::rotatePic(PictureBox* picSrc, PictureBox* picDest, qint16 rotdeg)
 {
     if (rotdeg != 90 && rotdeg != 180 && rotdeg != 270) return false;
-    Form1* main = Form1::instance();
+    MainWindowLink* main = MainWindowLink::current();
     const bool showProgress = main && showsProgress(picSrc->surface().size());
     if (showProgress) {
         main->setProgressVisible(true);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        letEventsRun(this, LetRun::NoUserInput);
     }
     EffectProgress progress;
-    if (main) {
-        QProgressBar* bar = main->PB;
-        progress = [bar](double percent) { bar->setValue(int(roundHalfEven(percent))); };
-    }
+    if (main)
+        progress = [main](double percent) { main->setProgressValue(int(roundHalfEven(percent))); };
     QImage turned;
     const bool done = rotatePicture(picSrc->surface().image(), turned, rotdeg, progress);
     if (done) takePicture(picDest->surface(), turned);

@@ -1,16 +1,16 @@
 // Opening picture files into image windows, the frames of animated GIFs, and the File menu's
 // File Info and Delete File.
 
-#include "app/Form1.h"
-#include "app/MainModule.h"
-#include "app/PromptService.h"
-#include "app/Variables.h"
+#include "common/MainModule.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
 #include "formats/FileError.h"
 #include "formats/GifAnimation.h"
 #include "formats/GifFrames.h"
 #include "formats/ImageReading.h"
 #include "formats/ReadAhead.h"
 #include "image/BrowserLink.h"
+#include "image/MainWindowLink.h"
 #include "image/PathParts.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
@@ -44,7 +44,7 @@ frmImage* showPictureWindow(const QImage& picture, const QString& caption)
     image->picImage->setAutoSize(true);
     image->picImage->surface().setPicture(picture);
     image->setCaption(caption);
-    Form1* main = Form1::instance();
+    MainWindowLink* main = MainWindowLink::current();
     QMdiSubWindow* sw = main ? main->addImageWindow(image) : nullptr;
     if (sw) {
         sw->show();
@@ -160,9 +160,7 @@ void openFrameWindows(const QString& path)
 // like any other picture too large to open.
 ReadResult frmImage::fitForCanvas(ReadResult r)
 {
-    if (r.ok() && (r.image.width() > DrawingSurface::kMaxSide ||
-                   r.image.height() > DrawingSurface::kMaxSide ||
-                   qint64(r.image.width()) * r.image.height() > DrawingSurface::kMaxPixels)) {
+    if (r.ok() && !DrawingSurface::withinLimits(r.image.width(), r.image.height())) {
         const FileError e = makeError(ErrorNumber::OutOfMemory);
         r.errorNumber = e.number;
         r.description = e.description;
@@ -195,7 +193,7 @@ void frmImage::FileOpen()
         }
         setSizeGlobals(info.size());
         v.LastOpenFolder = folderOf(comDiaFileName);
-        if (Form1* main = Form1::instance()) {
+        if (MainWindowLink* main = MainWindowLink::current()) {
             for (QMdiSubWindow* sw : main->mdiArea()->subWindowList()) {
                 if (sw->widget() && sw->widget()->windowTitle() == comDiaFileName) {
                     sw->showNormal();
@@ -228,7 +226,8 @@ frmImage* frmImage::openPicture(const QString& path, bool askFrames,
 {
     // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
     // windows.
-    const ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
+    const ReadResult read =
+        frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
     if (!read.ok()) {
         MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
         return nullptr;

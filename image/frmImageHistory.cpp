@@ -1,29 +1,18 @@
 // The image window's history glue: committing the canvas, recording, undoing and redoing, and
 // the toolbar's "undo" and "redo" buttons.
 
-#include "app/Form1.h"
-#include "app/Variables.h"
+#include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "tools/Magnify.h"
-
-#include <QAction>
-#include <QToolBar>
 
 namespace morvane
 {
 
 void frmImage::applyButtonRule()
 {
-    Form1* main = Form1::instance();
-    if (!main) return;
-    const auto actions = main->tbHorz->actions();
-    const int undoAt = vars().UndoButtonKey.toInt();
-    const int redoAt = vars().RedoButtonKey.toInt();
-    if (undoAt >= 1 && undoAt <= actions.size())
-        actions.at(undoAt - 1)->setEnabled(history_.canUndo());
-    if (redoAt >= 1 && redoAt <= actions.size())
-        actions.at(redoAt - 1)->setEnabled(history_.canRedo());
+    if (MainWindowLink* main = MainWindowLink::current())
+        main->enableHistoryButtons(history_.canUndo(), history_.canRedo());
 }
 
 void frmImage::UpdateUndo()

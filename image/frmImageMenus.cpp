@@ -1,12 +1,11 @@
 // The image window's menus: building them, enabling items as they drop down, and arranging the
 // frame's windows.
 
-#include "app/Form1.h"
-#include "app/Toolbars.h"
-#include "app/Variables.h"
+#include "common/ClipboardQuery.h"
+#include "common/Variables.h"
+#include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
-#include "tools/ClipboardPicture.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -87,14 +86,14 @@ void frmImage::buildMenus()
     connect(addItem(mnuFile_, "&New", "mnuNew"), &QAction::triggered, this, [] {
         if (!vars().OptionsDone) return;
         frmImage::shared()->FileNew();
-        if (Form1* main = Form1::instance())
+        if (MainWindowLink* main = MainWindowLink::current())
             if (frmImage* image = main->activeImage()) {
                 image->FitToImage();
                 image->setHorzButtons();
             }
     });
     connect(addItem(mnuFile_, "&Open", "mnuOpen"), &QAction::triggered, this, [] {
-        if (Form1* main = Form1::instance()) main->mnuFileOpen();
+        if (MainWindowLink* main = MainWindowLink::current()) main->mnuFileOpen();
     });
     connect(addItem(mnuFile_, "&Save", "mnuSave"), &QAction::triggered, this, &frmImage::FileSave);
     connect(addItem(mnuFile_, "Save &As", "mnuSaveAs"), &QAction::triggered, this,
@@ -187,12 +186,12 @@ void frmImage::editMenuShowing()
     for (const char* name : {"mnuCut", "mnuCopy", "mnuDelete"})
         if (QAction* a = mnuEdit_->findChild<QAction*>(name)) a->setEnabled(selection);
     if (QAction* paste = mnuEdit_->findChild<QAction*>("mnuPaste"))
-        paste->setEnabled(clipboardHoldsPicture());
+        paste->setEnabled(clipboardHasBitmap());
 }
 
 void frmImage::arrangeWindows(const QString& how)
 {
-    Form1* main = Form1::instance();
+    MainWindowLink* main = MainWindowLink::current();
     if (!main) return;
     QMdiArea* area = main->mdiArea();
     if (how == "Close All Open Windows") {

@@ -1,9 +1,10 @@
 // Saving an image window's picture: Save back to the window's own file, Save As in one of four
 // formats, and the reload that makes the window show what the file now holds.
 
-#include "app/MainModule.h"
-#include "app/PromptService.h"
-#include "app/Variables.h"
+#include "common/MainModule.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
+#include "common/WaitUntilDone.h"
 #include "formats/DibSection.h"
 #include "formats/FileError.h"
 #include "formats/Gif.h"
@@ -17,7 +18,6 @@
 #include "tools/Magnify.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -141,6 +141,9 @@ bool frmImage::writePicture(const QImage& source, const QString& path, int forma
     case Gif:
     case TransparentGif: {
         GIF writer;
+        // The writer reports every tenth row; the window's events run there.
+        const QPointer<QObject> window(this);
+        writer.setProgressHandler([window](int) { letEventsRun(window); });
         const Rgb24 transColor = source.isNull() ? 0 : fromQRgb(source.pixel(0, 0));
         if (writer.SaveGIF(source, path, format == TransparentGif, transColor)) return true;
         saveFailed(writer.lastError().isError() ? writer.lastError()
@@ -199,7 +202,7 @@ bool frmImage::saveToFile()
     WritingGuard writing(this, picImage);
     const bool wasMagnified = magnified_;
     const QImage source = prepareSavePicture();
-    if (wasMagnified) QCoreApplication::processEvents();
+    if (wasMagnified) letEventsRun(this);
     if (!self || !writePicture(source, path, ending == "jpg" ? Jpeg : Bitmap) || !self)
         return false;
     if (!reloadSaved(path, wasMagnified)) return false;
@@ -226,18 +229,22 @@ bool frmImage::saveAsFile()
 
     QPointer<frmImage> self(this);
     WaitCursor wait;
-    QCoreApplication::processEvents();
-    if (!self || windowsWriting.contains(this)) return false;
+    if (!letEventsRun(this) || windowsWriting.contains(this)) return false;
     WritingGuard writing(this, picImage);
     const bool wasMagnified = magnified_;
     const QImage source = prepareSavePicture();
-    if (wasMagnified) QCoreApplication::processEvents();
+    if (wasMagnified) letEventsRun(this);
     if (!self || !writePicture(source, path, chosen.filterIndex) || !self) return false;
     if (!reloadSaved(path, true)) return false;
     dirty_ = false;
     setCaption(path);
     browserAddOne();
     return true;
+}
+
+bool frmImage::isWriting() const
+{
+    return windowsWriting.contains(this);
 }
 
 void frmImage::FileSave()

@@ -1,18 +1,16 @@
 // The image window's rectangle selection: the marching frame, Select All and Select None, Cancel
 // Select, the pop-up menu, and the buffer that painting inside a shown frame goes through.
 
-#include "app/Form1.h"
-#include "app/ToolState.h"
+#include "common/WaitUntilDone.h"
+#include "image/MainWindowLink.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "tools/ToolStateRecord.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QTimer>
-#include <QToolBar>
 
 namespace morvane
 {
@@ -59,11 +57,8 @@ void frmImage::FileSelectNone()
 {
     hideSelectionFrame();
     toolState().SelectionActive = false;
-    ResetToolState();
-    // No tool stays chosen on the palette either.
-    if (Form1* main = Form1::instance())
-        for (QAction* button : main->tbVert->actions())
-            button->setChecked(false);
+    // The active tool goes too, and no palette button stays pressed.
+    if (MainWindowLink* main = MainWindowLink::current()) main->dropActiveTool();
     setCanvasPointer("pencil");
 }
 
@@ -93,7 +88,7 @@ void frmImage::setupSelect()
     picTemp->raise();
     shFr->setRect(frame.adjusted(-1, -1, 1, 1));
     shFr->setVisible(true);
-    QCoreApplication::processEvents();
+    letEventsRun(this);
 }
 
 void frmImage::finishSelect()

@@ -1,11 +1,11 @@
 // New pictures, canvas size and picture resize: the image window's handlers that ask for a width
 // and a height through the options dialog.
 
-#include "app/Form1.h"
-#include "app/OptionsHandshake.h"
-#include "app/PromptService.h"
-#include "app/Variables.h"
-#include "app/WaitUntilDone.h"
+#include "common/OptionsHandshake.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
+#include "common/WaitUntilDone.h"
+#include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/frmImage.h"
@@ -16,7 +16,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
-#include <QToolBar>
 
 namespace morvane
 {
@@ -41,19 +40,18 @@ void frmImage::sayTooLarge(long long width, long long height)
 bool frmImage::canHoldPicture(long long width, long long height)
 {
     // The surface's own limits: sides the window system can show, and at most 1 GiB of pixels.
-    if (width >= 1 && height >= 1 && width <= DrawingSurface::kMaxSide &&
-        height <= DrawingSurface::kMaxSide && width * height <= DrawingSurface::kMaxPixels)
-        return true;
+    if (width >= 1 && height >= 1 && DrawingSurface::withinLimits(width, height)) return true;
     sayTooLarge(width, height);
     return false;
 }
 
 QSize frmImage::fillSize() const
 {
-    Form1* main = Form1::instance();
+    const MainWindowLink* main = MainWindowLink::current();
     if (!main) return QSize(400, 400);
-    return QSize(main->tbHorz->width() - main->tbVert->width() - vbarScroller->width(),
-                 main->tbVert->height() - hbarScroller->height());
+    const FrameParts parts = main->frameParts();
+    return QSize(parts.commandToolbar.width() - parts.toolPalette.width() - vbarScroller->width(),
+                 parts.toolPalette.height() - hbarScroller->height());
 }
 
 bool frmImage::setCanvasSize(long long width, long long height)
@@ -98,7 +96,7 @@ void frmImage::FileNew()
     }
     const bool fill = dlg->Check1->isChecked();
     QSize size = typedSize(*dlg);
-    Form1* main = Form1::instance();
+    MainWindowLink* main = MainWindowLink::current();
     const QPointer<QMdiSubWindow> sw = main ? main->addImageWindow(image) : nullptr;
     if (sw) sw->setWindowState(fill ? Qt::WindowMaximized : Qt::WindowNoState);
     if (letEventsRun(image) && fill) size = image->fillSize();

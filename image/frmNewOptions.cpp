@@ -1,9 +1,9 @@
 #include "image/frmNewOptions.h"
 
-#include "app/Globals.h"
-#include "app/MainModule.h"
-#include "app/PromptService.h"
-#include "app/Variables.h"
+#include "common/Globals.h"
+#include "common/MainModule.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
 #include "image/Rounding.h"
 #include "image/TwipsPlace.h"
 

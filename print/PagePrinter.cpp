@@ -1,7 +1,7 @@
 #include "print/PagePrinter.h"
 
-#include "app/MainModule.h"
-#include "app/PromptService.h"
+#include "common/MainModule.h"
+#include "common/PromptService.h"
 #include "image/WaitCursor.h"
 #include "print/PrintPage.h"
 

@@ -1,8 +1,8 @@
 #include "print/frmPrint.h"
 
 #include "app/Form1.h"
-#include "app/Globals.h"
-#include "app/PromptService.h"
+#include "common/Globals.h"
+#include "common/PromptService.h"
 #include "image/PictureBox.h"
 #include "image/Twips.h"
 #include "image/frmImage.h"

@@ -1,4 +1,4 @@
-#include "app/Artwork.h"
+#include "common/Artwork.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,7 +1,7 @@
 // Opening pictures, animated GIF frames, File Info, Delete File and the command line through the
 // real image windows, the toolbar and the menus, with dialogs and messages answered by script.
 
-#include "app/MainModule.h"
+#include "common/MainModule.h"
 #include "formats/ImageReading.h"
 #include "support/FilesHelpers.h"
 #include "support/GifBuilder.h"

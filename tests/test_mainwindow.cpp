@@ -1,8 +1,8 @@
 // Start-up and the main window: caption, toolbars, colour panel, pictures folder, home page.
 
 #include "app/ColorPanel.h"
-#include "app/MainModule.h"
 #include "app/UpDown.h"
+#include "common/MainModule.h"
 #include "image/Twips.h"
 #include "support/AppFixture.h"
 

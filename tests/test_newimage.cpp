@@ -1,7 +1,7 @@
 // New pictures, canvas size and picture resize through the options dialog, and the history as
 // the image window and the toolbar show it.
 
-#include "app/OptionsHandshake.h"
+#include "common/OptionsHandshake.h"
 #include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"

@@ -1,9 +1,9 @@
 // The canvas pointer engine with the brush, eraser and spray can, and the tool palette, driven
 // through the real canvas, palette and panel controls.
 
-#include "app/Artwork.h"
 #include "app/ColorPanel.h"
 #include "app/UpDown.h"
+#include "common/Artwork.h"
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "tools/CanvasEngine.h"

@@ -2,9 +2,10 @@
 // zoom steps and scroll bars, 25 percent on activation, closing, printing to a PDF printer, and
 // the PDF offered when there is no printer, also while windows close under the question.
 
-#include "app/PromptService.h"
+#include "common/PromptService.h"
 #include "print/PagePrinter.h"
 #include "print/frmPrint.h"
+#include "support/HookedPrompts.h"
 #include "support/PreviewHelpers.h"
 #include "support/TestFiles.h"
 
@@ -39,40 +40,6 @@ void checkBar(const QScrollBar* bar, const BarRange& want)
     QCOMPARE(bar->invertedAppearance(), want.maximum < 0);
 }
 
-// Answers like ScriptedPrompts and runs a step of the test's own before each message, and notes
-// whether the wait cursor was still showing then.
-class HookedPrompts final : public PromptService
-{
-public:
-    explicit HookedPrompts(ScriptedPrompts& inner) : inner_(inner) { install(this); }
-    ~HookedPrompts() override { install(&inner_); }
-
-    std::function<void()> beforeMessage;
-    bool waitCursorDuringMessage = false;
-
-    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
-                      std::optional<MsgAnswer> defaultButton) override
-    {
-        waitCursorDuringMessage = QApplication::overrideCursor() != nullptr;
-        if (beforeMessage) beforeMessage();
-        return inner_.message(text, buttons, icon, title, defaultButton);
-    }
-    MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
-                              MsgIcon icon, const QString& title) override
-    {
-        waitCursorDuringMessage = QApplication::overrideCursor() != nullptr;
-        if (beforeMessage) beforeMessage();
-        return inner_.detailedMessage(text, details, buttons, icon, title);
-    }
-    FileDialogResult openFile(const FileDialogRequest& r) override { return inner_.openFile(r); }
-    FileDialogResult saveFile(const FileDialogRequest& r) override { return inner_.saveFile(r); }
-    std::optional<QColor> chooseColor(const QColor& c) override { return inner_.chooseColor(c); }
-    std::optional<QFont> chooseFont(const QFont& f) override { return inner_.chooseFont(f); }
-
-private:
-    ScriptedPrompts& inner_;
-};
-
 const QString kNoPrinter = "No printer is available.\n\nSave the page as a PDF file instead?";
 
 } // namespace
@@ -97,6 +64,8 @@ private slots:
     void failingPrinterOffersPdf();
     void windowsCloseWhileAsking_data();
     void windowsCloseWhileAsking();
+    void commandsWhileAsking_data();
+    void commandsWhileAsking();
 };
 
 void TestPrint::cleanup()
@@ -420,6 +389,49 @@ void TestPrint::windowsCloseWhileAsking()
     // The page was the preview's own: it is written whole whatever closed meanwhile.
     checkLetterPdf(readFile(out), true);
     if (havePdftoppm()) checkPictureOnSheet(renderPdf(out, 40), layout);
+}
+
+void TestPrint::commandsWhileAsking_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("print button on an upright picture") << "print button";
+    QTest::newRow("zoom 100%") << "zoom";
+    QTest::newRow("browser opened") << "browse";
+}
+
+// Commands given while "&Print" asks about the PDF: a new page composed for another picture, a
+// zoom step, the browser. The PDF still holds the page the question was about.
+void TestPrint::commandsWhileAsking()
+{
+    QFETCH(QString, command);
+    installPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
+    QTemporaryDir dir;
+    const QString out = dir.filePath("page.pdf");
+    AppFixture app;
+    HookedPrompts hooked(app.prompts);
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    app.prompts.fileAnswers.enqueue({true, out, 1});
+    quadrantImage(app, QSize(800, 600));
+    QPointer<frmPrint> preview = pressPrint(app);
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    const PageLayout asked = preview->pageLayout();
+    hooked.beforeMessage = [&] {
+        if (command == "print button") {
+            quadrantImage(app, QSize(300, 400));
+            pressPrint(app);
+        }
+        if (command == "zoom") menuItem(preview, "mnu100")->trigger();
+        if (command == "browse") app.command("browse")->trigger();
+        QCoreApplication::processEvents();
+    };
+    menuItem(preview, "mnuPrint")->trigger();
+
+    QCOMPARE(app.prompts.texts(), QStringList{kNoPrinter});
+    QVERIFY(preview);
+    QCOMPARE(preview->pageLayout().landscape, command != "print button");
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    checkLetterPdf(readFile(out), true);
+    if (havePdftoppm()) checkPictureOnSheet(renderPdf(out, 40), asked);
 }
 
 QTEST_MAIN(TestPrint)

@@ -2,7 +2,7 @@
 // the routing to Save As, and failures that must lose nothing.
 
 #include "FileSizeLimit.h"
-#include "app/MainModule.h"
+#include "common/MainModule.h"
 #include "formats/ImageReading.h"
 #include "image/frmNewOptions.h"
 #include "support/FilesHelpers.h"

@@ -4,6 +4,7 @@
 // sanitizer build reports any such use).
 
 #include "app/ColorPanel.h"
+#include "effects/frmBrightContrast.h"
 #include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 
@@ -115,6 +117,7 @@ private slots:
     void commandsDuringGifWrite();
     void resizeImageDuringOptionsWait_data();
     void resizeImageDuringOptionsWait();
+    void brightnessOkDuringGifWrite();
 };
 
 void TestWaits::imageWindowClosedDuringOptions_data()
@@ -466,6 +469,49 @@ void TestWaits::commandsDuringGifWrite()
         QVERIFY(w->picImage->isEnabled());
         QVERIFY(w->undoCount() >= 1);
     }
+}
+
+// Ok of the brightness dialog while the picture is written as GIF: the file read back after the
+// writing would throw the result away, so Ok does nothing then and the dialog keeps its preview;
+// pressed once the writing is done, it applies.
+void TestWaits::brightnessOkDuringGifWrite()
+{
+    AppFixture app;
+    QPointer<frmImage> w = app.newImage(64, 400);
+    w->UpdateUndo();
+    menuItem(w, "mnuBright")->trigger();
+    QPointer<frmBrightContrast> dlg = frmBrightContrast::instance();
+    QVERIFY(dlg->isVisible());
+    dlg->HScroll1->setValue(-50);
+    QTest::mouseClick(dlg->PushButton1, Qt::LeftButton);
+    const QString path = app.home.filePath("bright.gif");
+    QObject scope;
+    bool pressed = false;
+    int looks = 0;
+    std::function<void()> look = [&] {
+        if (w && w->picImage->isEnabled() && ++looks < 1000) {
+            QTimer::singleShot(0, &scope, look);
+            return;
+        }
+        if (!w || !dlg) return;
+        pressed = !w->picImage->isEnabled();
+        QTest::mouseClick(dlg->PushButton2, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, &scope, look);
+    app.prompts.fileAnswers.enqueue({true, path, 3});
+    w->FileSaveAs();
+    QVERIFY(pressed);
+    QTest::qWait(20);
+    QVERIFY(dlg && dlg->isVisible());
+    QCOMPARE(w->undoCount(), 1);
+    QVERIFY(!w->isDirty());
+    QCOMPARE(QColor(w->picImage->surface().picture().pixel(10, 10)), QColor(Qt::white));
+
+    QTest::mouseClick(dlg->PushButton2, Qt::LeftButton);
+    QTRY_VERIFY(dlg.isNull());
+    QCOMPARE(w->undoCount(), 2);
+    QVERIFY(w->isDirty());
+    QCOMPARE(QColor(w->picImage->surface().picture().pixel(10, 10)), QColor(205, 205, 205));
 }
 
 QTEST_MAIN(TestWaits)

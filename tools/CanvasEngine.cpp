@@ -1,6 +1,6 @@
 #include "tools/CanvasEngine.h"
 
-#include "app/PromptService.h"
+#include "common/PromptService.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"

@@ -1,5 +1,6 @@
 #include "tools/FreehandTools.h"
 
+#include "common/WaitUntilDone.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
 #include "image/frmImage.h"
@@ -7,7 +8,6 @@
 #include "tools/SimplePaints.h"
 #include "tools/ToolStateRecord.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace morvane
@@ -100,10 +100,9 @@ void FreehandTool::sprayPress(int x, int y)
     if (!alive) return;
     spray(x, y);
     // Pointer events arriving meanwhile go to this drag and add their dabs.
-    QCoreApplication::processEvents();
-    if (!alive) return;
+    if (!letEventsRun(&ctx.window)) return;
     ctx.window.picImage->surface().commit();
-    QCoreApplication::processEvents();
+    letEventsRun(&ctx.window);
 }
 
 } // namespace morvane

@@ -1,7 +1,7 @@
 #include "tools/PressTools.h"
 
-#include "app/PromptService.h"
-#include "app/WaitUntilDone.h"
+#include "common/PromptService.h"
+#include "common/WaitUntilDone.h"
 #include "image/PictureBox.h"
 #include "image/WaitCursor.h"
 #include "image/frmImage.h"

@@ -1,5 +1,6 @@
 #include "tools/ShapeTools.h"
 
+#include "common/WaitUntilDone.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
@@ -7,9 +8,6 @@
 #include "tools/CanvasEngine.h"
 #include "tools/ShapeDrawing.h"
 #include "tools/ToolStateRecord.h"
-
-#include <QCoreApplication>
-#include <QPointer>
 
 namespace morvane
 {
@@ -116,13 +114,11 @@ void ShapeTool::move(int x, int y)
 void ShapeTool::release(int x, int y)
 {
     frmImage& window = ctx.window;
-    QPointer<frmImage> alive(&window);
     window.setDirty();
     DrawingSurface& canvas = window.picImage->surface();
     canvas.setDrawWidth(drawWidthOf(ctx.settings));
     // Lets the rubber band's last repaint through; pointer input waits until the figure is down.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!alive) return;
+    if (!letEventsRun(&window, LetRun::NoUserInput)) return;
     const QPointF start = startOf(ctx.pointer);
     const Rgb24 color = ctx.pointer.DrawColor;
     if (rectangle())

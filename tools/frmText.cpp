@@ -1,8 +1,8 @@
 #include "tools/frmText.h"
 
-#include "app/Globals.h"
-#include "app/MainModule.h"
-#include "app/PromptService.h"
+#include "common/Globals.h"
+#include "common/MainModule.h"
+#include "common/PromptService.h"
 #include "image/TwipsPlace.h"
 #include "tools/PrintMultiline.h"
 #include "tools/ToolStateRecord.h"

@@ -3,9 +3,9 @@
 // and a new main window.
 
 #include "app/Form1.h"
-#include "app/ScriptedPrompts.h"
 #include "app/Toolbars.h"
-#include "app/Variables.h"
+#include "common/ScriptedPrompts.h"
+#include "common/Variables.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 

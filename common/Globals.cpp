@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "common/Globals.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

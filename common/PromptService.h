@@ -15,6 +15,18 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Critical, Question };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
+// One message box: its text, the longer explanation behind its details button (empty for none),
+// its buttons, icon and title (empty for the application's), and the answer Enter gives (empty
+// for the box's usual first button).
+struct MessageRequest {
+    QString text;
+    QString details;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+    QString title;
+    std::optional<MsgAnswer> defaultButton;
+};
+
 struct FileDialogRequest {
     QString title;
     QStringList filters; // Qt filters, e.g. "JPEG (*.jpg)"
@@ -35,12 +47,7 @@ class PromptService
 public:
     virtual ~PromptService() = default;
 
-    // defaultButton: the answer Enter gives; empty for the box's usual first button.
-    virtual MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon,
-                              const QString& title, std::optional<MsgAnswer> defaultButton) = 0;
-    // The same with a longer explanation behind the box's details button.
-    virtual MsgAnswer detailedMessage(const QString& text, const QString& details,
-                                      MsgButtons buttons, MsgIcon icon, const QString& title) = 0;
+    virtual MsgAnswer message(const MessageRequest& request) = 0;
     virtual FileDialogResult openFile(const FileDialogRequest& request) = 0;
     virtual FileDialogResult saveFile(const FileDialogRequest& request) = 0;
     // Empty when the user cancels.
@@ -65,10 +72,7 @@ MsgAnswer MsgBoxDetails(const QString& text, const QString& details,
 class QtPromptService final : public PromptService
 {
 public:
-    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
-                      std::optional<MsgAnswer> defaultButton) override;
-    MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
-                              MsgIcon icon, const QString& title) override;
+    MsgAnswer message(const MessageRequest& request) override;
     FileDialogResult openFile(const FileDialogRequest& request) override;
     FileDialogResult saveFile(const FileDialogRequest& request) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;

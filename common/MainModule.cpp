@@ -1,6 +1,6 @@
-#include "app/MainModule.h"
+#include "common/MainModule.h"
 
-#include "app/Globals.h"
+#include "common/Globals.h"
 
 #include <QApplication>
 #include <QDesktopServices>

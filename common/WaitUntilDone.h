@@ -2,6 +2,8 @@
 // Waiting for a dialog shown without blocking. A local event loop runs until the dialog finishes
 // (emits QDialog::finished), the dialog is destroyed, or the window that waits for it is
 // destroyed; the caller learns which, so it never reads a dialog or a window that has gone.
+// Outside a dialog wait, events are let run only through letEventsRun, which says whether the
+// caller's window survived them.
 
 class QDialog;
 class QObject;
@@ -20,7 +22,13 @@ enum class WaitEnd {
 // works on.
 WaitEnd waitUntilDone(QDialog* dialog, QObject* waiter);
 
+// Which events letEventsRun lets through.
+enum class LetRun {
+    AllEvents,
+    NoUserInput, // repaints, timers and queued calls; pointer and key input waits
+};
+
 // Lets pending events run once; false when `window` was destroyed meanwhile.
-bool letEventsRun(QObject* window);
+bool letEventsRun(QObject* window, LetRun which = LetRun::AllEvents);
 
 } // namespace morvane

@@ -1,4 +1,4 @@
-#include "app/Variables.h"
+#include "common/Variables.h"
 
 namespace morvane
 {

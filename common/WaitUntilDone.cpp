@@ -1,4 +1,4 @@
-#include "app/WaitUntilDone.h"
+#include "common/WaitUntilDone.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -29,10 +29,11 @@ WaitEnd waitUntilDone(QDialog* dialog, QObject* waiter)
     return finished ? WaitEnd::Finished : WaitEnd::Interrupted;
 }
 
-bool letEventsRun(QObject* window)
+bool letEventsRun(QObject* window, LetRun which)
 {
     const QPointer<QObject> alive(window);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(
+        which == LetRun::NoUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     return !alive.isNull();
 }
 

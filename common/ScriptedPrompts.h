@@ -3,7 +3,7 @@
 // answers from queues the caller filled. Unqueued messages get defaultAnswer; unqueued dialogs
 // are cancelled.
 
-#include "app/PromptService.h"
+#include "common/PromptService.h"
 
 #include <QList>
 #include <QQueue>
@@ -46,16 +46,9 @@ public:
         return out;
     }
 
-    MsgAnswer message(const QString& text, MsgButtons buttons, MsgIcon icon, const QString&,
-                      std::optional<MsgAnswer> defaultButton) override
+    MsgAnswer message(const MessageRequest& r) override
     {
-        messages.append({text, buttons, icon, QString(), defaultButton});
-        return answers.isEmpty() ? defaultAnswer : answers.dequeue();
-    }
-    MsgAnswer detailedMessage(const QString& text, const QString& details, MsgButtons buttons,
-                              MsgIcon icon, const QString&) override
-    {
-        messages.append({text, buttons, icon, details, std::nullopt});
+        messages.append({r.text, r.buttons, r.icon, r.details, r.defaultButton});
         return answers.isEmpty() ? defaultAnswer : answers.dequeue();
     }
     FileDialogResult openFile(const FileDialogRequest& r) override { return file(r); }

@@ -1,7 +1,7 @@
-#include "app/OptionsHandshake.h"
+#include "common/OptionsHandshake.h"
 
-#include "app/Variables.h"
-#include "app/WaitUntilDone.h"
+#include "common/Variables.h"
+#include "common/WaitUntilDone.h"
 
 #include <QDialog>
 #include <QPointer>

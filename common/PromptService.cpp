@@ -1,4 +1,4 @@
-#include "app/PromptService.h"
+#include "common/PromptService.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -65,14 +65,16 @@ QMessageBox::StandardButton standardButton(MsgAnswer answer)
     return QMessageBox::NoButton;
 }
 
-MsgAnswer runMessageBox(const QString& text, const QString& details, MsgButtons buttons,
-                        MsgIcon icon, const QString& title, std::optional<MsgAnswer> defaultButton)
+} // namespace
+
+MsgAnswer QtPromptService::message(const MessageRequest& request)
 {
     QMessageBox box(dialogParent());
-    box.setText(text);
-    if (!details.isEmpty()) box.setDetailedText(details);
-    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
-    switch (icon) {
+    box.setText(request.text);
+    if (!request.details.isEmpty()) box.setDetailedText(request.details);
+    box.setWindowTitle(request.title.isEmpty() ? QApplication::applicationDisplayName()
+                                               : request.title);
+    switch (request.icon) {
     case MsgIcon::None:
         box.setIcon(QMessageBox::NoIcon);
         break;
@@ -89,7 +91,7 @@ MsgAnswer runMessageBox(const QString& text, const QString& details, MsgButtons 
         box.setIcon(QMessageBox::Question);
         break;
     }
-    switch (buttons) {
+    switch (request.buttons) {
     case MsgButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         break;
@@ -103,7 +105,7 @@ MsgAnswer runMessageBox(const QString& text, const QString& details, MsgButtons 
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    if (defaultButton) box.setDefaultButton(standardButton(*defaultButton));
+    if (request.defaultButton) box.setDefaultButton(standardButton(*request.defaultButton));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MsgAnswer::Yes;
@@ -115,8 +117,6 @@ MsgAnswer runMessageBox(const QString& text, const QString& details, MsgButtons 
         return MsgAnswer::Cancel;
     }
 }
-
-} // namespace
 
 PromptService& PromptService::current()
 {
@@ -132,25 +132,14 @@ void PromptService::install(PromptService* service)
 MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
                  std::optional<MsgAnswer> defaultButton)
 {
-    return PromptService::current().message(text, buttons, icon, title, defaultButton);
+    return PromptService::current().message({text, QString(), buttons, icon, title, defaultButton});
 }
 
 MsgAnswer MsgBoxDetails(const QString& text, const QString& details, MsgButtons buttons,
                         MsgIcon icon)
 {
-    return PromptService::current().detailedMessage(text, details, buttons, icon, QString());
-}
-
-MsgAnswer QtPromptService::message(const QString& text, MsgButtons buttons, MsgIcon icon,
-                                   const QString& title, std::optional<MsgAnswer> defaultButton)
-{
-    return runMessageBox(text, QString(), buttons, icon, title, defaultButton);
-}
-
-MsgAnswer QtPromptService::detailedMessage(const QString& text, const QString& details,
-                                           MsgButtons buttons, MsgIcon icon, const QString& title)
-{
-    return runMessageBox(text, details, buttons, icon, title, std::nullopt);
+    return PromptService::current().message(
+        {text, details, buttons, icon, QString(), std::nullopt});
 }
 
 FileDialogResult QtPromptService::openFile(const FileDialogRequest& request)

@@ -1,0 +1,204 @@
+// The thumbnail browser on a folder of camera-sized photos: time from the folder change to the
+// first thumbnail and to the last, the longest the user-interface thread went without serving a
+// 5 ms timer meanwhile, and, in the same run, the whole-picture way (each photo decoded in full
+// and scaled down on one thread) as the baseline. Then the memory the thumbnails of a folder of
+// 2000 small pictures take (resident size before and after). Runs headless (offscreen).
+//
+//   bench_browser [--count N] [--small M] [--keep DIR]
+//     --count  photos of 4000 x 3000 (default 100); generating them takes a while
+//     --small  small pictures for the memory figure (default 2000)
+//     --keep   generate into DIR and leave the files there (reused when already present)
+//
+// Targets: every thumbnail within 2.5 s, the first within 200 ms, no stall over 50 ms, under
+// 150 MB for 2000 thumbnails.
+
+#include "BenchCommon.h"
+#include "common/Variables.h"
+#include "browser/BrowseLists.h"
+#include "browser/ThumbGrid.h"
+#include "browser/frmBrowse.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace morvane;
+using namespace morvane::bench;
+
+namespace
+{
+
+struct Options {
+    int count = 100;
+    int small = 2000;
+    QString keep;
+};
+
+Options parse(const QStringList& args)
+{
+    Options o;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--count")
+            o.count = qMax(1, args[++i].toInt());
+        else if (args[i] == "--small")
+            o.small = qMax(1, args[++i].toInt());
+        else if (args[i] == "--keep")
+            o.keep = args[++i];
+    }
+    return o;
+}
+
+// count JPEG files of size in folder, each a little different; files already there are kept.
+bool generate(const QString& folder, const QString& prefix, int count, QSize size)
+{
+    QDir().mkpath(folder);
+    const QImage base = photoLike(size.width(), size.height());
+    for (int i = 0; i < count; ++i) {
+        const QString path = QString("%1/%2%3.jpg").arg(folder, prefix).arg(i, 4, 10, QChar('0'));
+        if (QFile::exists(path)) continue;
+        QImage picture = base;
+        QPainter p(&picture);
+        p.fillRect(QRect(i * 37 % size.width(), i * 23 % size.height(), size.width() / 8,
+                         size.height() / 8),
+                   QColor::fromHsv(i * 47 % 360, 200, 220));
+        p.end();
+        if (!picture.save(path, "JPEG", 90)) return false;
+    }
+    return true;
+}
+
+qint64 residentBytes()
+{
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+struct LoadFigures {
+    double firstMs = -1;
+    double allMs = -1;
+    double longestGapMs = 0;
+    double changeMs = 0; // the folder change itself: listing, slots, layout
+};
+
+// Changes the browser's folder and runs the event loop until every thumbnail is in, serving a
+// 5 ms timer whose longest gap is the longest stall of the user-interface thread.
+LoadFigures loadFolder(frmBrowse& browser, const QString& folder, int expected)
+{
+    LoadFigures f;
+    QElapsedTimer clock;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(5);
+    tick.setTimerType(Qt::PreciseTimer);
+    qint64 last = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        f.longestGapMs = std::max(f.longestGapMs, (now - last) / 1e6);
+        last = now;
+        if (f.firstMs < 0 && browser.loadedCount() >= 1) f.firstMs = now / 1e6;
+        if (browser.loadedCount() >= expected && !browser.pBar->isVisibleTo(&browser)) {
+            f.allMs = now / 1e6;
+            loop.quit();
+        }
+    });
+    clock.start();
+    tick.start();
+    browser.Dir1->setPath(folder);
+    last = clock.nsecsElapsed(); // the folder change itself lists and lays out, and counts
+    f.changeMs = f.longestGapMs = last / 1e6;
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return f;
+}
+
+// The whole-picture way: each photo decoded in full and scaled to its thumbnail, one by one.
+double wholePictureBaseline(const QString& folder)
+{
+    const QStringList names = listPictureFiles(folder);
+    QElapsedTimer t;
+    t.start();
+    for (const QString& name : names) {
+        QImageReader reader(joinFolder(folder, name));
+        reader.setAllocationLimit(512);
+        const QImage full = reader.read();
+        const QImage thumb = full.scaled(thumbnailSize(full.size()), Qt::IgnoreAspectRatio,
+                                         Qt::SmoothTransformation);
+        if (thumb.isNull()) std::printf("  (could not decode %s)\n", qPrintable(name));
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Options options = parse(app.arguments());
+    QTemporaryDir temp;
+    qputenv("MORVANE_HOME", temp.path().toLocal8Bit());
+    const QString root = options.keep.isEmpty() ? temp.path() : options.keep;
+    const QString photos = root + "/photos";
+    const QString small = root + "/small";
+    const QString empty = root + "/empty";
+    QDir().mkpath(empty);
+
+    std::printf("Generating %d photos of 4000 x 3000 and %d small pictures in %s ...\n",
+                options.count, options.small, qPrintable(root));
+    std::fflush(stdout);
+    QElapsedTimer gen;
+    gen.start();
+    if (!generate(photos, "photo", options.count, QSize(4000, 3000)) ||
+        !generate(small, "small", options.small, QSize(320, 240))) {
+        std::printf("cannot write the pictures\n");
+        return 1;
+    }
+    std::printf("  (generated in %.1f s)\n\n", gen.elapsed() / 1000.0);
+
+    resetVariables();
+    vars().BrowseFolder = empty;
+    frmBrowse browser;
+    browser.resize(1000, 700);
+    browser.show();
+    browser.load();
+    QCoreApplication::processEvents();
+
+    std::printf("Thumbnail browser, %d photos of 4000 x 3000 (%d worker threads)\n", options.count,
+                QThread::idealThreadCount());
+    const LoadFigures f = loadFolder(browser, photos, options.count);
+    printFigure("folder change to first thumbnail", f.firstMs);
+    printFigure("folder change to every thumbnail", f.allMs);
+    printFigure("longest user-interface stall while loading", f.longestGapMs);
+    printFigure("  of which the folder change itself", f.changeMs);
+    std::fflush(stdout);
+    const double baseline = wholePictureBaseline(photos);
+    printFigure("baseline: decode whole + scale, one by one", baseline);
+    std::printf("  %-48s %9.2f\n\n", "every thumbnail / baseline", f.allMs / baseline);
+
+    browser.Dir1->setPath(empty);
+    QCoreApplication::processEvents();
+    const qint64 before = residentBytes();
+    const LoadFigures s = loadFolder(browser, small, options.small);
+    QCoreApplication::processEvents();
+    const qint64 after = residentBytes();
+    std::printf("Thumbnail browser, %d small pictures of 320 x 240\n", options.small);
+    printFigure("folder change to every thumbnail", s.allMs);
+    printFigure("longest user-interface stall while loading", s.longestGapMs);
+    printFigure("  of which the folder change itself", s.changeMs);
+    std::printf("  %-48s %9.1f MB\n", "resident memory added by the thumbnails",
+                (after - before) / 1e6);
+    std::printf("\nThe machine is shared: figures vary from run to run.\n");
+    return 0;
+}
