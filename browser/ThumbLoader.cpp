@@ -35,9 +35,14 @@ ThumbLoader::ThumbLoader(QObject* parent, int threads)
 {
     qRegisterMetaType<morvane::Thumbnail>();
     shared_->receiver = this;
-    pool_.setMaxThreadCount(threads > 0 ? threads : qMax(1, QThread::idealThreadCount() - 1));
+    pool_.setMaxThreadCount(threads > 0 ? threads : defaultThreadCount());
     slicer_.setInterval(0);
     connect(&slicer_, &QTimer::timeout, this, &ThumbLoader::handOver);
+}
+
+int ThumbLoader::defaultThreadCount()
+{
+    return qMax(1, QThread::idealThreadCount() - 1);
 }
 
 ThumbLoader::~ThumbLoader()
@@ -102,7 +107,8 @@ void ThumbLoader::queue(int index, const QString& path)
         shared->done.push_back(std::move(r));
         if (shared->wakePosted) return;
         shared->wakePosted = true;
-        QMetaObject::invokeMethod(loader, [loader] { loader->handOver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            loader, [loader] { loader->handOver(); }, Qt::QueuedConnection);
     });
 }
 

@@ -22,7 +22,7 @@ class ThumbLoader : public QObject
 {
     Q_OBJECT
 public:
-    // threads 0: every core but one, so the user-interface thread keeps a core of its own.
+    // threads 0: defaultThreadCount().
     explicit ThumbLoader(QObject* parent = nullptr, int threads = 0);
     ~ThumbLoader() override;
 
@@ -37,6 +37,8 @@ public:
     bool waitForDone(int msecs, const std::function<bool()>& letEventsRun);
     int pending() const { return pending_; }
     int threadCount() const { return pool_.maxThreadCount(); }
+    // Every core but one, so the user-interface thread keeps a core of its own.
+    static int defaultThreadCount();
 
 signals:
     // index is the file's place in the list the decode was requested for (-1 for add()).

@@ -222,7 +222,10 @@ void frmBrowse::showLoadProgress()
     // nothing is pending, not when the first count is reached.
     if (loader_->pending() > 0) {
         setCountCaption(qMin(loaded_, count));
+        // QProgressBar repaints at once on a visible step; the window's next paint is soon enough.
+        pBar->setUpdatesEnabled(false);
         pBar->setValue(count ? qMin(100, loaded_ * 100 / count) : 0);
+        pBar->setUpdatesEnabled(true);
         return;
     }
     loading_ = false;
