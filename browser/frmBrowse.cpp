@@ -151,7 +151,8 @@ void frmBrowse::dirChange(const QString& folder)
 bool frmBrowse::showFolder(const QString& folder)
 {
     const QFileInfo info(folder);
-    if (!info.isDir() || !info.isReadable() || !Dir1->refresh()) {
+    // The folder list has just been read for this folder: it is not read again.
+    if (!info.isDir() || !info.isReadable()) {
         // The folder cannot be read: say why and keep the one shown.
         const int number = !info.exists() ? ErrorNumber::PathFileAccess
                            : info.isDir() ? ErrorNumber::PermissionDenied
