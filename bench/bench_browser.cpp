@@ -14,11 +14,11 @@
 // 150 MB for 2000 thumbnails.
 
 #include "BenchCommon.h"
-#include "common/Variables.h"
 #include "browser/BrowseLists.h"
 #include "browser/ThumbGrid.h"
 #include "browser/ThumbLoader.h"
 #include "browser/frmBrowse.h"
+#include "common/Variables.h"
 
 #include <QApplication>
 #include <QDir>

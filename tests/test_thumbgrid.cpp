@@ -256,7 +256,10 @@ void TestThumbGrid::loaderHandsOverInOrder()
     loader.start(paths);
     loader.add(extra);
     QCOMPARE(loader.pending(), paths.size() + 1);
-    QVERIFY(loader.waitForDone(60000));
+    QVERIFY(loader.waitForDone(60000, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return true;
+    }));
     QCOMPARE(loader.pending(), 0);
 
     QList<std::pair<int, QString>> expected;
