@@ -16,17 +16,6 @@ namespace morvane
 namespace
 {
 
-// The same ceiling as opening: Qt's decoders refuse an allocation past it.
-constexpr int kAllocationLimitMb = 320;
-
-QByteArray sniff(const QByteArray& d)
-{
-    if (d.startsWith("BM")) return "bmp";
-    if (d.startsWith("\xFF\xD8")) return "jpeg";
-    if (d.startsWith("GIF87a") || d.startsWith("GIF89a")) return "gif";
-    return {};
-}
-
 QByteArray readWhole(const QString& path)
 {
     const QFileInfo info(path);
@@ -46,18 +35,14 @@ Thumbnail decodeThumbnail(const QString& path)
 {
     Thumbnail t;
     const QByteArray data = readWhole(path);
-    const QByteArray format = sniff(data);
+    const QByteArray format = sniffPictureFormat(data);
     if (format.isEmpty()) return t;
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAllocationLimit(kAllocationLimitMb);
-    // Qt does not report the screen size of every GIF; the header always holds it.
-    const QSize declared =
-        format == "gif" && data.size() >= 10
-            ? QSize(quint8(data[6]) | quint8(data[7]) << 8, quint8(data[8]) | quint8(data[9]) << 8)
-            : reader.size();
+    const QSize declared = declaredPictureSize(format, data, reader);
     if (!declared.isValid() || declared.isEmpty()) return t;
     if (qint64(declared.width()) * declared.height() > kMaxPicturePixels) return t;
     // The structure checks of opening; JPEG damage is handled by its decoder.

@@ -12,16 +12,13 @@
 #include <QImageReader>
 #include <QPainter>
 #include <new>
+#include <utility>
 
 namespace morvane
 {
 
 namespace
 {
-
-// Qt's own ceiling for one decoder allocation, a little above ours so that our size check is the
-// one that speaks; it still stops files whose declared size lies.
-constexpr int kAllocationLimitMb = 320;
 
 ReadResult failure(int number, const QString& detail = QString())
 {
@@ -43,19 +40,23 @@ QImage toWorkingFormat(const QImage& decoded)
     return out;
 }
 
-// The formats Morvane opens, told by their first bytes whatever the file is called.
-QByteArray sniffFormat(const QByteArray& d)
+// Decodes what the reader holds into the working format, refusing a picture that decodes larger
+// than Morvane opens (a damaged GIF can decode larger than it declared).
+ReadResult decodeInto(QImageReader& reader, QImage decoded)
 {
-    if (d.startsWith("BM")) return "bmp";
-    if (d.startsWith("\xFF\xD8")) return "jpeg";
-    if (d.startsWith("GIF87a") || d.startsWith("GIF89a")) return "gif";
-    if (d.startsWith("\x89PNG\r\n\x1A\n")) return "png";
-    return {};
+    if (!reader.read(&decoded) || decoded.isNull())
+        return failure(ErrorNumber::InvalidPicture, reader.errorString());
+    if (qint64(decoded.width()) * decoded.height() > kMaxPicturePixels)
+        return failure(ErrorNumber::OutOfMemory);
+    ReadResult r;
+    r.image = toWorkingFormat(decoded);
+    if (r.image.isNull()) return failure(ErrorNumber::OutOfMemory);
+    return r;
 }
 
 ReadResult readData(const QByteArray& data)
 {
-    const QByteArray format = sniffFormat(data);
+    const QByteArray format = sniffPictureFormat(data);
     if (format.isEmpty())
         return failure(ErrorNumber::InvalidPicture,
                        QStringLiteral("not a BMP, JPEG, GIF or PNG file"));
@@ -65,11 +66,7 @@ ReadResult readData(const QByteArray& data)
     QImageReader reader(&buffer, format);
     reader.setAllocationLimit(kAllocationLimitMb);
 
-    // Qt does not report the screen size of every GIF; the header always holds it.
-    const QSize declared =
-        format == "gif" && data.size() >= 10
-            ? QSize(quint8(data[6]) | quint8(data[7]) << 8, quint8(data[8]) | quint8(data[9]) << 8)
-            : reader.size();
+    const QSize declared = declaredPictureSize(format, data, reader);
     if (declared.isValid()) {
         if (declared.isEmpty())
             return failure(ErrorNumber::InvalidPicture,
@@ -114,18 +111,27 @@ ReadResult readData(const QByteArray& data)
             decoded.fill(0);
         }
     }
-    if (!reader.read(&decoded) || decoded.isNull())
-        return failure(ErrorNumber::InvalidPicture, reader.errorString());
-    // A damaged GIF can decode larger than it declared.
-    if (qint64(decoded.width()) * decoded.height() > kMaxPicturePixels)
-        return failure(ErrorNumber::OutOfMemory);
-    ReadResult r;
-    r.image = toWorkingFormat(decoded);
-    if (r.image.isNull()) return failure(ErrorNumber::OutOfMemory);
-    return r;
+    return decodeInto(reader, std::move(decoded));
 }
 
 } // namespace
+
+QByteArray sniffPictureFormat(const QByteArray& d)
+{
+    if (d.startsWith("BM")) return "bmp";
+    if (d.startsWith("\xFF\xD8")) return "jpeg";
+    if (d.startsWith("GIF87a") || d.startsWith("GIF89a")) return "gif";
+    if (d.startsWith("\x89PNG\r\n\x1A\n")) return "png";
+    return {};
+}
+
+QSize declaredPictureSize(const QByteArray& format, const QByteArray& data, QImageReader& reader)
+{
+    if (format == "gif" && data.size() >= 10)
+        return QSize(quint8(data[6]) | quint8(data[7]) << 8, quint8(data[8]) | quint8(data[9])
+                                                                                   << 8);
+    return reader.size();
+}
 
 ReadResult ReadPicture(const QString& path)
 {
@@ -160,7 +166,7 @@ ReadResult ReadPictureData(const QByteArray& data)
 ReadResult ReadOfferedPictureData(const QByteArray& data)
 {
     if (data.isEmpty()) return failure(ErrorNumber::InvalidPicture, QStringLiteral("no data"));
-    if (!sniffFormat(data).isEmpty()) return readData(data);
+    if (!sniffPictureFormat(data).isEmpty()) return readData(data);
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -172,15 +178,7 @@ ReadResult ReadOfferedPictureData(const QByteArray& data)
                        QStringLiteral("%1 x %2 pixels is larger than Morvane can open")
                            .arg(declared.width())
                            .arg(declared.height()));
-    QImage decoded;
-    if (!reader.read(&decoded) || decoded.isNull())
-        return failure(ErrorNumber::InvalidPicture, reader.errorString());
-    if (qint64(decoded.width()) * decoded.height() > kMaxPicturePixels)
-        return failure(ErrorNumber::OutOfMemory);
-    ReadResult r;
-    r.image = toWorkingFormat(decoded);
-    if (r.image.isNull()) return failure(ErrorNumber::OutOfMemory);
-    return r;
+    return decodeInto(reader, QImage());
 }
 
 SizeTextParts SizeText(qint64 bytes)

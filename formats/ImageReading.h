@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+class QImageReader;
+
 namespace morvane
 {
 
@@ -21,6 +23,16 @@ struct ReadResult {
 // The largest picture Morvane opens: 64 megapixels, 256 MB in the working format. Enough for a
 // 50-megapixel photo; larger declared sizes are refused before anything is allocated.
 constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
+// Qt's own ceiling for one decoder allocation, a little above ours so that our size check is the
+// one that speaks; it still stops files whose declared size lies.
+constexpr int kAllocationLimitMb = 320;
+
+// The formats Morvane opens ("bmp", "jpeg", "gif", "png"), told by their first bytes whatever the
+// file is called; empty for anything else.
+QByteArray sniffPictureFormat(const QByteArray& data);
+// The picture size the data declares: a GIF's screen from its header (Qt does not report it for
+// every GIF), otherwise what the reader says.
+QSize declaredPictureSize(const QByteArray& format, const QByteArray& data, QImageReader& reader);
 
 // Reads the picture in the file at path. Transparent pixels come out white, as the canvas shows
 // them. Errors: 53 File not found, 70 Permission denied, 75 Path/File access error (a folder,
