@@ -226,8 +226,7 @@ frmImage* frmImage::openPicture(const QString& path, bool askFrames,
 {
     // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
     // windows.
-    const ReadResult read =
-        frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
+    const ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
     if (!read.ok()) {
         MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
         return nullptr;
@@ -246,8 +245,8 @@ void frmImage::setGifOptions()
 void frmImage::mnuSize()
 {
     MsgBox("File Size is " + windowFileSize() + windowFileSizeUnit() + " : " +
-           QString::number(picImage->width()) + " Pixels Wide and " +
-           QString::number(picImage->height()) + " Pixels High");
+           QString::number(picImage->surface().width()) + " Pixels Wide and " +
+           QString::number(picImage->surface().height()) + " Pixels High");
 }
 
 void frmImage::mnuDeleteFile()
