@@ -1,23 +1,28 @@
-// The command toolbar's buttons and the main window's "&File" menu: each passes its command on
-// to the active image window or to the shared one.
+// The command toolbar's buttons, the main window's "&File" menu and files dropped on the main
+// window: each passes its command on to the active image window or to the shared one.
 
 #include "app/Form1.h"
+#include "app/RecentFiles.h"
 #include "app/Toolbars.h"
 #include "browser/frmBrowse.h"
 #include "common/ClipboardQuery.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
+#include "formats/FileError.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "print/frmPrint.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPointer>
 #include <QToolBar>
+#include <QUrl>
 
 namespace morvane
 {
@@ -96,6 +101,11 @@ void Form1::mnuFileNew()
     if (vars().OptionsDone) frmImage::shared()->FileNew();
 }
 
+void Form1::noteRecentFile(const QString& path)
+{
+    morvane::noteRecentFile(path);
+}
+
 void Form1::mnuFileOpen()
 {
     if (!vars().OptionsDone) return;
@@ -103,6 +113,43 @@ void Form1::mnuFileOpen()
     if (frmImage* image = activeImage()) {
         image->FitToImage();
         image->setHorzButtons();
+    }
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    // The drag source waits for the drop to end: the files open once it has.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    QMetaObject::invokeMethod(
+        this, [this, urls] { openDroppedUrls(urls); }, Qt::QueuedConnection);
+}
+
+void Form1::openDroppedUrls(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
+        // While the options dialog waits nothing opens, as for "Open".
+        if (!vars().OptionsDone) return;
+        if (!url.isLocalFile()) {
+            MsgBox(makeError(ErrorNumber::PathFileAccess).text());
+            continue;
+        }
+        frmImage::shared()->OpenChosenFile(url.toLocalFile());
+        if (frmImage* image = activeImage()) {
+            image->FitToImage();
+            image->setHorzButtons();
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "app/ColorPanel.h"
 #include "app/ColorPanelHandlers.h"
 #include "app/HintTexts.h"
+#include "app/RecentFiles.h"
+#include "app/Shortcuts.h"
 #include "app/ToolState.h"
 #include "app/Toolbars.h"
 #include "common/ClipboardQuery.h"
@@ -47,6 +49,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     mainWindow = this;
     MainWindowLink::install(this);
     setObjectName("Form1");
+    // Files dragged from the file manager open as if chosen in the Open dialog.
+    setAcceptDrops(true);
     vars().OptionsDone = true;
     ensurePicturesFolder();
 
@@ -62,6 +66,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     setProgressVisible(false);
 
     tbHorz = createCommandToolbar(this);
+    addCommandShortcuts(tbHorz);
     addToolBar(Qt::TopToolBarArea, tbHorz);
     connect(tbHorz, &QToolBar::actionTriggered, this, &Form1::tbHorzButtonClick);
     tbVert = createToolPalette(this);
@@ -166,6 +171,8 @@ void Form1::buildMenus()
     QAction* exit = mnuFile_->addAction("E&xit", this, &Form1::mnuExit);
     exit->setObjectName("mnuExit");
     menuBar()->addMenu(mnuFile_);
+    addRecentFilesMenu(mnuFile_);
+    showMenuShortcuts({mnuFile_->menuAction()});
 }
 
 frmImage* Form1::activeImage() const
@@ -187,6 +194,10 @@ QMdiSubWindow* Form1::addImageWindow(frmImage* image)
     QMdiSubWindow* sw = mdi_->addSubWindow(image);
     sw->setAttribute(Qt::WA_DeleteOnClose);
     image->keepSmallestFrame(sw);
+    for (QAction* entry : image->menuBarActions())
+        if (entry->menu() && entry->menu()->objectName() == "mnuFile")
+            addRecentFilesMenu(entry->menu());
+    showMenuShortcuts(image->menuBarActions());
     sw->resize(twipsToPixels(frmImage::kOuterWidthTwips),
                twipsToPixels(frmImage::kOuterHeightTwips));
     connect(sw, &QObject::destroyed, this, &Form1::onImageWindowGone, Qt::QueuedConnection);

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 
 class QLabel;
 class QMdiArea;
@@ -83,9 +84,16 @@ public slots:
     void mnuFileNew();
     // "&Open" of the main window and of the image windows.
     void mnuFileOpen() override;
+    void noteRecentFile(const QString& path) override;
+    // Files dropped on the main window or an image window: each goes through Open's steps in
+    // turn. A URL that is not a local file is refused with a message.
+    void openDroppedUrls(const QList<QUrl>& urls);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void load();

@@ -1,6 +1,6 @@
 #pragma once
 // The pictures on Morvane's buttons and pointers. Icons and pointers are SVG files in the
-// "artwork" resource (app/artwork/), so they stay sharp at any screen scale; only the colour
+// "artwork" resource (common/artwork/), so they stay sharp at any screen scale; only the colour
 // palette, which is picked pixel by pixel, is made in code. Results are cached, so callers may ask
 // for them as often as they like (GUI thread only).
 

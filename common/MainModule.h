@@ -10,7 +10,11 @@ class QWidget;
 namespace morvane
 {
 
-// The executable's folder, or the folder named by MORVANE_HOME.
+// True when this program runs from an install tree (bin/morvane with
+// share/applications/morvane.desktop beside it) rather than from its build folder.
+bool runsInstalled();
+// The folder named by MORVANE_HOME; else, installed, the user's own data folder
+// (~/.local/share/Morvane); else the executable's folder.
 QString baseFolder();
 // baseFolder() joined with "KelbrinPics".
 QString picturesFolder();

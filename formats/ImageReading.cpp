@@ -49,6 +49,7 @@ QByteArray sniffFormat(const QByteArray& d)
     if (d.startsWith("BM")) return "bmp";
     if (d.startsWith("\xFF\xD8")) return "jpeg";
     if (d.startsWith("GIF87a") || d.startsWith("GIF89a")) return "gif";
+    if (d.startsWith("\x89PNG\r\n\x1A\n")) return "png";
     return {};
 }
 
@@ -56,7 +57,8 @@ ReadResult readData(const QByteArray& data)
 {
     const QByteArray format = sniffFormat(data);
     if (format.isEmpty())
-        return failure(ErrorNumber::InvalidPicture, QStringLiteral("not a BMP, JPEG or GIF file"));
+        return failure(ErrorNumber::InvalidPicture,
+                       QStringLiteral("not a BMP, JPEG, GIF or PNG file"));
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -1,5 +1,5 @@
 #pragma once
-// Reading picture files (BMP, JPEG, GIF: the first image) into Morvane's one working format,
+// Reading picture files (BMP, JPEG, PNG, GIF: the first image) into Morvane's one working format,
 // opaque 32-bit RGB, with failures given as the classic error numbers and texts.
 
 #include <QByteArray>
@@ -25,7 +25,7 @@ constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
 // Reads the picture in the file at path. Transparent pixels come out white, as the canvas shows
 // them. Errors: 53 File not found, 70 Permission denied, 75 Path/File access error (a folder,
 // an unreadable file), 7 Out of memory (too large), 481 Invalid picture (anything that is not a
-// whole BMP, JPEG or GIF picture).
+// whole BMP, JPEG, GIF or PNG picture).
 ReadResult ReadPicture(const QString& path);
 // The same for a picture held in memory, such as one frame of an animated GIF.
 ReadResult ReadPictureData(const QByteArray& data);

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QSize>
+#include <QString>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -60,6 +61,8 @@ public:
     // "&Open" and "E&xit", as the main window's own menu runs them.
     virtual void mnuFileOpen() = 0;
     virtual void mnuExit() = 0;
+    // A picture was opened from, or saved to, this file: it heads the recent files.
+    virtual void noteRecentFile(const QString& path) = 0;
 };
 
 } // namespace morvane

@@ -158,6 +158,9 @@ public slots:
 
     // Opening and saving files, File Info and Delete File.
     void FileOpen();
+    // Open's steps once a file is chosen (the dialog, a drop, the recent files): the file must
+    // exist, a window already showing it is brought forward, otherwise it opens.
+    void OpenChosenFile(const QString& path);
     void setGifOptions();
     void FileSave();
     void FileSaveAs();
@@ -216,6 +219,7 @@ private:
     QImage prepareSavePicture();
     bool writePicture(const QImage& source, const QString& path, int format);
     bool reloadSaved(const QString& path, bool restartHistory);
+    void loadChosenFile(const QString& path, std::optional<ReadResult> ahead);
 
     // Freed picture buffers wait in the pool for reuse while any image window is open.
     PixelPool::Keeper poolKeeper_;

@@ -176,7 +176,7 @@ void frmImage::FileOpen()
         v.OptionsCancelled = false;
         FileDialogRequest request;
         request.title = "Open";
-        request.filters = {"Images (*.bmp *.jpg *.gif)"};
+        request.filters = {"Images (*.bmp *.jpg *.gif)", "PNG (*.png)"};
         request.filterIndex = 1;
         request.initialDir = v.LastOpenFolder.isEmpty() ? picturesFolder() : v.LastOpenFolder;
         request.fileName = comDiaFileName;
@@ -185,39 +185,51 @@ void frmImage::FileOpen()
             v.OptionsCancelled = true;
             return;
         }
-        comDiaFileName = chosen.fileName;
-        const QFileInfo info(comDiaFileName);
-        if (!info.exists()) {
-            MsgBox(makeError(ErrorNumber::FileNotFound).text());
-            return;
-        }
-        setSizeGlobals(info.size());
-        v.LastOpenFolder = folderOf(comDiaFileName);
-        if (MainWindowLink* main = MainWindowLink::current()) {
-            for (QMdiSubWindow* sw : main->mdiArea()->subWindowList()) {
-                if (sw->widget() && sw->widget()->windowTitle() == comDiaFileName) {
-                    sw->showNormal();
-                    main->mdiArea()->setActiveSubWindow(sw);
-                    sw->widget()->setFocus();
-                    return;
-                }
-            }
-        }
+        OpenChosenFile(chosen.fileName);
+        return;
     }
     const QString path = comDiaFileName;
     // A command-line picture may have been decoded already; taken here so that a failed open
     // leaves nothing behind for a later one.
     std::optional<ReadResult> ahead = takePictureReadAhead(path);
-    if (v.OpenFromCommandLine) {
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            MsgBox(makeError(ErrorNumber::FileNotFound).text());
-            return;
-        }
-        setSizeGlobals(info.size());
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        MsgBox(makeError(ErrorNumber::FileNotFound).text());
+        return;
     }
+    setSizeGlobals(info.size());
+    loadChosenFile(path, std::move(ahead));
+}
+
+void frmImage::OpenChosenFile(const QString& path)
+{
+    Variables& v = vars();
+    comDiaFileName = path;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        MsgBox(makeError(ErrorNumber::FileNotFound).text());
+        return;
+    }
+    setSizeGlobals(info.size());
+    v.LastOpenFolder = folderOf(path);
+    if (MainWindowLink* main = MainWindowLink::current()) {
+        for (QMdiSubWindow* sw : main->mdiArea()->subWindowList()) {
+            if (sw->widget() && sw->widget()->windowTitle() == path) {
+                sw->showNormal();
+                main->mdiArea()->setActiveSubWindow(sw);
+                sw->widget()->setFocus();
+                main->noteRecentFile(path);
+                return;
+            }
+        }
+    }
+    loadChosenFile(path, takePictureReadAhead(path));
+}
+
+void frmImage::loadChosenFile(const QString& path, std::optional<ReadResult> ahead)
+{
     if (!openPicture(path, path.endsWith(".gif", Qt::CaseInsensitive), std::move(ahead))) return;
-    v.OpenFromCommandLine = false;
+    vars().OpenFromCommandLine = false;
     closeShared(); // this instance is gone from here on
 }
 
@@ -232,7 +244,9 @@ frmImage* frmImage::openPicture(const QString& path, bool askFrames,
         return nullptr;
     }
     if (askFrames) openFrameWindows(path);
-    return showPictureWindow(read.image, path);
+    frmImage* image = showPictureWindow(read.image, path);
+    if (MainWindowLink* main = MainWindowLink::current()) main->noteRecentFile(path);
+    return image;
 }
 
 void frmImage::setGifOptions()

@@ -1,4 +1,4 @@
-// Saving an image window's picture: Save back to the window's own file, Save As in one of four
+// Saving an image window's picture: Save back to the window's own file, Save As in one of five
 // formats, and the reload that makes the window show what the file now holds.
 
 #include "common/MainModule.h"
@@ -10,7 +10,9 @@
 #include "formats/Gif.h"
 #include "formats/ImageReading.h"
 #include "formats/JpegTurbo.h"
+#include "formats/PngFile.h"
 #include "image/BrowserLink.h"
+#include "image/MainWindowLink.h"
 #include "image/PathParts.h"
 #include "image/PictureBox.h"
 #include "image/WaitCursor.h"
@@ -32,10 +34,10 @@ namespace
 {
 
 // Save As's format entries, by their 1-based filter index.
-enum SaveFormat { Jpeg = 1, Bitmap = 2, Gif = 3, TransparentGif = 4 };
+enum SaveFormat { Jpeg = 1, Bitmap = 2, Gif = 3, TransparentGif = 4, Png = 5 };
 
 const QStringList kSaveFilters = {"JPG File (*.jpg)", "Bitmaps (*.bmp)", "Gif (*.gif)",
-                                  "Transparent Gif (*.gif)"};
+                                  "Transparent Gif (*.gif)", "PNG (*.png)"};
 
 // Windows whose picture is being written. The GIF writer lets events run while it works: a
 // second save of the same window then waits its turn instead of racing the first, and the canvas
@@ -150,6 +152,11 @@ bool frmImage::writePicture(const QImage& source, const QString& path, int forma
                                                 : makeError(ErrorNumber::PathFileAccess));
         return false;
     }
+    case Png: {
+        const FileError error = WritePngFile(source, path);
+        if (error.isError()) saveFailed(error);
+        return !error.isError();
+    }
     default:
         MsgBox("Filter Index not found.");
         return false;
@@ -193,7 +200,8 @@ bool frmImage::saveToFile()
     const QString ending = path.right(3).toLower();
     // GIF files go through Save As for the choice of transparency. An ending Morvane cannot
     // write (".jpeg", none) also asks, instead of leaving the file unwritten.
-    if (ending == "gif" || path.startsWith("Image") || (ending != "jpg" && ending != "bmp"))
+    if (ending == "gif" || path.startsWith("Image") ||
+        (ending != "jpg" && ending != "bmp" && ending != "png"))
         return saveAsFile();
 
     if (windowsWriting.contains(this)) return false;
@@ -203,11 +211,12 @@ bool frmImage::saveToFile()
     const bool wasMagnified = magnified_;
     const QImage source = prepareSavePicture();
     if (wasMagnified) letEventsRun(this);
-    if (!self || !writePicture(source, path, ending == "jpg" ? Jpeg : Bitmap) || !self)
-        return false;
+    const int format = ending == "jpg" ? Jpeg : ending == "png" ? Png : Bitmap;
+    if (!self || !writePicture(source, path, format) || !self) return false;
     if (!reloadSaved(path, wasMagnified)) return false;
     dirty_ = false;
     browserSaveOne(path);
+    if (MainWindowLink* main = MainWindowLink::current()) main->noteRecentFile(path);
     return true;
 }
 
@@ -239,6 +248,7 @@ bool frmImage::saveAsFile()
     dirty_ = false;
     setCaption(path);
     browserAddOne();
+    if (MainWindowLink* main = MainWindowLink::current()) main->noteRecentFile(path);
     return true;
 }
 

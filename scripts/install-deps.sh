@@ -11,6 +11,7 @@ packages=(
   libgif-dev
   cups-daemon poppler-utils
   fonts-dejavu-core fonts-liberation
+  desktop-file-utils appstream # the tests validate the desktop entry and the AppStream file
 )
 
 missing=()

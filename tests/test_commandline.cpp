@@ -67,6 +67,7 @@ void TestCommandLine::startsWithPicture()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("MORVANE_HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config")); // the recent files, never the user's
     env.insert("MORVANE_HOME_PAGE", "about:blank");
     morvane.setProcessEnvironment(env);
     morvane.start(QStringLiteral(MORVANE_EXE), arguments);

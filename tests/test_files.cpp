@@ -52,7 +52,7 @@ void TestFiles::openDialogSetup()
     openThroughToolbar(app, path);
     QCOMPARE(app.prompts.fileRequests.size(), 1);
     const FileDialogRequest first = app.prompts.fileRequests.first();
-    QCOMPARE(first.filters, QStringList{"Images (*.bmp *.jpg *.gif)"});
+    QCOMPARE(first.filters, (QStringList{"Images (*.bmp *.jpg *.gif)", "PNG (*.png)"}));
     QCOMPARE(first.initialDir, picturesFolder());
 
     frmImage* w = app.main->activeImage();
@@ -97,6 +97,13 @@ void TestFiles::openErrors_data()
         cubePicture(64, 64).save(&b, "JPG");
     }
     truncatedJpeg.chop(truncatedJpeg.size() / 2);
+    QByteArray truncatedPng;
+    {
+        QBuffer b(&truncatedPng);
+        b.open(QIODevice::WriteOnly);
+        cubePicture(64, 64).save(&b, "PNG");
+    }
+    truncatedPng.chop(truncatedPng.size() / 2);
     QTest::newRow("missing") << "missing.jpg" << QByteArray() << "53 - File not found"
                              << "";
     QTest::newRow("folder") << "folder.jpg" << QByteArray() << "75 - Path/File access error"
@@ -105,11 +112,13 @@ void TestFiles::openErrors_data()
                            << "the file is empty";
     QTest::newRow("text named jpg")
         << "notes.jpg" << QByteArray("just some words\n") << "481 - Invalid picture"
-        << "not a BMP, JPEG or GIF file";
+        << "not a BMP, JPEG, GIF or PNG file";
     QTest::newRow("65535 x 65535 gif") << "huge.gif" << hugeGif << "7 - Out of memory"
                                        << "65535 x 65535 pixels is larger than Morvane can open";
     QTest::newRow("truncated jpeg") << "cut.jpg" << truncatedJpeg << "481 - Invalid picture"
                                     << "file cut short";
+    QTest::newRow("truncated png") << "cut.png" << truncatedPng << "481 - Invalid picture"
+                                   << "Unable to read image data";
 }
 
 void TestFiles::openErrors()

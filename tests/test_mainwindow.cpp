@@ -85,7 +85,10 @@ void TestMainWindow::commandToolbarLayout()
         QCOMPARE(buttonKey(a), QString(info.key));
         QCOMPARE(a->isSeparator(), *info.key == 0);
         if (!a->isSeparator()) {
-            QCOMPARE(a->toolTip(), QString(info.tooltip));
+            // A button with a standard shortcut names it after its tooltip: "Undo (Ctrl+Z)".
+            const QString keys = a->shortcut().toString(QKeySequence::NativeText);
+            QCOMPARE(a->toolTip(), keys.isEmpty() ? QString(info.tooltip)
+                                                  : QString(info.tooltip) + " (" + keys + ")");
             QVERIFY2(!a->icon().isNull(), info.key);
         }
     }

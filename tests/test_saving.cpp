@@ -49,6 +49,7 @@ void TestSaving::roundTrip_data()
     QTest::newRow("bitmap") << 2 << "out.bmp" << 0.0 << QByteArray("BM");
     QTest::newRow("gif") << 3 << "out.gif" << 0.0 << QByteArray("GIF87a");
     QTest::newRow("transparent gif") << 4 << "out.gif" << 0.0 << QByteArray("GIF89a");
+    QTest::newRow("png") << 5 << "out.png" << 0.0 << QByteArray("\x89PNG\r\n\x1A\n");
 }
 
 // Save As through the toolbar, then the file opened again through Open.
@@ -76,7 +77,7 @@ void TestSaving::roundTrip()
 
     const FileDialogRequest& asked = app.prompts.fileRequests.last();
     QCOMPARE(asked.filters, (QStringList{"JPG File (*.jpg)", "Bitmaps (*.bmp)", "Gif (*.gif)",
-                                         "Transparent Gif (*.gif)"}));
+                                         "Transparent Gif (*.gif)", "PNG (*.png)"}));
     QCOMPARE(asked.filterIndex, 1);
     QCOMPARE(asked.fileName, QString("Image 1"));
     QCOMPARE(asked.initialDir, picturesFolder());
@@ -116,6 +117,7 @@ void TestSaving::plainSaveKeepsHistory_data()
     QTest::newRow("jpg") << "photo.jpg" << QByteArray("\xFF\xD8");
     QTest::newRow("JPG in capitals") << "PHOTO.JPG" << QByteArray("\xFF\xD8");
     QTest::newRow("bmp") << "plain.bmp" << QByteArray("BM");
+    QTest::newRow("png") << "shot.png" << QByteArray("\x89PNG\r\n\x1A\n");
 }
 
 void TestSaving::plainSaveKeepsHistory()

@@ -19,6 +19,7 @@ void TestSmoke::startsAndStaysUp()
     QProcess morvane;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MORVANE_HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config")); // the recent files, never the user's
     env.insert("QT_QPA_PLATFORM", "offscreen");
     morvane.setProcessEnvironment(env);
     morvane.setProcessChannelMode(QProcess::MergedChannels);

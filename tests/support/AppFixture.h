@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -28,6 +29,9 @@ public:
     explicit AppFixture(bool show = true)
     {
         qputenv("MORVANE_HOME", home.path().toLocal8Bit());
+        // Settings (the recent files) stay in the test's own folder, never the user's.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           home.filePath("settings"));
         // The one-in-a-hundred home page must never open a browser from a test.
         qputenv("MORVANE_HOME_PAGE", "");
         resetVariables();

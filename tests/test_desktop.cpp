@@ -1,0 +1,412 @@
+// Morvane on the desktop: files dropped from the file manager, PNG pictures, the standard
+// shortcuts and the recent files, all through the real main window, toolbar and menus.
+
+#include "app/RecentFiles.h"
+#include "app/Shortcuts.h"
+#include "formats/ImageReading.h"
+#include "image/frmNewOptions.h"
+#include "support/FilesHelpers.h"
+#include "support/OnShow.h"
+
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+
+using namespace morvane;
+using namespace morvane::test;
+
+namespace
+{
+
+// Drags the URLs over target and drops them, as Qt delivers a drag from another program: the
+// enter goes to the widget under the pointer and on to the first parent that takes drops.
+bool dropUrls(QWidget* target, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents(); // the files open once the drop has ended
+    return drop.isAccepted();
+}
+
+QStringList captions(AppFixture& app)
+{
+    QStringList out;
+    for (frmImage* w : app.main->imageWindows())
+        out << w->caption();
+    out.sort();
+    return out;
+}
+
+QMenu* fileMenuOf(const QList<QAction*>& menuBarActions)
+{
+    for (QAction* a : menuBarActions)
+        if (a->menu() && a->menu()->objectName() == "mnuFile") return a->menu();
+    return nullptr;
+}
+
+// The paths the "Recent &Files" submenu of a File menu offers, in order.
+QStringList recentEntries(QMenu* fileMenu)
+{
+    QStringList out;
+    auto* recent = fileMenu ? fileMenu->findChild<QMenu*>("mnuRecentFiles") : nullptr;
+    if (!recent) return {"<no submenu>"};
+    for (QAction* item : recent->actions())
+        out << item->data().toString();
+    return out;
+}
+
+void activate(AppFixture& app)
+{
+    QApplication::setActiveWindow(app.main.get());
+    QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
+}
+
+} // namespace
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+private slots:
+    void drop_data();
+    void drop();
+    void dropOfTextIsRefused();
+    void pngWithAlpha();
+    void shortcuts_data();
+    void shortcuts();
+    void shortcutsShown();
+    void keysWorkAfterMenuUse();
+    void hiddenCommandTakesNoKey();
+    void recentKeepsOrderAndDropsDuplicates();
+    void recentSurvivesRestart();
+    void recentOpensAndDropsMissing();
+};
+
+void TestDesktop::drop_data()
+{
+    QTest::addColumn<QString>("target"); // "area": the empty document area; "canvas": picImage
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("two pictures on the document area")
+        << "area" << QStringList{"a.bmp", "b.png"} << QStringList{"a.bmp", "b.png"}
+        << QStringList{};
+    QTest::newRow("two pictures on an image window's canvas")
+        << "canvas" << QStringList{"a.bmp", "b.png"} << QStringList{"a.bmp", "b.png"}
+        << QStringList{};
+    QTest::newRow("a text file") << "area" << QStringList{"notes.txt"} << QStringList{}
+                                 << QStringList{"481 - Invalid picture"};
+    QTest::newRow("a web address, then a picture")
+        << "canvas" << QStringList{"http://example.org/x.png", "b.png"} << QStringList{"b.png"}
+        << QStringList{"75 - Path/File access error"};
+    QTest::newRow("a file gone before the drop")
+        << "area" << QStringList{"gone.jpg"} << QStringList{} << QStringList{"53 - File not found"};
+    QTest::newRow("an animated gif asks about its frames")
+        << "area" << QStringList{"anim.gif"} << QStringList{"anim.gif"}
+        << QStringList{"This is an anmimated gif file. Do you wish to open all frames?"};
+}
+
+void TestDesktop::drop()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, messages);
+    AppFixture app;
+    QVERIFY(cubePicture(32, 16).save(app.home.filePath("a.bmp"), "BMP"));
+    QVERIFY(cubePicture(16, 32).save(app.home.filePath("b.png"), "PNG"));
+    writeFile(app.home.filePath("notes.txt"), "shopping list\n");
+    writeFile(app.home.filePath("anim.gif"),
+              animation({solid(8, 8, qRgb(255, 0, 0)), solid(8, 8, qRgb(0, 0, 255))}, true));
+    app.prompts.answers.enqueue(MsgAnswer::No); // the frames question
+
+    QStringList expected;
+    QWidget* onto = app.main->mdiArea()->viewport();
+    if (target == "canvas") {
+        onto = app.newImage(40, 30, "Image 1")->picImage;
+        expected << "Image 1";
+    }
+    QList<QUrl> urls;
+    for (const QString& f : files)
+        urls << (f.contains(':') ? QUrl(f) : QUrl::fromLocalFile(app.home.filePath(f)));
+    QVERIFY(dropUrls(onto, urls));
+
+    QCOMPARE(app.prompts.texts(), messages);
+    QVERIFY(app.prompts.fileRequests.isEmpty()); // no dialog: the drop chose the files
+    for (const QString& f : opened)
+        expected << app.home.filePath(f);
+    expected.sort();
+    QCOMPARE(captions(app), expected);
+    if (!opened.isEmpty()) {
+        // Opened as Open opens: the last file's window is active and fitted, its folder is
+        // where the next Open starts.
+        frmImage* last = app.main->activeImage();
+        QCOMPARE(last->caption(), app.home.filePath(opened.last()));
+        QCOMPARE(canvas(last), ReadPicture(last->caption()).image);
+        QCOMPARE(vars().LastOpenFolder, app.home.path() + "/");
+        QVERIFY(app.command("save")->isVisible());
+    }
+}
+
+void TestDesktop::dropOfTextIsRefused()
+{
+    AppFixture app;
+    QMimeData data;
+    data.setText("just words");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.main->mdiArea()->viewport(), &enter);
+    QVERIFY(!enter.isAccepted());
+}
+
+void TestDesktop::pngWithAlpha()
+{
+    AppFixture app;
+    // Clear, half-covered and solid pixels, in a picture with an alpha channel.
+    QImage source(6, 4, QImage::Format_ARGB32);
+    source.fill(qRgba(0, 0, 0, 0));
+    source.setPixel(1, 1, qRgba(0, 0, 255, 128));
+    source.setPixel(2, 1, qRgba(200, 40, 10, 255));
+    const QString path = app.home.filePath("alpha.png");
+    QVERIFY(source.save(path, "PNG"));
+    openThroughToolbar(app, path);
+    QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('|')));
+    frmImage* w = app.main->activeImage();
+    QVERIFY(w);
+    const QImage shown = canvas(w);
+    QCOMPARE(shown.size(), source.size());
+    QCOMPARE(shown.pixel(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(shown.pixel(5, 3), qRgb(255, 255, 255));
+    const QRgb half = shown.pixel(1, 1); // blue over white
+    QVERIFY(qAbs(qRed(half) - 127) <= 2 && qAbs(qGreen(half) - 127) <= 2 && qBlue(half) == 255);
+    QCOMPARE(shown.pixel(2, 1), qRgb(200, 40, 10));
+
+    // Save As PNG, the fifth entry, and the file opened again holds what the window showed.
+    paintDot(w, 4, 2);
+    const QImage painted = canvas(w);
+    const QString copy = app.home.filePath("copy.png");
+    app.prompts.fileAnswers.enqueue({true, copy, 5});
+    app.command("saveas")->trigger();
+    QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('|')));
+    QCOMPARE(app.prompts.fileRequests.last().filters.last(), QString("PNG (*.png)"));
+    QCOMPARE(w->caption(), copy);
+    QImage written;
+    QVERIFY(written.load(copy, "PNG"));
+    QVERIFY(!written.hasAlphaChannel());
+    QCOMPARE(written.convertToFormat(QImage::Format_RGB32), painted);
+    closeAllWindows(app);
+    openThroughToolbar(app, copy);
+    QVERIFY(app.main->activeImage());
+    QCOMPARE(canvas(app.main->activeImage()), painted);
+}
+
+void TestDesktop::shortcuts_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Ctrl+N") << QKeySequence("Ctrl+N") << "new";
+    QTest::newRow("Ctrl+O") << QKeySequence("Ctrl+O") << "open";
+    QTest::newRow("Ctrl+S") << QKeySequence("Ctrl+S") << "save";
+    QTest::newRow("Ctrl+Shift+S") << QKeySequence("Ctrl+Shift+S") << "saveas";
+    QTest::newRow("Ctrl+Z") << QKeySequence("Ctrl+Z") << "undo";
+    QTest::newRow("Ctrl+Y") << QKeySequence("Ctrl+Y") << "redo";
+    QTest::newRow("Ctrl+Shift+Z") << QKeySequence("Ctrl+Shift+Z") << "redo";
+    QTest::newRow("Ctrl+P") << QKeySequence("Ctrl+P") << "print";
+    QTest::newRow("Ctrl+A") << QKeySequence("Ctrl+A") << "selectall";
+}
+
+// Each key runs its toolbar button's command on the active image window, with its effect.
+void TestDesktop::shortcuts()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, command);
+    AppFixture app;
+    const QString path = app.home.filePath("photo.bmp");
+    frmImage* w = windowWithPicture(app, cubePicture(24, 16), path);
+    paintDot(w, 1, 1);
+    paintDot(w, 2, 1);
+    w->DoUnDo(); // both undo and redo have a step
+    activate(app);
+    if (command == "new")
+        whenShown(frmNewOptions::instance(), [] { frmNewOptions::instance()->cancelClicked(); });
+    QSignalSpy pressed(app.main->tbHorz, &QToolBar::actionTriggered);
+
+    QTest::keySequence(w->picImage, keys);
+
+    QCOMPARE(pressed.size(), 1);
+    QCOMPARE(buttonKey(pressed.first().first().value<QAction*>()), command);
+    if (command == "undo") QCOMPARE(w->undoCount(), 1);
+    if (command == "redo") QCOMPARE(w->undoCount(), 3);
+    if (command == "save") QVERIFY(readFile(path).startsWith("BM"));
+    if (command == "open" || command == "saveas") QCOMPARE(app.prompts.fileRequests.size(), 1);
+    if (command == "print") {
+        QWidget* preview = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmPrint" && top->isVisible()) preview = top;
+        QVERIFY(preview);
+        preview->close();
+    }
+    if (command == "new") QVERIFY(vars().OptionsCancelled);
+}
+
+void TestDesktop::shortcutsShown()
+{
+    AppFixture app;
+    const QStringList plain = {"Browse Directory", "Paste in New Image", "Resize Canvas"};
+    QCOMPARE(app.command("undo")->toolTip(), QString("Undo (Ctrl+Z)"));
+    QCOMPARE(app.command("redo")->toolTip(), QString("Redo (Ctrl+Y)"));
+    QCOMPARE(app.command("saveas")->toolTip(), QString("Save As (Ctrl+Shift+S)"));
+    QCOMPARE(app.command("selectall")->toolTip(), QString("Select All (Ctrl+A)"));
+    for (const char* key : {"browse", "pastenew", "canvas"})
+        QVERIFY(plain.contains(app.command(key)->toolTip()));
+
+    // Beside the File menu items of the same commands, their captions unchanged.
+    frmImage* w = app.newImage(10, 10);
+    QMenu* file = fileMenuOf(w->menuBarActions());
+    file->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(file));
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* keys;
+    };
+    const Item items[] = {{"mnuNew", "&New", "Ctrl+N"},
+                          {"mnuOpen", "&Open", "Ctrl+O"},
+                          {"mnuSave", "&Save", "Ctrl+S"},
+                          {"mnuSaveAs", "Save &As", "Ctrl+Shift+S"}};
+    for (const Item& item : items) {
+        QAction* a = fileMenuItem(w, item.name);
+        QVERIFY2(a, item.name);
+        QCOMPARE(a->text(), QString(item.caption));
+        QCOMPARE(a->shortcut(), QKeySequence(item.keys));
+    }
+    file->hide();
+    QMenu* own = app.main->findChild<QMenu*>("mnuFile");
+    own->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(own));
+    QCOMPARE(own->findChild<QAction*>("mnuOpen")->shortcut(), QKeySequence("Ctrl+O"));
+    own->hide();
+}
+
+// After the menus were used from the keyboard the menu bar keeps the focus; the File menu's
+// items must not then compete with the toolbar's buttons for their keys.
+void TestDesktop::keysWorkAfterMenuUse()
+{
+    AppFixture app;
+    frmImage* w = windowWithPicture(app, cubePicture(8, 8), app.home.filePath("k.bmp"));
+    paintDot(w, 1, 1);
+    activate(app);
+    QMenu* file = fileMenuOf(w->menuBarActions());
+    file->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(file));
+    QCOMPARE(fileMenuItem(w, "mnuSave")->shortcut(), QKeySequence("Ctrl+S"));
+    file->hide();
+    app.main->menuBar()->setFocus();
+    QTest::keySequence(app.main->menuBar(), QKeySequence("Ctrl+O"));
+    QCOMPARE(app.prompts.fileRequests.size(), 1);
+    QTest::keySequence(app.main->menuBar(), QKeySequence("Ctrl+Z"));
+    QCOMPARE(w->undoCount(), 1);
+}
+
+// A command the toolbar does not show takes no key either.
+void TestDesktop::hiddenCommandTakesNoKey()
+{
+    AppFixture app;
+    activate(app);
+    QSignalSpy pressed(app.main->tbHorz, &QToolBar::actionTriggered);
+    QTest::keySequence(app.main.get(), QKeySequence("Ctrl+S"));
+    QTest::keySequence(app.main.get(), QKeySequence("Ctrl+Z"));
+    QCOMPARE(pressed.size(), 0);
+    QVERIFY(app.prompts.fileRequests.isEmpty());
+}
+
+void TestDesktop::recentKeepsOrderAndDropsDuplicates()
+{
+    AppFixture app;
+    QStringList paths;
+    for (int i = 1; i <= 10; ++i) {
+        paths << app.home.filePath(QString("p%1.bmp").arg(i));
+        QVERIFY(solid(4, 4, qRgb(i * 20, 0, 0)).save(paths.last(), "BMP"));
+        openThroughToolbar(app, paths.last());
+    }
+    QStringList expected;
+    for (int i = 10; i >= 3; --i)
+        expected << paths.at(i - 1);
+    QCOMPARE(RecentFiles::instance().files(), expected);
+    QCOMPARE(recentEntries(fileMenuOf(app.main->activeImage()->menuBarActions())), expected);
+
+    // Choosing an open file again puts it first, once.
+    openThroughToolbar(app, paths.at(4));
+    expected.removeAll(paths.at(4));
+    expected.prepend(paths.at(4));
+    QCOMPARE(RecentFiles::instance().files(), expected);
+
+    // A save puts its file first; the list stays eight long.
+    const QString saved = app.home.filePath("saved.png");
+    app.prompts.fileAnswers.enqueue({true, saved, 5});
+    app.command("saveas")->trigger();
+    expected.prepend(saved);
+    expected.removeLast();
+    QCOMPARE(RecentFiles::instance().files(), expected);
+    closeAllWindows(app);
+    QMenu* own = app.main->findChild<QMenu*>("mnuFile");
+    QCOMPARE(recentEntries(own), expected);
+    QCOMPARE(own->findChild<QMenu*>("mnuRecentFiles")->title(), QString("Recent &Files"));
+    QCOMPARE(own->findChild<QAction*>("mnuRecent1")->text(), "&1 " + saved);
+}
+
+void TestDesktop::recentSurvivesRestart()
+{
+    AppFixture app;
+    QCOMPARE(RecentFiles::instance().files(), QStringList());
+    QVERIFY(!app.main->findChild<QMenu*>("mnuRecentFiles")->menuAction()->isEnabled());
+    const QString a = app.home.filePath("a.bmp"), b = app.home.filePath("b & c.png");
+    QVERIFY(solid(4, 4, qRgb(0, 90, 0)).save(a, "BMP"));
+    QVERIFY(solid(4, 4, qRgb(0, 0, 90)).save(b, "PNG"));
+    openThroughToolbar(app, a);
+    openThroughToolbar(app, b);
+    closeAllWindows(app);
+
+    // A new main window, as after a restart, offers the same list from the settings file.
+    app.main.reset();
+    app.main = std::make_unique<Form1>();
+    app.main->start();
+    QMenu* own = app.main->findChild<QMenu*>("mnuFile");
+    QCOMPARE(recentEntries(own), (QStringList{b, a}));
+    // An ampersand in a name is shown, not taken as the item's key.
+    QCOMPARE(own->findChild<QAction*>("mnuRecent1")->text(), "&1 " + QString(b).replace("&", "&&"));
+    QVERIFY(QFileInfo(app.home.filePath("settings/Morvane/Morvane.conf")).isFile());
+}
+
+void TestDesktop::recentOpensAndDropsMissing()
+{
+    AppFixture app;
+    const QString kept = app.home.filePath("kept.png"), gone = app.home.filePath("gone.bmp");
+    QVERIFY(solid(6, 6, qRgb(9, 9, 9)).save(kept, "PNG"));
+    QVERIFY(solid(6, 6, qRgb(9, 9, 9)).save(gone, "BMP"));
+    RecentFiles::instance().add(kept);
+    RecentFiles::instance().add(gone);
+    QVERIFY(QFile::remove(gone));
+    QMenu* own = app.main->findChild<QMenu*>("mnuFile");
+
+    own->findChild<QAction*>("mnuRecent1")->trigger(); // gone.bmp
+    QTRY_COMPARE(app.prompts.texts(), QStringList{"53 - File not found"});
+    QVERIFY(app.main->imageWindows().isEmpty());
+    QCOMPARE(recentEntries(own), QStringList{kept});
+
+    own->findChild<QAction*>("mnuRecent1")->trigger(); // kept.png, through Open's steps
+    QTRY_VERIFY(app.main->activeImage());
+    QCOMPARE(app.main->activeImage()->caption(), kept);
+    QCOMPARE(canvas(app.main->activeImage()), solid(6, 6, qRgb(9, 9, 9)));
+    QCOMPARE(vars().LastOpenFolder, app.home.path() + "/");
+    QCOMPARE(app.prompts.messages.size(), 1);
+}
+
+QTEST_MAIN(TestDesktop)
+#include "test_desktop.moc"
