@@ -1,8 +1,8 @@
 #include "app/RecentFiles.h"
 
 #include "app/Form1.h"
-#include "app/PromptService.h"
-#include "app/Variables.h"
+#include "common/PromptService.h"
+#include "common/Variables.h"
 #include "formats/FileError.h"
 #include "image/frmImage.h"
 
