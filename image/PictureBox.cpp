@@ -24,15 +24,19 @@ void PictureBox::pictureChanged(const QRect& area)
         update(area);
         return;
     }
-    if (m_view.zoomsOut()) m_scaledStale |= area;
-    update(m_view.coverView(area));
+    const QRect shown = m_view.coverView(area);
+    if (m_view.zoomsOut())
+        for (ScaledTile& tile : m_tiles) {
+            const QRect part = shown.intersected(tile.image.rect().translated(tile.image.offset()));
+            if (!part.isEmpty()) tile.stale |= part;
+        }
+    update(shown);
 }
 
 void PictureBox::surfaceResized()
 {
     const ViewScale fitting = m_view.clampedFor(m_surface.size());
-    m_scaled = QImage();
-    m_scaledStale = QRect();
+    m_tiles.clear();
     setFixedSize(fitting.viewSize(m_surface.size()));
     if (fitting != m_view) {
         m_view = fitting;
@@ -46,8 +50,7 @@ void PictureBox::setViewScale(const ViewScale& scale)
     const ViewScale fitting = scale.clampedFor(m_surface.size());
     if (fitting == m_view) return;
     m_view = fitting;
-    m_scaled = QImage();
-    m_scaledStale = QRect();
+    m_tiles.clear();
     m_zoomRows = QImage();
     setFixedSize(m_view.viewSize(m_surface.size()));
     update();
@@ -167,15 +170,30 @@ void PictureBox::paintEvent(QPaintEvent* event)
 void PictureBox::paintZoomedOut(QPainter& p, const QRect& r)
 {
     const QImage& image = m_surface.image();
-    if (m_scaled.isNull()) {
-        m_scaled = QImage(m_view.viewSize(image.size()), QImage::Format_RGB32);
-        scaleDownArea(image, m_view, m_scaled, m_scaled.rect());
-        m_scaledStale = QRect();
-    } else if (!m_scaledStale.isEmpty()) {
-        scaleDownArea(image, m_view, m_scaled, m_view.coverView(m_scaledStale));
-        m_scaledStale = QRect();
+    const QRect shown(QPoint(0, 0), m_view.viewSize(image.size()));
+    for (int ty = r.top() / kTileSide; ty <= r.bottom() / kTileSide; ++ty) {
+        for (int tx = r.left() / kTileSide; tx <= r.right() / kTileSide; ++tx) {
+            const quint64 key = (quint64(quint32(ty)) << 32) | quint32(tx);
+            auto it = m_tiles.find(key);
+            if (it == m_tiles.end()) {
+                if (m_tiles.size() >= kMostTiles) m_tiles.clear();
+                const QRect area =
+                    QRect(tx * kTileSide, ty * kTileSide, kTileSide, kTileSide).intersected(shown);
+                ScaledTile tile{QImage(area.size(), QImage::Format_RGB32), area};
+                // The image's offset remembers where in the view the tile lies.
+                tile.image.setOffset(area.topLeft());
+                it = m_tiles.insert(key, tile);
+            }
+            ScaledTile& tile = *it;
+            const QPoint at = tile.image.offset();
+            if (!tile.stale.isEmpty()) {
+                scaleDownArea(image, m_view, tile.image, tile.stale, at);
+                tile.stale = QRect();
+            }
+            const QRect part = r.intersected(tile.image.rect().translated(at));
+            p.drawImage(part.topLeft(), tile.image, part.translated(-at));
+        }
     }
-    p.drawImage(r.topLeft(), m_scaled, r);
 }
 
 void PictureBox::paintZoomedIn(QPainter& p, const QRect& r)

@@ -10,6 +10,7 @@
 #include "image/ViewScale.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -112,10 +113,16 @@ private:
     qint64 m_paintedPixels = 0;
     ViewScale m_view;
     bool m_grid = false;
-    // Zoomed out: the surface at the view scale, and the picture pixels changed since it was
-    // last brought up to date. A null copy is rebuilt whole at the next paint.
-    QImage m_scaled;
-    QRect m_scaledStale;
+    // Zoomed out: tiles of the area-averaged view, each made when first exposed and kept per
+    // scale, with the view pixels whose picture pixels changed since it was last brought up to
+    // date. A zoom step makes only the tiles the window shows.
+    struct ScaledTile {
+        QImage image;
+        QRect stale;
+    };
+    static constexpr int kTileSide = 256;
+    static constexpr int kMostTiles = 160; // 40 MB of tiles at most
+    QHash<quint64, ScaledTile> m_tiles;
     QImage m_zoomRows; // zoomed in: the exposed part's squares, reused between paints
 };
 

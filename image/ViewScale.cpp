@@ -180,16 +180,63 @@ inline void addRun(const QRgb* line, int from, int to, quint32* acc)
 
 } // namespace
 
-void scaleDownArea(const QImage& picture, const ViewScale& scale, QImage& view,
-                   const QRect& viewRect)
+namespace
 {
-    const QRect r = viewRect.intersected(view.rect());
+
+// Boxes of at most 256 pixels: red and blue share a word in lanes of 16 bits that cannot carry
+// into each other, and each picture pixel is one masked add into its view column's sums.
+void averageSmallBoxes(const QImage& picture, const ViewScale& scale, QImage& target,
+                       const QRect& r, QPoint origin, const std::vector<int>& columns)
+{
+    const int w = r.width(), ph = picture.height();
+    const int x0 = columns.front(), x1 = columns.back();
+    std::vector<int> columnOf(size_t(x1 - x0));
+    for (int i = 0; i < w; ++i)
+        std::fill(columnOf.begin() + (columns[size_t(i)] - x0),
+                  columnOf.begin() + (columns[size_t(i) + 1] - x0), i);
+    std::vector<quint32> rb(static_cast<size_t>(w)), g(static_cast<size_t>(w));
+    for (int vy = r.top(); vy <= r.bottom(); ++vy) {
+        const int y0 = std::clamp(scale.pictureOf(vy), 0, ph);
+        const int y1 = std::clamp(std::max(y0 + 1, scale.pictureOf(vy + 1)), 0, ph);
+        std::fill(rb.begin(), rb.end(), 0u);
+        std::fill(g.begin(), g.end(), 0u);
+        for (int y = y0; y < y1; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + x0;
+            const int* col = columnOf.data();
+            for (int x = 0; x < x1 - x0; ++x) {
+                rb[size_t(col[x])] += line[x] & 0x00FF00FF;
+                g[size_t(col[x])] += line[x] & 0x0000FF00;
+            }
+        }
+        auto* out =
+            reinterpret_cast<QRgb*>(target.scanLine(vy - origin.y())) + r.left() - origin.x();
+        for (int i = 0; i < w; ++i) {
+            const quint32 n = quint32(columns[size_t(i) + 1] - columns[size_t(i)]) * (y1 - y0);
+            if (n == 0) continue;
+            out[i] = qRgb(int(((rb[size_t(i)] >> 16) + n / 2) / n),
+                          int(((g[size_t(i)] >> 8) + n / 2) / n),
+                          int(((rb[size_t(i)] & 0xFFFF) + n / 2) / n));
+        }
+    }
+}
+
+} // namespace
+
+void scaleDownArea(const QImage& picture, const ViewScale& scale, QImage& target,
+                   const QRect& viewRect, QPoint origin)
+{
+    const QRect r = viewRect.intersected(target.rect().translated(origin));
     if (r.isEmpty() || picture.isNull()) return;
     const int pw = picture.width(), ph = picture.height();
     const int w = r.width();
     std::vector<int> columns(size_t(w) + 1);
     for (int i = 0; i <= w; ++i)
         columns[size_t(i)] = std::clamp(scale.pictureOf(r.left() + i), 0, pw);
+    const qint64 side = scale.den() / scale.num() + 1; // the longest run of a box, each way
+    if (side * side <= 256) {
+        averageSmallBoxes(picture, scale, target, r, origin, columns);
+        return;
+    }
     std::vector<quint32> acc(size_t(w) * 3);
     for (int vy = r.top(); vy <= r.bottom(); ++vy) {
         const int y0 = std::clamp(scale.pictureOf(vy), 0, ph);
@@ -200,7 +247,8 @@ void scaleDownArea(const QImage& picture, const ViewScale& scale, QImage& view,
             for (int i = 0; i < w; ++i)
                 addRun(line, columns[size_t(i)], columns[size_t(i) + 1], &acc[size_t(i) * 3]);
         }
-        auto* out = reinterpret_cast<QRgb*>(view.scanLine(vy)) + r.left();
+        auto* out =
+            reinterpret_cast<QRgb*>(target.scanLine(vy - origin.y())) + r.left() - origin.x();
         for (int i = 0; i < w; ++i) {
             const quint32 n = quint32(columns[size_t(i) + 1] - columns[size_t(i)]) * (y1 - y0);
             if (n == 0) continue;

@@ -83,11 +83,11 @@ private:
     qint64 m_den = 1;
 };
 
-// Fills the part viewRect of view, an image of the picture's view size at a scale that zooms out
-// (or 1:1), with the average of the box of picture pixels each view pixel shows. Both images are
-// Format_RGB32; view must already have its size.
-void scaleDownArea(const QImage& picture, const ViewScale& scale, QImage& view,
-                   const QRect& viewRect);
+// Fills the view pixels of viewRect with the average of the box of picture pixels each shows, at
+// a scale that zooms out (or 1:1). target holds part of the view, its top-left pixel being view
+// pixel origin; only what lies inside it is written. Both images are Format_RGB32.
+void scaleDownArea(const QImage& picture, const ViewScale& scale, QImage& target,
+                   const QRect& viewRect, QPoint origin = {});
 
 // Fills target (of viewRect's size, Format_RGB32) with the picture pixels the view pixels of
 // viewRect show at a scale that zooms in: each picture pixel becomes a sharp square.
