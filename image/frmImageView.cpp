@@ -42,6 +42,10 @@ void frmImage::createViewActions()
             &frmImage::zoomActual);
     connect(viewAction(this, "actGrid", {ctrl(Qt::Key_G)}), &QAction::triggered, this,
             &frmImage::toggleGrid);
+    // The keys need the focus inside this window: it takes it when its frame is activated, and
+    // its canvas when clicked.
+    setFocusPolicy(Qt::StrongFocus);
+    picImage->setFocusPolicy(Qt::ClickFocus);
     // A scale the canvas had to take down (the picture grew) lays the view out again too.
     connect(picImage, &PictureBox::viewScaleChanged, this, [this] {
         layoutViewport();
