@@ -57,8 +57,25 @@ void Form1::tbHorzButtonClick(QAction* button)
         if (active) active->DoUnDo();
     } else if (key == "redo") {
         if (active) active->DoReDo();
+    } else if (key == "cut") {
+        if (active) active->FileCut();
+    } else if (key == "copy") {
+        if (active) active->FileCopy();
+    } else if (key == "paste") {
+        if (active) active->FilePasteNewSelection();
     } else if (key == "pastenew") {
         pasteNewImage();
+    } else if (key == "crop") {
+        // The button's own step follows the command's, so a crop from here records two; a
+        // selection without pixels crops nothing and records none.
+        if (active && active->FileCrop()) {
+            active->UpdateUndo();
+            active->setDirty();
+        }
+    } else if (key == "selectall") {
+        if (active) active->FileSelectAll();
+    } else if (key == "selectnone") {
+        if (active) active->FileSelectNone();
     } else if (key == "canvas") {
         // The window may be closed while the dialog waits; the rest is for a window still there.
         const QPointer<frmImage> image(active);
@@ -78,22 +95,8 @@ void Form1::pasteNewImage()
         if (QAction* b = buttonAt(tbHorz, vars().HorzButtonKey.toInt())) b->setVisible(false);
         return;
     }
-    const QImage picture = QGuiApplication::clipboard()->image();
-    if (!frmImage::canHoldPicture(picture.width(), picture.height())) return;
-    auto* image = new frmImage();
-    QMdiSubWindow* sw = addImageWindow(image);
-    sw->show();
-    mdi_->setActiveSubWindow(sw);
-    image->setHorzButtons();
-    image->picImage->setAutoSize(true);
-    image->picImage->setAutoRedraw(true);
-    image->picImage->surface().setPicture(picture);
-    image->FitToImage();
-    image->UpdateUndo();
-    image->setDirty();
-    Variables& v = vars();
-    ++v.ImageCount;
-    image->setCaption(QString("Image %1").arg(v.ImageCount));
+    // A picture too large to hold is reported as an opened file's would be.
+    frmImage::pasteIntoNewWindow(frmImage::takeClipboardPicture());
 }
 
 void Form1::mnuFileNew()

@@ -259,6 +259,13 @@ FrameParts Form1::frameParts() const
             Picture1->parentWidget()->height()};
 }
 
+void Form1::dropActiveTool()
+{
+    ResetToolState();
+    for (QAction* button : tbVert->actions())
+        button->setChecked(false);
+}
+
 void Form1::enableHistoryButtons(bool canUndo, bool canRedo)
 {
     const auto actions = tbHorz->actions();

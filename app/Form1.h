@@ -65,6 +65,7 @@ public:
     void setProgressValue(int percent) override;
     // The "undo" and "redo" buttons, found by their remembered 1-based positions.
     void enableHistoryButtons(bool canUndo, bool canRedo) override;
+    void dropActiveTool() override;
 
     // The colour readout: ColorUnderPointer as red, green and blue numbers, or empty.
     void ShowColor();

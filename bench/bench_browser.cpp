@@ -5,7 +5,8 @@
 // 2000 small pictures take (resident size before and after). Runs headless (offscreen).
 //
 //   bench_browser [--count N] [--small M] [--keep DIR]
-//     --count  photos of 4000 x 3000 (default 100); generating them takes a while
+//     --count  photos of 4000 x 3000 (default 100); generating them takes a while; 0 leaves
+//              the photos out
 //     --small  small pictures for the memory figure (default 2000)
 //     --keep   generate into DIR and leave the files there (reused when already present)
 //
@@ -13,10 +14,11 @@
 // 150 MB for 2000 thumbnails.
 
 #include "BenchCommon.h"
-#include "common/Variables.h"
 #include "browser/BrowseLists.h"
 #include "browser/ThumbGrid.h"
+#include "browser/ThumbLoader.h"
 #include "browser/frmBrowse.h"
+#include "common/Variables.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,10 +28,10 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 using namespace morvane;
@@ -49,7 +51,7 @@ Options parse(const QStringList& args)
     Options o;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--count")
-            o.count = qMax(1, args[++i].toInt());
+            o.count = qMax(0, args[++i].toInt());
         else if (args[i] == "--small")
             o.small = qMax(1, args[++i].toInt());
         else if (args[i] == "--keep")
@@ -89,11 +91,23 @@ struct LoadFigures {
     double firstMs = -1;
     double allMs = -1;
     double longestGapMs = 0;
-    double changeMs = 0; // the folder change itself: listing, slots, layout
+    double changeMs = 0;      // the folder change itself: listing, slots, layout
+    double arrivingMs = 0;    // the longest stall after it, while thumbnails are placed
+    double arrivingCpuMs = 0; // of that stall, the time the thread itself ran
+    double changeCpuMs = 0;
 };
 
+// The time the calling thread has run: on a busy machine a stall is partly the scheduler's.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Changes the browser's folder and runs the event loop until every thumbnail is in, serving a
-// 5 ms timer whose longest gap is the longest stall of the user-interface thread.
+// 5 ms timer whose longest gap is the longest stall of the user-interface thread; the thread
+// time within that gap tells its own work from time the machine gave to other processes.
 LoadFigures loadFolder(frmBrowse& browser, const QString& folder, int expected)
 {
     LoadFigures f;
@@ -102,11 +116,16 @@ LoadFigures loadFolder(frmBrowse& browser, const QString& folder, int expected)
     QTimer tick;
     tick.setInterval(5);
     tick.setTimerType(Qt::PreciseTimer);
-    qint64 last = 0;
+    qint64 last = 0, lastCpu = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        f.longestGapMs = std::max(f.longestGapMs, (now - last) / 1e6);
+        const qint64 now = clock.nsecsElapsed(), cpu = threadCpuNs();
+        if ((now - last) / 1e6 > f.arrivingMs) {
+            f.arrivingMs = (now - last) / 1e6;
+            f.arrivingCpuMs = (cpu - lastCpu) / 1e6;
+        }
+        f.longestGapMs = std::max(f.longestGapMs, f.arrivingMs);
         last = now;
+        lastCpu = cpu;
         if (f.firstMs < 0 && browser.loadedCount() >= 1) f.firstMs = now / 1e6;
         if (browser.loadedCount() >= expected && !browser.pBar->isVisibleTo(&browser)) {
             f.allMs = now / 1e6;
@@ -114,13 +133,21 @@ LoadFigures loadFolder(frmBrowse& browser, const QString& folder, int expected)
         }
     });
     clock.start();
+    const qint64 startCpu = threadCpuNs();
     tick.start();
     browser.Dir1->setPath(folder);
     last = clock.nsecsElapsed(); // the folder change itself lists and lays out, and counts
+    lastCpu = threadCpuNs();
     f.changeMs = f.longestGapMs = last / 1e6;
+    f.changeCpuMs = (lastCpu - startCpu) / 1e6;
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     return f;
+}
+
+void printStall(const char* what, double ms, double cpuMs)
+{
+    std::printf("  %-48s %9.1f ms  (%.1f ms of it running)\n", what, ms, cpuMs);
 }
 
 // The whole-picture way: each photo decoded in full and scaled to its thumbnail, one by one.
@@ -151,16 +178,18 @@ int main(int argc, char** argv)
     qputenv("MORVANE_HOME", temp.path().toLocal8Bit());
     const QString root = options.keep.isEmpty() ? temp.path() : options.keep;
     const QString photos = root + "/photos";
+    const QString noPhotos = root + "/no-photos";
     const QString small = root + "/small";
     const QString empty = root + "/empty";
     QDir().mkpath(empty);
+    QDir().mkpath(noPhotos);
 
     std::printf("Generating %d photos of 4000 x 3000 and %d small pictures in %s ...\n",
                 options.count, options.small, qPrintable(root));
     std::fflush(stdout);
     QElapsedTimer gen;
     gen.start();
-    if (!generate(photos, "photo", options.count, QSize(4000, 3000)) ||
+    if ((options.count > 0 && !generate(photos, "photo", options.count, QSize(4000, 3000))) ||
         !generate(small, "small", options.small, QSize(320, 240))) {
         std::printf("cannot write the pictures\n");
         return 1;
@@ -175,28 +204,36 @@ int main(int argc, char** argv)
     browser.load();
     QCoreApplication::processEvents();
 
-    std::printf("Thumbnail browser, %d photos of 4000 x 3000 (%d worker threads)\n", options.count,
-                QThread::idealThreadCount());
-    const LoadFigures f = loadFolder(browser, photos, options.count);
-    printFigure("folder change to first thumbnail", f.firstMs);
-    printFigure("folder change to every thumbnail", f.allMs);
-    printFigure("longest user-interface stall while loading", f.longestGapMs);
-    printFigure("  of which the folder change itself", f.changeMs);
-    std::fflush(stdout);
-    const double baseline = wholePictureBaseline(photos);
-    printFigure("baseline: decode whole + scale, one by one", baseline);
-    std::printf("  %-48s %9.2f\n\n", "every thumbnail / baseline", f.allMs / baseline);
+    // A folder kept from a run with more photos holds them all: they are all counted.
+    const QString photoFolder = options.count > 0 ? photos : noPhotos;
+    const int photoCount = int(listPictureFiles(photoFolder).size());
+    std::printf("Thumbnail browser, %d photos of 4000 x 3000 (%d worker threads)\n", photoCount,
+                ThumbLoader::defaultThreadCount());
+    if (photoCount > 0) {
+        const LoadFigures f = loadFolder(browser, photoFolder, photoCount);
+        printFigure("folder change to first thumbnail", f.firstMs);
+        printFigure("folder change to every thumbnail", f.allMs);
+        printFigure("longest user-interface stall while loading", f.longestGapMs);
+        printStall("  the folder change itself", f.changeMs, f.changeCpuMs);
+        printStall("  the longest while thumbnails arrive", f.arrivingMs, f.arrivingCpuMs);
+        std::fflush(stdout);
+        const double baseline = wholePictureBaseline(photoFolder);
+        printFigure("baseline: decode whole + scale, one by one", baseline);
+        std::printf("  %-48s %9.2f\n\n", "every thumbnail / baseline", f.allMs / baseline);
+    }
 
     browser.Dir1->setPath(empty);
     QCoreApplication::processEvents();
     const qint64 before = residentBytes();
-    const LoadFigures s = loadFolder(browser, small, options.small);
+    const int smallCount = int(listPictureFiles(small).size());
+    const LoadFigures s = loadFolder(browser, small, smallCount);
     QCoreApplication::processEvents();
     const qint64 after = residentBytes();
-    std::printf("Thumbnail browser, %d small pictures of 320 x 240\n", options.small);
+    std::printf("Thumbnail browser, %d small pictures of 320 x 240\n", smallCount);
     printFigure("folder change to every thumbnail", s.allMs);
     printFigure("longest user-interface stall while loading", s.longestGapMs);
-    printFigure("  of which the folder change itself", s.changeMs);
+    printStall("  the folder change itself", s.changeMs, s.changeCpuMs);
+    printStall("  the longest while thumbnails arrive", s.arrivingMs, s.arrivingCpuMs);
     std::printf("  %-48s %9.1f MB\n", "resident memory added by the thumbnails",
                 (after - before) / 1e6);
     std::printf("\nThe machine is shared: figures vary from run to run.\n");

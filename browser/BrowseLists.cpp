@@ -23,6 +23,11 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent)
 
 void DriveList::setDrive(const QString& path)
 {
+    emit changed(showDrive(path));
+}
+
+QString DriveList::showDrive(const QString& path)
+{
     QString root = QStorageInfo(path).rootPath();
     if (root.isEmpty()) root = path.isEmpty() ? QStringLiteral("/") : path;
     int i = findText(root);
@@ -31,7 +36,7 @@ void DriveList::setDrive(const QString& path)
         i = count() - 1;
     }
     setCurrentIndex(i);
-    emit changed(root);
+    return root;
 }
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent)

@@ -19,6 +19,8 @@ public:
     QString drive() const { return currentText(); }
     // Chooses the volume holding path (added when it is not listed); emits changed.
     void setDrive(const QString& path);
+    // Shows the volume holding path without emitting changed; returns its root.
+    QString showDrive(const QString& path);
 signals:
     void changed(const QString& drive);
 };

@@ -3,10 +3,12 @@
 #include "image/Rounding.h"
 
 #include <QCollator>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <dirent.h>
 #include <limits>
+#include <sys/stat.h>
 
 namespace morvane
 {
@@ -75,15 +77,26 @@ bool matchesPicturePattern(const QString& name)
 
 QStringList listPictureFiles(const QString& folder, bool* ok)
 {
-    const QDir dir(folder);
     const QFileInfo info(folder);
-    const bool readable = !folder.isEmpty() && info.isDir() && info.isReadable();
-    if (ok) *ok = readable;
-    if (!readable) return {};
+    DIR* dir = !folder.isEmpty() && info.isDir() && info.isReadable()
+                   ? opendir(QFile::encodeName(folder).constData())
+                   : nullptr;
+    if (ok) *ok = dir != nullptr;
+    if (!dir) return {};
     QStringList names;
-    // Without QDir::System, pipes, sockets, devices and broken links are left out.
-    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort))
-        if (f.isFile() && matchesPicturePattern(f.fileName())) names << f.fileName();
+    while (const dirent* e = readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (!matchesPicturePattern(name)) continue;
+        // Only regular files, or links to them: pipes, sockets, devices and broken links are
+        // left out. The entry's own type saves a stat per file in a folder of thousands.
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular) names << name;
+    }
+    closedir(dir);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {

@@ -1,37 +1,57 @@
 #include "browser/ThumbLoader.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
-#include <atomic>
+#include <utility>
+#include <vector>
 
 namespace morvane
 {
 
-// What the workers share with the loader: the generation they were started for, and the loader
-// itself until it goes. A worker posts its result only under the mutex and only while the
-// loader is there, so no result ever reaches a destroyed loader.
-struct ThumbLoader::Ticket {
+namespace
+{
+// How long one hand-over may keep the owning thread: long enough to place a good batch of small
+// thumbnails, short enough that a 60 Hz repaint or a key press never waits noticeably.
+constexpr qint64 kSliceNs = 6'000'000;
+} // namespace
+
+// What the workers share with the loader, all under the mutex: the generation they were started
+// for, the finished results, and the loader itself until it goes. A worker wakes the loader only
+// while it is there, so nothing ever reaches a destroyed loader; one wake-up stands for every
+// result queued until the loader collects them.
+struct ThumbLoader::Shared {
     QMutex mutex;
     ThumbLoader* receiver = nullptr;
-    std::atomic<int> generation{0};
+    int generation = 0;
+    std::vector<Result> done;
+    bool wakePosted = false;
 };
 
-ThumbLoader::ThumbLoader(QObject* parent) : QObject(parent), ticket_(std::make_shared<Ticket>())
+ThumbLoader::ThumbLoader(QObject* parent, int threads)
+    : QObject(parent), shared_(std::make_shared<Shared>())
 {
     qRegisterMetaType<morvane::Thumbnail>();
-    ticket_->receiver = this;
-    // Leave the user-interface thread a core of its own on small machines.
-    pool_.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    shared_->receiver = this;
+    pool_.setMaxThreadCount(threads > 0 ? threads : defaultThreadCount());
+    slicer_.setInterval(0);
+    connect(&slicer_, &QTimer::timeout, this, &ThumbLoader::handOver);
+}
+
+int ThumbLoader::defaultThreadCount()
+{
+    return qMax(1, QThread::idealThreadCount() - 1);
 }
 
 ThumbLoader::~ThumbLoader()
 {
     {
-        QMutexLocker lock(&ticket_->mutex);
-        ticket_->receiver = nullptr;
-        ++ticket_->generation;
+        QMutexLocker lock(&shared_->mutex);
+        shared_->receiver = nullptr;
+        ++shared_->generation;
+        shared_->done.clear();
     }
     pool_.clear();
     pool_.waitForDone();
@@ -39,9 +59,16 @@ ThumbLoader::~ThumbLoader()
 
 void ThumbLoader::cancel()
 {
-    generation_ = ++ticket_->generation;
+    {
+        QMutexLocker lock(&shared_->mutex);
+        generation_ = ++shared_->generation;
+        shared_->done.clear();
+    }
     pool_.clear();
+    finished_.clear();
+    nextHanded_ = nextRequest_;
     pending_ = 0;
+    slicer_.stop();
 }
 
 void ThumbLoader::start(const QStringList& paths)
@@ -60,25 +87,69 @@ void ThumbLoader::queue(int index, const QString& path)
 {
     ++pending_;
     const int generation = generation_;
-    std::shared_ptr<Ticket> ticket = ticket_;
-    pool_.start([ticket, generation, index, path] {
-        if (ticket->generation.load() != generation) return;
-        const Thumbnail t = decodeThumbnail(path);
-        QMutexLocker lock(&ticket->mutex);
-        ThumbLoader* loader = ticket->receiver;
-        if (!loader || ticket->generation.load() != generation) return;
+    const qint64 request = nextRequest_++;
+    std::shared_ptr<Shared> shared = shared_;
+    pool_.start([shared, generation, request, index, path] {
+        {
+            QMutexLocker lock(&shared->mutex);
+            if (shared->generation != generation) return;
+        }
+        Result r{generation, request, index, path, {}};
+        // Every request must be answered, or the ones after it would wait for ever.
+        try {
+            r.thumbnail = decodeThumbnail(path);
+        } catch (...) {
+            r.thumbnail = Thumbnail();
+        }
+        QMutexLocker lock(&shared->mutex);
+        ThumbLoader* loader = shared->receiver;
+        if (!loader || shared->generation != generation) return;
+        shared->done.push_back(std::move(r));
+        if (shared->wakePosted) return;
+        shared->wakePosted = true;
         QMetaObject::invokeMethod(
-            loader,
-            [loader, generation, index, path, t] { loader->deliver(generation, index, path, t); },
-            Qt::QueuedConnection);
+            loader, [loader] { loader->handOver(); }, Qt::QueuedConnection);
     });
 }
 
-void ThumbLoader::deliver(int generation, int index, const QString& path, const Thumbnail& t)
+void ThumbLoader::collect()
 {
-    if (generation != generation_) return;
-    pending_ = qMax(0, pending_ - 1);
-    emit ready(index, path, t);
+    std::vector<Result> done;
+    {
+        QMutexLocker lock(&shared_->mutex);
+        shared_->wakePosted = false;
+        done.swap(shared_->done);
+    }
+    for (Result& r : done)
+        if (r.generation == generation_ && r.request >= nextHanded_)
+            finished_.emplace(r.request, std::move(r));
+}
+
+// Hands over the results that are next in order until the slice is used up; the rest wait for
+// the timer, which lets everything else queued on this thread run first.
+void ThumbLoader::handOver()
+{
+    collect();
+    QElapsedTimer clock;
+    clock.start();
+    const int generation = generation_;
+    bool handed = false;
+    for (auto it = finished_.find(nextHanded_); it != finished_.end();
+         it = finished_.find(nextHanded_)) {
+        const Result r = std::move(it->second);
+        finished_.erase(it);
+        ++nextHanded_;
+        pending_ = qMax(0, pending_ - 1);
+        handed = true;
+        emit ready(r.index, r.path, r.thumbnail);
+        // A receiver may start another folder from its slot.
+        if (generation != generation_ || clock.nsecsElapsed() > kSliceNs) break;
+    }
+    if (handed && generation == generation_) emit handedOver();
+    if (finished_.count(nextHanded_))
+        slicer_.start();
+    else
+        slicer_.stop();
 }
 
 bool ThumbLoader::waitForDone(int msecs, const std::function<bool()>& letEventsRun)

@@ -1,14 +1,18 @@
 #pragma once
-// Decodes thumbnails on worker threads and hands each one back on the thread that owns the
-// loader. A new folder (start) or cancel() makes every pending result of the last one void;
-// destroying the loader waits for the decodes already running and drops their results.
+// Decodes thumbnails on worker threads and hands them back on the thread that owns the loader,
+// in the order they were asked for. Finished thumbnails wait in a queue and are handed over a
+// few milliseconds' worth at a time, so a burst of small pictures never keeps that thread from
+// its timers and input. A new folder (start) or cancel() makes every pending result of the last
+// one void; destroying the loader waits for the decodes already running and drops their results.
 
 #include "browser/ThumbDecode.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace morvane
@@ -18,7 +22,8 @@ class ThumbLoader : public QObject
 {
     Q_OBJECT
 public:
-    explicit ThumbLoader(QObject* parent = nullptr);
+    // threads 0: defaultThreadCount().
+    explicit ThumbLoader(QObject* parent = nullptr, int threads = 0);
     ~ThumbLoader() override;
 
     // Decodes paths in order; earlier requests are cancelled.
@@ -31,18 +36,36 @@ public:
     // meanwhile, and the wait ends at once.
     bool waitForDone(int msecs, const std::function<bool()>& letEventsRun);
     int pending() const { return pending_; }
+    int threadCount() const { return pool_.maxThreadCount(); }
+    // Every core but one, so the user-interface thread keeps a core of its own.
+    static int defaultThreadCount();
 
 signals:
     // index is the file's place in the list the decode was requested for (-1 for add()).
+    // Emitted in request order.
     void ready(int index, const QString& path, const morvane::Thumbnail& thumbnail);
+    // After each hand-over of one or more thumbnails: a place to update counts once.
+    void handedOver();
 
 private:
-    struct Ticket;
+    struct Shared;
+    struct Result {
+        int generation = 0;
+        qint64 request = 0;
+        int index = -1;
+        QString path;
+        Thumbnail thumbnail;
+    };
     void queue(int index, const QString& path);
-    void deliver(int generation, int index, const QString& path, const Thumbnail& t);
+    void collect();
+    void handOver();
 
-    std::shared_ptr<Ticket> ticket_;
+    std::shared_ptr<Shared> shared_;
     QThreadPool pool_;
+    QTimer slicer_;
+    std::map<qint64, Result> finished_; // by request number, waiting for their turn
+    qint64 nextRequest_ = 0;            // the number the next request gets
+    qint64 nextHanded_ = 0;             // the number whose result goes out next
     int generation_ = 0;
     int pending_ = 0;
 };

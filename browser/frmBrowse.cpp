@@ -36,6 +36,7 @@ frmBrowse::frmBrowse(QWidget* parent) : QWidget(parent)
     buildMenus();
     loader_ = new ThumbLoader(this);
     connect(loader_, &ThumbLoader::ready, this, &frmBrowse::thumbnailReady);
+    connect(loader_, &ThumbLoader::handedOver, this, &frmBrowse::showLoadProgress);
     resize(760, 520);
 }
 
@@ -128,14 +129,30 @@ void frmBrowse::load()
 
 void frmBrowse::driveChange(const QString& drive)
 {
-    Dir1->setPath(drive);
+    {
+        const QSignalBlocker block(Dir1);
+        Dir1->setPath(drive);
+    }
+    if (!showFolder(Dir1->path())) {
+        // The volume cannot be read: the list and the volume remembered stay on the last one
+        // that could, with its folder.
+        if (!shownDrive_.isEmpty()) Drive1->showDrive(shownDrive_);
+        return;
+    }
+    shownDrive_ = drive;
     vars().BrowseDrive = drive;
 }
 
 void frmBrowse::dirChange(const QString& folder)
 {
+    showFolder(folder);
+}
+
+bool frmBrowse::showFolder(const QString& folder)
+{
     const QFileInfo info(folder);
-    if (!info.isDir() || !info.isReadable() || !Dir1->refresh()) {
+    // The folder list has just been read for this folder: it is not read again.
+    if (!info.isDir() || !info.isReadable()) {
         // The folder cannot be read: say why and keep the one shown.
         const int number = !info.exists() ? ErrorNumber::PathFileAccess
                            : info.isDir() ? ErrorNumber::PermissionDenied
@@ -145,7 +162,7 @@ void frmBrowse::dirChange(const QString& folder)
             const QSignalBlocker block(Dir1);
             Dir1->setPath(shownFolder_);
         }
-        return;
+        return false;
     }
     File1->setPath(folder);
     shownFolder_ = folder;
@@ -158,6 +175,7 @@ void frmBrowse::dirChange(const QString& folder)
     ThumbCount = File1->listCount();
     loadThumbnails();
     vars().BrowseDrive = Drive1->drive();
+    return true;
 }
 
 void frmBrowse::loadThumbnails()
@@ -168,7 +186,8 @@ void frmBrowse::loadThumbnails()
     ThumbPaths.clear();
     for (const QString& name : File1->names())
         ThumbPaths << joinFolder(File1->path(), name);
-    loadControlArray(count);
+    // Slots past those already made come with their thumbnails: making two thousand widgets at
+    // once would hold the window still.
     shownSizes_.fill(
         QSize(kThumbFrameSide - 2 * kThumbFrameBorder, kThumbFrameSide - 2 * kThumbFrameBorder));
     positionThumbShapes();
@@ -193,13 +212,21 @@ void frmBrowse::thumbnailReady(int index, const QString& path, const Thumbnail& 
     for (int slot : targets)
         placeThumbnail(slot, t);
     if (index >= 0) ++loaded_; // a single reload or a file added counts nothing of its own
+}
+
+// The caption and the bar follow each batch of thumbnails placed, not each one.
+void frmBrowse::showLoadProgress()
+{
     if (!loading_) return;
     const int count = int(ThumbPaths.size());
     // Files added or deleted while the folder loads change the count: the load is over when
     // nothing is pending, not when the first count is reached.
     if (loader_->pending() > 0) {
         setCountCaption(qMin(loaded_, count));
+        // QProgressBar repaints at once on a visible step; the window's next paint is soon enough.
+        pBar->setUpdatesEnabled(false);
         pBar->setValue(count ? qMin(100, loaded_ * 100 / count) : 0);
+        pBar->setUpdatesEnabled(true);
         return;
     }
     loading_ = false;
@@ -211,7 +238,8 @@ void frmBrowse::thumbnailReady(int index, const QString& path, const Thumbnail& 
 
 void frmBrowse::placeThumbnail(int slot, const Thumbnail& t)
 {
-    if (slot < 0 || slot >= images_.size()) return;
+    if (slot < 0 || slot >= ThumbPaths.size()) return;
+    loadControlArray(slot + 1);
     ThumbImage* image = images_[slot];
     if (!t.image.isNull()) shownSizes_[slot] = t.shown;
     image->setPicture(t.image);
@@ -232,6 +260,7 @@ void frmBrowse::loadControlArray(int count)
         const int i = int(images_.size());
         auto* frame = new ThumbFrame(picHolder);
         frame->hide();
+        if (grid_.cols > 0) frame->move(cellPosition(i, grid_));
         auto* image = new ThumbImage(i, picHolder);
         image->hide();
         connect(image, &ThumbImage::clicked, this, &frmBrowse::thumbClicked);
@@ -323,7 +352,6 @@ void frmBrowse::resizeEvent(QResizeEvent* event)
     // Without a whole cell there is no column: the grid waits until the area is wide enough.
     if (!g || (g->rows == PrevThumbRows && g->cols == PrevThumbCols)) return;
     picHolder->hide();
-    loadControlArray(int(ThumbPaths.size()));
     relayoutThumbs();
     picHolder->show();
 }
@@ -376,6 +404,8 @@ int frmBrowse::selectedSlot() const
 
 void frmBrowse::showFrameOnly(int slot)
 {
+    // A file whose thumbnail has not come yet still shows its frame.
+    if (slot >= 0 && slot < ThumbPaths.size()) loadControlArray(slot + 1);
     for (int i = 0; i < shapes_.size(); ++i)
         shapes_[i]->setVisible(i == slot);
     if (slot >= 0 && slot < shapes_.size()) shapes_[slot]->lower();

@@ -85,6 +85,8 @@ private:
     void buildMenus();
     void driveChange(const QString& drive);
     void dirChange(const QString& folder);
+    // Shows the folder's files and thumbnails; false when it cannot be read.
+    bool showFolder(const QString& folder);
     void loadThumbnails();
     void loadControlArray(int count);
     void unloadControlArray();
@@ -92,8 +94,10 @@ private:
     void setScrollRange();
     void layoutControls();
     void thumbnailReady(int index, const QString& path, const Thumbnail& t);
+    void showLoadProgress();
     void placeThumbnail(int slot, const Thumbnail& t);
     void centreThumbnail(int slot);
+    void copySlot(int from, int to);
     void showFrameOnly(int slot);
     void fileClicked();
     void thumbClicked(int slot);
@@ -113,6 +117,7 @@ private:
     bool loading_ = false; // a folder's thumbnails are still coming
     ScrollRange scroll_;
     QString shownFolder_;
+    QString shownDrive_; // the volume of the last drive change that could be read
     QVector<ThumbFrame*> shapes_;
     QVector<ThumbImage*> images_;
     QVector<QSize> shownSizes_;

@@ -145,7 +145,6 @@ void frmBrowse::addOne()
     File1->refresh();
     const QStringList names = File1->names();
     const int count = int(names.size());
-    loadControlArray(count);
     while (ThumbPaths.size() < count)
         ThumbPaths << QString();
     int i = 0;
@@ -159,14 +158,13 @@ void frmBrowse::addOne()
         picHolder->update();
         return;
     }
-    for (int j = count - 2; j >= i; --j) {
+    for (int j = count - 2; j >= i; --j)
         ThumbPaths[j + 1] = ThumbPaths[j];
-        images_[j + 1]->setPicture(images_[j]->picture());
-        shownSizes_[j + 1] = shownSizes_[j];
-        images_[j + 1]->resize(images_[j]->size());
-        images_[j + 1]->setVisible(images_[j]->isVisibleTo(picHolder));
-        shapes_[j + 1]->setVisible(shapes_[j]->isVisibleTo(picHolder));
-    }
+    // Slots not made yet belong to thumbnails still to come, which find their place by path;
+    // the last slot made moves on into a new one.
+    loadControlArray(qMin(count, qMax(i, int(images_.size())) + 1));
+    for (int j = qMin(count, int(images_.size())) - 2; j >= i; --j)
+        copySlot(j, j + 1);
     ThumbPaths[i] = joinFolder(File1->path(), names[i]);
     images_[i]->setPicture(QImage());
     shapes_[i]->hide();
@@ -186,18 +184,20 @@ void frmBrowse::deleteOne()
         return;
     }
     const int last = int(ThumbPaths.size()) - 1;
-    for (int j = int(k); j < last; ++j) {
-        images_[j]->setPicture(images_[j + 1]->picture());
-        shownSizes_[j] = shownSizes_[j + 1];
-        images_[j]->resize(images_[j + 1]->size());
-        images_[j]->setVisible(images_[j + 1]->isVisibleTo(picHolder));
-        shapes_[j]->setVisible(shapes_[j + 1]->isVisibleTo(picHolder));
-        centreThumbnail(j);
+    const int made = int(images_.size());
+    for (int j = int(k); j < last; ++j)
         ThumbPaths[j] = ThumbPaths[j + 1];
+    for (int j = int(k); j < last && j + 1 < made; ++j) {
+        copySlot(j + 1, j);
+        centreThumbnail(j);
     }
-    images_[last]->setPicture(QImage());
-    images_[last]->hide();
-    shapes_[last]->hide();
+    // The last slot made now shows no file, or one whose thumbnail is still to come.
+    const int emptied = qMin(last, made - 1);
+    if (emptied >= k) {
+        images_[emptied]->setPicture(QImage());
+        images_[emptied]->hide();
+        shapes_[emptied]->hide();
+    }
     if (last >= 1 && last == images_.size() - 1) {
         delete images_.takeLast();
         delete shapes_.takeLast();
@@ -208,6 +208,15 @@ void frmBrowse::deleteOne()
     positionThumbShapes();
     setWindowTitle(QString("Browse: %1 Of %1 Thumbnails Loaded").arg(File1->listCount()));
     update();
+}
+
+void frmBrowse::copySlot(int from, int to)
+{
+    images_[to]->setPicture(images_[from]->picture());
+    shownSizes_[to] = shownSizes_[from];
+    images_[to]->resize(images_[from]->size());
+    images_[to]->setVisible(images_[from]->isVisibleTo(picHolder));
+    shapes_[to]->setVisible(shapes_[from]->isVisibleTo(picHolder));
 }
 
 void frmBrowse::saveOne()

@@ -1,16 +1,14 @@
 #include "common/ClipboardQuery.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
+#include "tools/ClipboardPicture.h"
 
 namespace morvane
 {
 
+// Any picture another program offers counts, in whatever image type; text or files do not.
 bool clipboardHasBitmap()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasImage();
+    return clipboardHoldsPicture();
 }
 
 } // namespace morvane

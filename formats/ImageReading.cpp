@@ -157,6 +157,32 @@ ReadResult ReadPictureData(const QByteArray& data)
     return readData(data);
 }
 
+ReadResult ReadOfferedPictureData(const QByteArray& data)
+{
+    if (data.isEmpty()) return failure(ErrorNumber::InvalidPicture, QStringLiteral("no data"));
+    if (!sniffFormat(data).isEmpty()) return readData(data);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kAllocationLimitMb);
+    const QSize declared = reader.size();
+    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPicturePixels)
+        return failure(ErrorNumber::OutOfMemory,
+                       QStringLiteral("%1 x %2 pixels is larger than Morvane can open")
+                           .arg(declared.width())
+                           .arg(declared.height()));
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull())
+        return failure(ErrorNumber::InvalidPicture, reader.errorString());
+    if (qint64(decoded.width()) * decoded.height() > kMaxPicturePixels)
+        return failure(ErrorNumber::OutOfMemory);
+    ReadResult r;
+    r.image = toWorkingFormat(decoded);
+    if (r.image.isNull()) return failure(ErrorNumber::OutOfMemory);
+    return r;
+}
+
 SizeTextParts SizeText(qint64 bytes)
 {
     if (bytes < 1000) return {bytes, QStringLiteral(" Bytes")};

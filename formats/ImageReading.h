@@ -29,6 +29,10 @@ constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
 ReadResult ReadPicture(const QString& path);
 // The same for a picture held in memory, such as one frame of an animated GIF.
 ReadResult ReadPictureData(const QByteArray& data);
+// A picture another program offers (the clipboard's PNG, say): BMP, JPEG and GIF as
+// ReadPictureData reads them, any other format Qt decodes with the same size refusal before
+// anything is allocated.
+ReadResult ReadOfferedPictureData(const QByteArray& data);
 
 // A file length as the value and unit Morvane shows: below 1000 in " Bytes", from 1000000 up in
 // whole " Mb", otherwise in whole " Kb" (decimal thousands, rounded down).

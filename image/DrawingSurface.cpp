@@ -108,6 +108,21 @@ void DrawingSurface::setPicture(const QImage& picture)
     finish(rect());
 }
 
+bool DrawingSurface::adoptImage(const QImage& image)
+{
+    const QSize want = image.isNull() ? QSize(0, 0) : image.size();
+    if (!acceptableSize(want.width(), want.height())) return false;
+    m_picture = QImage();
+    m_spare = QImage();
+    m_image = image.isNull() ? QImage() : toWorkingFormat(image);
+    if (want != m_size) {
+        m_size = want;
+        emit resized(m_size);
+    }
+    finish(rect());
+    return true;
+}
+
 void DrawingSurface::commit()
 {
     QImage previous = std::move(m_picture);

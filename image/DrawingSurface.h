@@ -63,6 +63,10 @@ public:
     void setPicture(const QImage& picture);
     // picture := working image. Shared, not copied: the next drawing detaches the working image.
     void commit();
+    // Working image := image, taking its size; the committed picture is dropped. Shared, not
+    // copied: once the caller lets go of the image, drawing on the surface copies nothing.
+    // Refuses (false, nothing changed) a size over the limits.
+    bool adoptImage(const QImage& image);
 
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool on) { m_autoSize = on; }

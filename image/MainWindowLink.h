@@ -50,6 +50,9 @@ public:
     // The toolbar's "undo" and "redo" buttons follow the active window's history.
     virtual void enableHistoryButtons(bool canUndo, bool canRedo) = 0;
 
+    // Select None: the tool state is reset and no tool stays chosen on the palette.
+    virtual void dropActiveTool() = 0;
+
     // The progress bar above the command toolbar, and its value in percent.
     virtual void setProgressVisible(bool visible) = 0;
     virtual void setProgressValue(int percent) = 0;

@@ -95,6 +95,11 @@ void OverlayShape::setFillColor(Rgb24 c)
     edit([&] { m_fillColor = c & 0xFFFFFF; });
 }
 
+void OverlayShape::setTwoTone(bool on)
+{
+    if (on != m_twoTone) edit([&] { m_twoTone = on; });
+}
+
 QRect OverlayShape::geometry() const
 {
     const QRect r = m_rect.normalized();
@@ -189,12 +194,15 @@ void OverlayShape::paint(QPainter& p, const QRect& exposed, const ViewScale& vie
 {
     p.save();
     beginPaint(p);
+    // Both tones are drawn over the picture as they are: nothing to invert.
+    const bool ants = m_twoTone && borderWidth() == 1 && m_borderStyle != BorderStyle::Solid;
+    if (ants) p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QColor border = invert() ? QColor(Qt::white) : toQColor(borderColor());
     const QColor fill = invert() ? QColor(Qt::white) : toQColor(m_fillColor);
     const QBrush brush(fill, m_fillStyle == ShapeFill::Solid ? Qt::SolidPattern : Qt::FDiagPattern);
     // Patterns exist only one pixel wide; wider borders are drawn solid.
     const BorderStyle style = borderWidth() == 1 ? m_borderStyle : BorderStyle::Solid;
-    QPolygon dots;
+    QPolygon dots, gaps;
     const QRect r = view.edgesInView(geometry());
     forEachRun(exposed, r, viewWidth(borderWidth(), view), [&](int y, int x0, int x1, bool inside) {
         if (inside) {
@@ -204,15 +212,18 @@ void OverlayShape::paint(QPainter& p, const QRect& exposed, const ViewScale& vie
             p.fillRect(QRect(x0, y, x1 - x0 + 1, 1), border);
         } else {
             for (int x = x0; x <= x1; ++x)
-                if (onPattern(style, x, y)) dots << QPoint(x, y);
+                (onPattern(style, x, y) ? dots : gaps) << QPoint(x, y);
         }
     });
-    if (!dots.isEmpty()) {
-        QPen pen(border, 1);
+    auto drawDots = [&](const QPolygon& points, const QColor& colour) {
+        if (points.isEmpty()) return;
+        QPen pen(colour, 1);
         pen.setCosmetic(true);
         p.setPen(pen);
-        p.drawPoints(dots);
-    }
+        p.drawPoints(points);
+    };
+    drawDots(dots, ants ? QColor(Qt::black) : border);
+    if (ants) drawDots(gaps, QColor(Qt::white));
     p.restore();
 }
 

@@ -86,6 +86,10 @@ public:
     void setFillStyle(ShapeFill f);
     Rgb24 fillColor() const { return m_fillColor; }
     void setFillColor(Rgb24 c);
+    // Marching ants: a dotted or dash-dot border drawn black on its pattern and white between,
+    // so it shows on every colour (an inverting pen all but vanishes on middle grey).
+    bool twoTone() const { return m_twoTone; }
+    void setTwoTone(bool on);
 
     // Where the shape is drawn: squares and circles use the smaller side, centred in rect().
     QRect geometry() const;
@@ -105,6 +109,7 @@ private:
     BorderStyle m_borderStyle = BorderStyle::Solid;
     ShapeFill m_fillStyle = ShapeFill::Transparent;
     Rgb24 m_fillColor = 0;
+    bool m_twoTone = false;
 };
 
 class OverlayLine : public Overlay

@@ -150,6 +150,8 @@ void frmImage::createOverlays()
         s->setInvert(true);
         s->setVisible(false);
     }
+    shRect->setTwoTone(true);
+    shFr->setTwoTone(true);
     Shape1->setVisible(false);
     Line1->setVisible(false);
 }

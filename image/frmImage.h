@@ -7,6 +7,7 @@
 #include "image/Color.h"
 #include "image/PixelMemory.h"
 #include "image/ViewScale.h"
+#include "tools/SelectionPixels.h"
 
 #include <QCursor>
 #include <QHash>
@@ -65,6 +66,10 @@ public:
     OverlayShape* shRed = nullptr;
     OverlayShape* Shape1 = nullptr;
     OverlayLine* Line1 = nullptr;
+    // The selection's clip area: the picture the selected pixels are taken from, and the frame.
+    ClipArea picClip;
+    QMenu* mnuPopup = nullptr;
+    QAction* mnuFloat = nullptr;
 
     bool isDirty() const { return dirty_; }
     void setDirtyFlag(bool dirty) { dirty_ = dirty; }
@@ -156,6 +161,21 @@ public slots:
     void DeleteCollections();
     void ClearRedo();
 
+    // The rectangle selection. Select None also drops the active tool; Cancel Select only ends
+    // the selection.
+    void FileSelectAll();
+    void FileSelectNone();
+    void mnuPopCancelSelect();
+    // The clipboard and the edit commands on the selection. Copy keeps the selection; Cut,
+    // Delete and Crop end it. Crop is false when the selection held no pixels to crop to.
+    void FileCopy();
+    void FileCut();
+    void mnuDelete();
+    bool FileCrop();
+    void FilePasteNewImage();
+    void FilePasteNewSelection();
+    void mnuClear();
+
     // Opening and saving files, File Info and Delete File.
     void FileOpen();
     // Open's steps once a file is chosen (the dialog, a drop, the recent files): the file must
@@ -179,6 +199,31 @@ public slots:
     void mnuConstrast();
 
 public:
+    // The selection frame (shRect) shown and marching, or hidden and still.
+    void showSelectionFrame(const QRect& frame);
+    void hideSelectionFrame();
+    QRect selectionFrame() const;
+    // The clip area := the canvas's committed picture and the frame's rectangle.
+    void takeClipFromCanvas();
+    // "&Float Selection" carries its check mark: a moved selection leaves its pixels in place.
+    bool floatSelection() const;
+    // The picture that follows the pointer while a selection or a paste is moved.
+    FloatingPicture& floating() { return floating_; }
+    // The selection's pop-up menu at a screen point; returns when it has closed.
+    void showSelectionMenu(const QPoint& globalPos);
+    // Painting inside a shown frame: the tools draw into picTemp at the pointer less
+    // bufferOrigin(), and finishSelect copies the result back onto the canvas.
+    void setupSelect();
+    void finishSelect();
+    QPoint bufferOrigin() const { return bufferOrigin_; }
+    // A new, shown and active image window holding the picture, captioned "Image " and the next
+    // number, marked changed, with its first history step. False after the message when the
+    // picture cannot be held.
+    static bool pasteIntoNewWindow(const QImage& picture);
+    // The clipboard's picture, or a null one. A picture that cannot be taken (too large,
+    // damaged) is reported as opening a file reports it.
+    static QImage takeClipboardPicture(bool* present = nullptr);
+
     // Fills picDest with picSrc turned clockwise by rotdeg (90, 180 or 270) and sizes it to the
     // result, moving the progress bar as rows are done. False when the memory for the result
     // cannot be had, or for another angle; picDest is then untouched.
@@ -204,6 +249,8 @@ private:
     void placeCanvas(QPoint offset);
     void showViewScale();
     void buildMenus();
+    void buildSelectionMenus();
+    void endSelectionCommand();
     void load();
     void layoutViewport();
     void fileMenuShowing();
@@ -242,6 +289,9 @@ private:
     QMenu* mnuFile_ = nullptr;
     QMenu* mnuEdit_ = nullptr;
     QMenu* mnuWindows_ = nullptr;
+    QMenu* mnuSelection_ = nullptr;
+    FloatingPicture floating_;
+    QPoint bufferOrigin_;
 
     QMenu* buildEffectsMenu();
     void flipCommand(bool leftRight);

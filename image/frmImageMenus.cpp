@@ -109,8 +109,27 @@ void frmImage::buildMenus()
     mnuEdit_ = new QMenu("&Edit", this);
     mnuEdit_->setObjectName("mnuEdit");
     connect(mnuEdit_, &QMenu::aboutToShow, this, &frmImage::editMenuShowing);
+    QAction* cut = addItem(mnuEdit_, "Cu&t", "mnuCut");
+    cut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    connect(cut, &QAction::triggered, this, &frmImage::FileCut);
+    QAction* copy = addItem(mnuEdit_, "&Copy", "mnuCopy");
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(copy, &QAction::triggered, this, &frmImage::FileCopy);
+    QMenu* paste = mnuEdit_->addMenu("&Paste");
+    paste->setObjectName("mnuPasteMenu");
+    paste->menuAction()->setObjectName("mnuPaste");
+    connect(addItem(paste, "As &New Image", "mnuPasteNewImage"), &QAction::triggered, this,
+            &frmImage::FilePasteNewImage);
+    QAction* asSelection = addItem(paste, "As New &Selection", "mnuPasteNewSelection");
+    asSelection->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    connect(asSelection, &QAction::triggered, this, &frmImage::FilePasteNewSelection);
     connect(addItem(mnuEdit_, "&Resize Image", "mnuResizeImage"), &QAction::triggered, this,
             &frmImage::mnuResizeImage);
+    QAction* del = addItem(mnuEdit_, "&Delete", "mnuDelete");
+    del->setShortcut(QKeySequence(Qt::Key_Delete));
+    connect(del, &QAction::triggered, this, &frmImage::mnuDelete);
+    connect(addItem(mnuEdit_, "C&lear Clipboard", "mnuClear"), &QAction::triggered, this,
+            &frmImage::mnuClear);
 
     auto* fit = new QAction("Fit to Im&age", this);
     fit->setObjectName("mnuFit");
@@ -125,9 +144,34 @@ void frmImage::buildMenus()
         connect(a, &QAction::triggered, this, [this, item] { arrangeWindows(item); });
     }
 
+    buildSelectionMenus();
     menuBarActions_ = {mnuFile_->menuAction(), fit, buildEffectsMenu()->menuAction(),
-                       mnuWindows_->menuAction()};
+                       mnuSelection_->menuAction(), mnuWindows_->menuAction()};
     if (!mnuEdit_->isEmpty()) menuBarActions_.insert(1, mnuEdit_->menuAction());
+}
+
+void frmImage::buildSelectionMenus()
+{
+    mnuSelection_ = new QMenu("&Selection", this);
+    mnuSelection_->setObjectName("mnuSelection");
+    mnuFloat = addItem(mnuSelection_, "&Float Selection", "mnuFloat");
+    // Each click toggles the check mark; the next selection move reads it.
+    mnuFloat->setCheckable(true);
+    mnuFloat->setChecked(true);
+    connect(addItem(mnuSelection_, "&Select All", "mnuAll"), &QAction::triggered, this,
+            &frmImage::FileSelectAll);
+    connect(addItem(mnuSelection_, "Select &None", "mnuNone"), &QAction::triggered, this,
+            &frmImage::FileSelectNone);
+
+    mnuPopup = new QMenu("PopupMenu", this);
+    mnuPopup->setObjectName("mnuPopup");
+    connect(addItem(mnuPopup, "Cu&t", "mnuPopCut"), &QAction::triggered, this, &frmImage::FileCut);
+    connect(addItem(mnuPopup, "&Copy", "mnuPopCopy"), &QAction::triggered, this,
+            &frmImage::FileCopy);
+    connect(addItem(mnuPopup, "&Delete", "mnuPopDelete"), &QAction::triggered, this,
+            &frmImage::mnuDelete);
+    connect(addItem(mnuPopup, "Cancel &Select", "mnuPopCancelSelect"), &QAction::triggered, this,
+            &frmImage::mnuPopCancelSelect);
 }
 
 void frmImage::fileMenuShowing()

@@ -78,6 +78,7 @@ private slots:
     void resizeAndSplitter();
     void closeAndFolderChangeWhileLoading();
     void unreadableFolderKeepsLastOne();
+    void unreadableVolumeKeepsLastOne();
     void reopenShowsLastFolder();
     void questionsWhileTheBrowserGoes_data();
     void questionsWhileTheBrowserGoes();
@@ -440,6 +441,38 @@ void TestBrowser::unreadableFolderKeepsLastOne()
     QCOMPARE(b->Dir1->path(), folder);
     QCOMPARE(vars().BrowseFolder, folder);
     QCOMPARE(b->thumbPaths(), QStringList{folder + "/k.bmp"});
+}
+
+// A volume chosen in the list that cannot be read (one removed since the list was made): the
+// message, and the list, the folder and the volume remembered all stay on the last one shown.
+void TestBrowser::unreadableVolumeKeepsLastOne()
+{
+    AppFixture app;
+    const QString folder = pictureFolder(app, "stay", {{"s.bmp", solid(10, 10, qRgb(5, 5, 5))}});
+    frmBrowse* b = openBrowser(app);
+    const QString drive = b->Drive1->drive();
+    QVERIFY(!drive.isEmpty());
+    QCOMPARE(vars().BrowseDrive, drive);
+    const QString gone = app.home.filePath("unplugged");
+    b->Drive1->addItem(gone);
+    b->Drive1->setFocus();
+    QTest::keyClick(b->Drive1, Qt::Key_End);
+    QCOMPARE(app.prompts.texts().last(), QString("In Dir1_Change: 75 - Path/File access error"));
+    QCOMPARE(b->Drive1->drive(), drive);
+    QCOMPARE(vars().BrowseDrive, drive);
+    QCOMPARE(b->Dir1->path(), folder);
+    QCOMPARE(vars().BrowseFolder, folder);
+    QCOMPARE(b->thumbPaths(), QStringList{folder + "/s.bmp"});
+    QCOMPARE(b->windowTitle(), QString("Browse: 1 Of 1 Thumbnails Loaded"));
+
+    // Reopened, the browser comes back on the same volume and folder.
+    QPointer<frmBrowse> closing(b);
+    frameOf(b)->close();
+    QTRY_VERIFY(!closing);
+    b = openBrowser(app);
+    QCOMPARE(b->Drive1->drive(), drive);
+    QCOMPARE(b->Dir1->path(), folder);
+    QCOMPARE(b->thumbPaths(), QStringList{folder + "/s.bmp"});
 }
 
 void TestBrowser::reopenShowsLastFolder()

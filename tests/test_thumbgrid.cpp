@@ -1,13 +1,15 @@
-// The thumbnail grid's arithmetic, the browser's file pattern and listing, and decoding at
-// thumbnail size, without any window.
+// The thumbnail grid's arithmetic, the browser's file pattern and listing, decoding at
+// thumbnail size, and the worker threads handing thumbnails back, without any window.
 
 #include "browser/ThumbDecode.h"
 #include "browser/ThumbGrid.h"
+#include "browser/ThumbLoader.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -31,6 +33,8 @@ private slots:
     void listingKeepsRegularFilesOnly();
     void decodeScalesAndRefuses();
     void corpusNeverFails();
+    void loaderHandsOverInOrder_data();
+    void loaderHandsOverInOrder();
 };
 
 void TestThumbGrid::rows_data()
@@ -204,6 +208,75 @@ void TestThumbGrid::corpusNeverFails()
         ++decoded;
     }
     QVERIFY(decoded > 0);
+}
+
+void TestThumbGrid::loaderHandsOverInOrder_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one worker") << 1;
+    // A slow file first: the small ones after it finish long before it does.
+    QTest::newRow("four workers") << 4;
+}
+
+// Every file asked for comes back exactly once, in the order asked, with its own thumbnail;
+// files that cannot be read come back empty in their turn; a new list drops the old one and a
+// file added afterwards comes last.
+void TestThumbGrid::loaderHandsOverInOrder()
+{
+    QFETCH(int, threads);
+    QTemporaryDir dir;
+    QImage big(3000, 2000, QImage::Format_RGB32);
+    big.fill(qRgb(10, 120, 200));
+    QVERIFY(big.save(dir.filePath("big.bmp"), "BMP"));
+    QStringList old, paths{dir.filePath("big.bmp")};
+    for (int i = 0; i < 40; ++i) {
+        QImage small(16 + i, 12, QImage::Format_RGB32);
+        small.fill(qRgb(i * 5, 0, 0));
+        const QString path = dir.filePath(QString("s%1.bmp").arg(i, 2, 10, QChar('0')));
+        QVERIFY(small.save(path, "BMP"));
+        paths << path;
+        old << path;
+    }
+    writeFile(dir.filePath("broken.jpg"), "\xFF\xD8 not really");
+    paths.insert(20, dir.filePath("broken.jpg"));
+    paths << dir.filePath("missing.bmp");
+    const QString extra = dir.filePath("s05.bmp");
+
+    ThumbLoader loader(nullptr, threads);
+    QCOMPARE(loader.threadCount(), threads);
+    QList<std::pair<int, QString>> got;
+    QList<Thumbnail> thumbnails;
+    connect(&loader, &ThumbLoader::ready, this,
+            [&](int index, const QString& path, const Thumbnail& t) {
+                got << std::pair(index, path);
+                thumbnails << t;
+            });
+    QSignalSpy batches(&loader, &ThumbLoader::handedOver);
+    loader.start(old);
+    loader.start(paths);
+    loader.add(extra);
+    QCOMPARE(loader.pending(), paths.size() + 1);
+    QVERIFY(loader.waitForDone(60000, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return true;
+    }));
+    QCOMPARE(loader.pending(), 0);
+
+    QList<std::pair<int, QString>> expected;
+    for (int i = 0; i < paths.size(); ++i)
+        expected << std::pair(i, paths[i]);
+    expected << std::pair(-1, extra);
+    QCOMPARE(got, expected);
+    QVERIFY(batches.size() >= 1);
+    QCOMPARE(thumbnails[0].image.size(), QSize(100, 64));
+    QCOMPARE(thumbnails[0].image.pixel(50, 30), qRgb(10, 120, 200));
+    QVERIFY(thumbnails[20].image.isNull());
+    QVERIFY(thumbnails[paths.size() - 1].image.isNull());
+    QCOMPARE(thumbnails[1].pictureSize, QSize(16, 12));
+    QCOMPARE(thumbnails.last().pictureSize, QSize(21, 12));
+    // Nothing of the cancelled list turns up late.
+    QTest::qWait(50);
+    QCOMPARE(got.size(), expected.size());
 }
 
 QTEST_GUILESS_MAIN(TestThumbGrid)

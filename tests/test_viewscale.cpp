@@ -136,6 +136,8 @@ private slots:
     void keysWheelAndPanel();
     void zoomedOutViewFollowsPainting();
     void zoomedInShowsSquaresAndGrid();
+    void selectionAtScale_data();
+    void selectionAtScale();
     void rubberBandAtScale_data();
     void rubberBandAtScale();
 };
@@ -440,6 +442,53 @@ void TestViewScale::rubberBandAtScale()
     release(w->picImage, onCanvas(w, QPoint(102, 90)));
     QCOMPARE(w->picImage->surface().Point(42, 60), rgb24(255, 0, 0));
     QCOMPARE(w->picImage->surface().Point(41, 60), kWhite);
+}
+
+void TestViewScale::selectionAtScale_data()
+{
+    QTest::addColumn<ViewScale>("scale");
+    QTest::newRow("25 %") << ViewScale(1, 4);
+    QTest::newRow("300 %") << ViewScale(3, 1);
+}
+
+// A frame dragged out at another scale selects the same picture pixels, its marching ants show
+// on the view, and a brush inside it paints through the buffer shown over the frame's place at
+// the view scale, with the pixels the same stroke paints at 100 %.
+void TestViewScale::selectionAtScale()
+{
+    QFETCH(ViewScale, scale);
+    AppFixture app;
+    frmImage* actual = setup(app, "Image 1");
+    frmImage* scaled = setup(app, "Image 2");
+    scaled->setViewScale(scale);
+    const QRect frame(QPoint(42, 30), QPoint(102, 90));
+    for (frmImage* w : {actual, scaled}) {
+        choose(app, "ants");
+        stroke(app, w, {frame.topLeft(), {70, 50}, frame.bottomRight()});
+        QCOMPARE(w->shRect->rect().normalized(), QRect(QPoint(42, 30), QPoint(101, 89)));
+    }
+    const QImage view = shown(scaled->picImage);
+    const QRect band = scale.edgesInView(scaled->shRect->rect());
+    int marked = 0;
+    for (int x = band.left(); x <= band.right(); ++x)
+        marked += fromQRgb(view.pixel(x, band.top())) != kWhite;
+    QVERIFY2(marked >= band.width() / 3, qPrintable(QString::number(marked)));
+
+    choose(app, "brush");
+    for (frmImage* w : {actual, scaled}) {
+        activate(app, w);
+        press(w->picImage, onCanvas(w, QPoint(54, 42)));
+        move(w->picImage, onCanvas(w, QPoint(90, 66)));
+        QVERIFY(w->picTemp->isVisible());
+        QCOMPARE(w->picTemp->viewScale(), w->viewScale());
+        const QRect f = w->shRect->rect().normalized();
+        QCOMPARE(w->picTemp->pos(), w->picImage->pos() + QPoint(w->viewScale().viewEdge(f.left()),
+                                                                w->viewScale().viewEdge(f.top())));
+        release(w->picImage, onCanvas(w, QPoint(90, 66)));
+        QVERIFY(!w->picTemp->isVisible());
+    }
+    QCOMPARE(scaled->picImage->surface().image(), actual->picImage->surface().image());
+    QCOMPARE(scaled->picImage->surface().Point(70, 54), kRed);
 }
 
 QTEST_MAIN(TestViewScale)

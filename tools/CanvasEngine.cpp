@@ -6,6 +6,7 @@
 #include "image/frmImage.h"
 #include "tools/FreehandTools.h"
 #include "tools/PressTools.h"
+#include "tools/SelectionTools.h"
 #include "tools/ShapeTools.h"
 #include "tools/ToolStateRecord.h"
 
@@ -74,7 +75,10 @@ CanvasEngine::CanvasEngine(frmImage* window)
     tools_["dropper"] = std::make_unique<DropperTool>(c);
     tools_["magnify"] = std::make_unique<MagnifyTool>(c);
     tools_["text"] = std::make_unique<TextTool>(c);
-    // Retouch and area selection join here as they arrive.
+    tools_["ants"] = std::make_unique<AntsTool>(c);
+    // Retouch joins here as it arrives.
+    pasteFloat_ = std::make_unique<PasteFloatTool>(c);
+    selectionMove_ = std::make_unique<SelectionMoveTool>(c);
 }
 
 // A drag cut short by the window going leaves no stroke flag standing.
@@ -119,11 +123,24 @@ void CanvasEngine::mouseDown(int button, int, double fx, double fy)
     emit drawWidthUsed(settings_.drawWidthText);
     state_.DrawColor = button == 1 ? settings_.fore : settings_.back;
     if (pressTakenBySelection(button, x, y)) return;
-    Tool* tool = activeTool();
-    if (!tool) return;
+    if (Tool* tool = activeTool()) pressOn(tool, button, x, y);
+}
+
+void CanvasEngine::pressOn(Tool* tool, int button, int x, int y)
+{
     // The flag goes up before the press, which may let events run.
     startDrag(tool);
     tool->press(button, x, y);
+}
+
+bool CanvasEngine::movesFloating() const
+{
+    return dragTool_ && (dragTool_ == pasteFloat_.get() || dragTool_ == selectionMove_.get());
+}
+
+void CanvasEngine::showSelectionMenu(int x, int y)
+{
+    window_->showSelectionMenu(window_->picImage->mapToGlobal(QPoint(x, y)));
 }
 
 bool CanvasEngine::insideFrame(int x, int y) const
@@ -138,13 +155,19 @@ bool CanvasEngine::pressTakenBySelection(int button, int x, int y)
 {
     ToolStateRecord& ts = toolState();
     if (button == 2 && window_->shRect->isVisible() && ts.SelectionActive && insideFrame(x, y)) {
-        // The selection's pop-up menu is shown here; whatever is chosen, the selection then
-        // stops being active.
-        ts.SelectionActive = false;
+        // Whatever is chosen, the selection then stops being active; a frame still shown
+        // confines the tools.
+        showSelectionMenu(x, y);
+        toolState().SelectionActive = false;
         return true;
     }
-    // Moving the floating paste or the active selection starts here.
-    return ts.PasteFloating || ts.SelectionActive;
+    if (ts.PasteFloating)
+        pressOn(pasteFloat_.get(), button, x, y);
+    else if (ts.SelectionActive)
+        pressOn(selectionMove_.get(), button, x, y);
+    else
+        return false;
+    return true;
 }
 
 // ---- move
@@ -158,7 +181,7 @@ void CanvasEngine::mouseMove(int, int, double fx, double fy)
         [&] { return showStatus(x, y), true; },
         [&] { return scrollAtEdges(x, y), true; },
         [&] { return followFloatingObjects(x, y); },
-        [&] { return dragTool_ ? dragTool_->move(x, y) : void(), true; },
+        [&] { return dragTool_ && !movesFloating() ? dragTool_->move(x, y) : void(), true; },
     };
     for (const auto& step : steps) {
         int number = 0;
@@ -252,11 +275,17 @@ bool CanvasEngine::followFloatingObjects(int x, int y)
     const ToolStateRecord& ts = toolState();
     const bool frameShown = window_->shRect->isVisible();
     if (ts.PasteFloating) window_->setCanvasPointer(insideFrame(x, y) ? "hand" : "pencil");
-    if (ts.PasteMoving) return false; // the floating paste follows the pointer here
+    if (ts.PasteMoving) {
+        if (dragTool_ == pasteFloat_.get()) dragTool_->move(x, y);
+        return false;
+    }
     if (frameShown && ts.SelectionActive)
         window_->setCanvasPointer(insideFrame(x, y) ? "hand" : "pencil");
-    if (frameShown && ts.SelectionDragging && insideFrame(x, y))
-        return false; // the selection follows the pointer here
+    // A selection moves only while the pointer lies inside its frame.
+    if (frameShown && ts.SelectionDragging && insideFrame(x, y)) {
+        if (dragTool_ == selectionMove_.get()) dragTool_->move(x, y);
+        return false;
+    }
     return true;
 }
 
@@ -265,9 +294,7 @@ bool CanvasEngine::followFloatingObjects(int x, int y)
 void CanvasEngine::mouseUp(int, int, double fx, double fy)
 {
     const int x = pixelOf(fx), y = pixelOf(fy);
-    ToolStateRecord& ts = toolState();
-    // Placing a moved paste or dropping a moved selection comes first.
-    if (ts.PasteMoving || ts.SelectionDragging) return;
+    // The press's owner, a moved paste or selection among them, finishes its drag.
     if (Tool* tool = endDrag()) tool->release(x, y);
 }
 

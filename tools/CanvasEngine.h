@@ -75,6 +75,10 @@ private:
     Tool* toolFor(const QString& key) const;
     Tool* activeTool() const;
     bool pressTakenBySelection(int button, int x, int y);
+    void showSelectionMenu(int x, int y);
+    void pressOn(Tool* tool, int button, int x, int y);
+    // A moved selection or paste follows only the engine's own rules, never the tool dispatch.
+    bool movesFloating() const;
     void showPointerInfo(int x, int y);
     void showStatus(int x, int y);
     void scrollAtEdges(int x, int y);
@@ -89,6 +93,9 @@ private:
     PaintSettings settings_;
     ToolContext context_;
     std::map<QString, std::unique_ptr<Tool>> tools_;
+    // A floating paste or an active selection takes the press before any tool.
+    std::unique_ptr<Tool> pasteFloat_;
+    std::unique_ptr<Tool> selectionMove_;
     Tool* dragTool_ = nullptr;
 };
 

@@ -8,6 +8,8 @@
 #include "tools/SimplePaints.h"
 #include "tools/ToolStateRecord.h"
 
+#include <QPointer>
+
 namespace morvane
 {
 
@@ -24,11 +26,17 @@ bool* FreehandTool::dragFlag(ToolStateRecord& ts) const
     return nullptr;
 }
 
-// The canvas. While a selection frame confines painting, the selection buffer (with the frame's
-// offset) takes its place here.
+// While a selection frame is shown the stroke goes into the selection buffer, the size of the
+// frame, at the pointer less the frame's top-left: nothing reaches the canvas outside the frame.
 DrawingSurface& FreehandTool::paintTarget()
 {
-    return ctx.window.picImage->surface();
+    return (confined_ ? ctx.window.picTemp : ctx.window.picImage)->surface();
+}
+
+QPoint FreehandTool::toTarget(double x, double y) const
+{
+    const QPoint at{int(x), int(y)};
+    return confined_ ? at - ctx.window.bufferOrigin() : at;
 }
 
 Rgb24 FreehandTool::strokeColor() const
@@ -38,25 +46,33 @@ Rgb24 FreehandTool::strokeColor() const
 
 void FreehandTool::press(int, int x, int y)
 {
+    confined_ = ctx.window.selectionVisible();
     if (kind_ == Kind::Spray) return sprayPress(x, y);
     ctx.window.setDirty();
     ctx.pointer.StartX = x;
     ctx.pointer.StartY = y;
+    if (confined_) ctx.window.setupSelect();
     const int width = int(roundHalfEven(ctx.settings.drawWidth));
-    strokeStart(paintTarget(), x, y, width, strokeColor());
+    const QPoint at = toTarget(x, y);
+    strokeStart(paintTarget(), at.x(), at.y(), width, strokeColor());
 }
 
 void FreehandTool::move(int x, int y)
 {
     if (kind_ == Kind::Spray) return spray(x, y);
     PointerState& p = ctx.pointer;
-    strokeSegment(paintTarget(), int(p.StartX), int(p.StartY), x, y, strokeColor());
+    const QPoint from = toTarget(p.StartX, p.StartY), to = toTarget(x, y);
+    strokeSegment(paintTarget(), from.x(), from.y(), to.x(), to.y(), strokeColor());
     p.StartX = x;
     p.StartY = y;
 }
 
 void FreehandTool::release(int, int)
 {
+    if (confined_) {
+        confined_ = false;
+        ctx.window.finishSelect();
+    }
     if (kind_ == Kind::Spray) {
         ctx.window.picImage->surface().commit();
         ctx.window.setDirty();
@@ -73,11 +89,15 @@ void FreehandTool::spray(int x, int y)
     dab.steps = int(roundHalfEven(s.steps));
     dab.pressure = s.pressure;
     dab.fore = s.fore;
-    SprayPaint(paintTarget(), x, y, dab);
+    const QPoint at = toTarget(x, y);
+    SprayPaint(paintTarget(), at.x(), at.y(), dab);
 }
 
 void FreehandTool::sprayPress(int x, int y)
 {
+    QPointer<frmImage> alive = &ctx.window;
+    if (confined_) ctx.window.setupSelect();
+    if (!alive) return;
     spray(x, y);
     // Pointer events arriving meanwhile go to this drag and add their dabs.
     if (!letEventsRun(&ctx.window)) return;

@@ -4,6 +4,8 @@
 
 #include "tools/Tool.h"
 
+#include <QPoint>
+
 namespace morvane
 {
 
@@ -21,13 +23,16 @@ public:
     void release(int x, int y) override;
 
 private:
+    // The canvas, or the selection buffer while a shown frame confines the stroke.
     DrawingSurface& paintTarget();
+    QPoint toTarget(double x, double y) const;
     // The brush paints in the press colour, the eraser in the back colour whatever the button.
     Rgb24 strokeColor() const;
     void spray(int x, int y);
     void sprayPress(int x, int y);
 
     Kind kind_;
+    bool confined_ = false; // the frame was shown at the press
 };
 
 } // namespace morvane

@@ -24,7 +24,17 @@ void FloodTool::press(int button, int x, int y)
     frmImage& window = ctx.window;
     window.setDirty();
     const PaintSettings& settings = ctx.settings;
-    floodFillAt(window.picImage->surface(), x, y, button == 1 ? settings.fore : settings.back);
+    const Rgb24 fill = button == 1 ? settings.fore : settings.back;
+    if (window.selectionVisible()) {
+        // Inside a shown frame the fill spreads over the selection buffer only, so it stops at
+        // the frame's edges.
+        window.setupSelect();
+        const QPoint at = QPoint(x, y) - window.bufferOrigin();
+        floodFillAt(window.picTemp->surface(), at.x(), at.y(), fill);
+        window.finishSelect();
+    } else {
+        floodFillAt(window.picImage->surface(), x, y, fill);
+    }
     window.UpdateUndo();
 }
 

@@ -1,0 +1,151 @@
+// The image window's edit commands on the selection and the system clipboard: Copy, Cut,
+// Delete, Crop, Paste as a new image or as a floating selection, and Clear Clipboard.
+
+#include "common/PromptService.h"
+#include "common/Variables.h"
+#include "image/MainWindowLink.h"
+#include "image/Overlays.h"
+#include "image/PictureBox.h"
+#include "image/WaitCursor.h"
+#include "image/frmImage.h"
+#include "tools/ClipboardPicture.h"
+#include "tools/ToolStateRecord.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace morvane
+{
+
+// A selection of width or height 0 holds no pixels: it leaves the clipboard as it was.
+void frmImage::FileCopy()
+{
+    const QImage selected = picClip.clipped();
+    if (!selected.isNull()) putClipboardPicture(selected);
+    setCanvasPointer("pencil");
+    setHorzButtons();
+}
+
+void frmImage::FileCut()
+{
+    const QImage selected = picClip.clipped();
+    if (!selected.isNull()) putClipboardPicture(selected);
+    mnuDelete();
+    setHorzButtons();
+}
+
+// The hole takes the desktop's window background, white in the standard scheme, whatever the
+// colour panel's back colour.
+void frmImage::mnuDelete()
+{
+    if (!shRect->isVisible()) return;
+    const QRect frame = shRect->rect();
+    if (!frame.intersected(picImage->surface().rect()).isEmpty()) {
+        const WaitCursor busy;
+        const Rgb24 blank = fromQColor(picDelete->palette().color(QPalette::Base));
+        fillCommitted(picImage->surface(), frame, blank);
+        UpdateUndo();
+        setDirty();
+    }
+    hideSelectionFrame();
+    setHorzButtons();
+    setCanvasPointer("pencil");
+    toolState().SelectionActive = false;
+}
+
+// The cropped pixels come from the clip area itself, so a clipboard another program changed
+// meanwhile cannot empty the canvas; the clipboard still receives them.
+bool frmImage::FileCrop()
+{
+    const QImage cropped = picClip.clipped();
+    if (cropped.isNull()) return false;
+    putClipboardPicture(cropped);
+    setCanvasPointer("pencil");
+    DrawingSurface& canvas = picImage->surface();
+    if (!canvas.adoptImage(cropped)) return false;
+    picClip.set(cropped, cropped.rect());
+    FitToImage();
+    ToolStateRecord& ts = toolState();
+    ts.SelectionActive = false;
+    ts.SelectionDragging = false;
+    ts.PasteFloating = false;
+    floating_.clear();
+    UpdateUndo();
+    setDirty();
+    hideSelectionFrame();
+    setHorzButtons();
+    setCanvasPointer("pencil");
+    return true;
+}
+
+QImage frmImage::takeClipboardPicture(bool* present)
+{
+    OfferedPicture offered = readClipboardPicture();
+    if (present) *present = offered.present;
+    if (!offered.present) return {};
+    const ReadResult read = fitForCanvas(std::move(offered.read));
+    if (!read.ok()) {
+        MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
+        return {};
+    }
+    return read.image;
+}
+
+bool frmImage::pasteIntoNewWindow(const QImage& picture)
+{
+    MainWindowLink* main = MainWindowLink::current();
+    if (!main || picture.isNull()) return false;
+    auto* image = new frmImage();
+    QMdiSubWindow* sw = main->addImageWindow(image);
+    sw->show();
+    main->mdiArea()->setActiveSubWindow(sw);
+    image->setHorzButtons();
+    image->picImage->setAutoSize(true);
+    image->picImage->setAutoRedraw(true);
+    image->picImage->surface().setPicture(picture);
+    image->FitToImage();
+    image->UpdateUndo();
+    image->setDirty();
+    Variables& v = vars();
+    ++v.ImageCount;
+    image->setCaption(QString("Image %1").arg(v.ImageCount));
+    return true;
+}
+
+void frmImage::FilePasteNewImage()
+{
+    bool present = false;
+    const QImage picture = takeClipboardPicture(&present);
+    // No picture, or one that cannot be held (already said): nothing changes.
+    if (picture.isNull()) return;
+    hideSelectionFrame();
+    toolState().SelectionActive = false;
+    setHorzButtons();
+    pasteIntoNewWindow(picture);
+}
+
+// The floating paste keeps the picture it took now: another program may change or empty the
+// clipboard while it floats.
+void frmImage::FilePasteNewSelection()
+{
+    const QImage picture = takeClipboardPicture();
+    if (picture.isNull()) return;
+    picClip.set(picture, picture.rect());
+    // A paste still floating from before goes, as the next move would take it away.
+    if (!floating_.drawn().isEmpty()) restoreCommitted(picImage->surface(), floating_.drawn());
+    floating_.start(picture);
+    floating_.drawAt(picImage->surface(), QPoint(0, 0));
+    showSelectionFrame(QRect(0, 0, picture.width() + 2, picture.height() + 2));
+    ToolStateRecord& ts = toolState();
+    // The frame now belongs to the paste: a selection shown before is over.
+    ts.SelectionActive = false;
+    ts.PasteFloating = true;
+}
+
+void frmImage::mnuClear()
+{
+    if (clipboardHoldsPicture()) clearClipboard();
+    setHorzButtons();
+}
+
+} // namespace morvane

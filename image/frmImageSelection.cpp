@@ -1,0 +1,108 @@
+// The image window's rectangle selection: the marching frame, Select All and Select None, Cancel
+// Select, the pop-up menu, and the buffer that painting inside a shown frame goes through.
+
+#include "common/WaitUntilDone.h"
+#include "image/MainWindowLink.h"
+#include "image/Overlays.h"
+#include "image/PictureBox.h"
+#include "image/frmImage.h"
+#include "tools/ToolStateRecord.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+namespace morvane
+{
+
+void frmImage::showSelectionFrame(const QRect& frame)
+{
+    shRect->setRect(frame);
+    shRect->setVisible(true);
+    // Started once: restarting on every move of a drag would keep it from ever ticking.
+    if (!Timer1->isActive()) Timer1->start();
+}
+
+void frmImage::hideSelectionFrame()
+{
+    shRect->setVisible(false);
+    Timer1->stop();
+}
+
+QRect frmImage::selectionFrame() const
+{
+    return shRect->rect();
+}
+
+void frmImage::takeClipFromCanvas()
+{
+    picClip.set(picImage->surface().picture(), shRect->rect());
+}
+
+bool frmImage::floatSelection() const
+{
+    return mnuFloat && mnuFloat->isChecked();
+}
+
+void frmImage::FileSelectAll()
+{
+    const DrawingSurface& canvas = picImage->surface();
+    showSelectionFrame(QRect(0, 0, canvas.width(), canvas.height()));
+    takeClipFromCanvas();
+    toolState().SelectionActive = true;
+    setHorzButtons();
+}
+
+void frmImage::FileSelectNone()
+{
+    hideSelectionFrame();
+    toolState().SelectionActive = false;
+    // The active tool goes too, and no palette button stays pressed.
+    if (MainWindowLink* main = MainWindowLink::current()) main->dropActiveTool();
+    setCanvasPointer("pencil");
+}
+
+void frmImage::mnuPopCancelSelect()
+{
+    toolState().SelectionActive = false;
+    hideSelectionFrame();
+    setCanvasPointer("pencil");
+    setHorzButtons();
+}
+
+void frmImage::showSelectionMenu(const QPoint& globalPos)
+{
+    mnuPopup->exec(globalPos);
+}
+
+void frmImage::setupSelect()
+{
+    const QRect frame = shRect->rect();
+    // The buffer starts from what the canvas shows inside the frame: a clip area taken before
+    // an undo or an effect would put back pixels the user has since changed.
+    DrawingSurface& canvas = picImage->surface();
+    loadSelectionBuffer(picTemp->surface(), clipPicture(canvas.image(), frame), frame.size());
+    bufferOrigin_ = frame.topLeft();
+    // The buffer shows over the frame's place at the canvas's view scale.
+    const ViewScale view = picImage->viewScale();
+    picTemp->setViewScale(view);
+    picTemp->move(picImage->pos() +
+                  QPoint(view.viewEdge(frame.left()), view.viewEdge(frame.top())));
+    picTemp->show();
+    picTemp->raise();
+    shFr->setRect(frame.adjusted(-1, -1, 1, 1));
+    shFr->setVisible(true);
+    letEventsRun(this);
+}
+
+void frmImage::finishSelect()
+{
+    DrawingSurface& buffer = picTemp->surface();
+    storeSelectionBuffer(buffer, picImage->surface(), bufferOrigin_);
+    picTemp->hide();
+    buffer.adoptImage(QImage()); // the selection's pixels need not stay in memory twice
+    takeClipFromCanvas();
+    shFr->setVisible(false);
+}
+
+} // namespace morvane

@@ -1,0 +1,144 @@
+#include "tools/SelectionTools.h"
+
+#include "image/Overlays.h"
+#include "image/PictureBox.h"
+#include "image/Rounding.h"
+#include "image/frmImage.h"
+#include "tools/CanvasEngine.h"
+#include "tools/ToolStateRecord.h"
+
+namespace morvane
+{
+
+namespace
+{
+
+// The frame follows the pointer, the press point kept at the same place inside it.
+QPoint framePlace(const PointerState& p, int x, int y)
+{
+    return QPoint(int(x - p.MoveOffsetX), int(y - p.MoveOffsetY));
+}
+
+void startMove(const ToolContext& ctx, int x, int y)
+{
+    const QRect frame = ctx.window.selectionFrame();
+    ctx.pointer.MoveOffsetX = x - frame.left();
+    ctx.pointer.MoveOffsetY = y - frame.top();
+}
+
+void followPointer(const ToolContext& ctx, int x, int y)
+{
+    frmImage& w = ctx.window;
+    const QPoint at = framePlace(ctx.pointer, x, y);
+    w.floating().drawAt(w.picImage->surface(), at);
+    w.shRect->setRect(QRect(at, w.selectionFrame().size()));
+}
+
+// The moved pixels become part of the picture; the frame goes.
+void stamp(const ToolContext& ctx, bool changed)
+{
+    frmImage& w = ctx.window;
+    if (changed) {
+        w.UpdateUndo();
+        w.setDirty();
+    }
+    w.floating().clear();
+    w.hideSelectionFrame();
+    w.setHorzButtons();
+    w.setCanvasPointer("pencil");
+}
+
+} // namespace
+
+bool* AntsTool::dragFlag(ToolStateRecord& ts) const
+{
+    return &ts.AntsDown;
+}
+
+void AntsTool::press(int, int x, int y)
+{
+    frmImage& w = ctx.window;
+    w.hideSelectionFrame();
+    PointerState& p = ctx.pointer;
+    p.AnchorX = p.CornerX = x;
+    p.AnchorY = p.CornerY = y;
+    // The frame starts at the press point, not where the last selection was.
+    w.shRect->setRect(QRect(x, y, 0, 0));
+}
+
+void AntsTool::move(int x, int y)
+{
+    frmImage& w = ctx.window;
+    const DrawingSurface& canvas = w.picImage->surface();
+    PointerState& p = ctx.pointer;
+    p.CornerX = clampToSide(x, canvas.width());
+    p.CornerY = clampToSide(y, canvas.height());
+    p.AnchorX = clampToSide(p.AnchorX, canvas.width());
+    p.AnchorY = clampToSide(p.AnchorY, canvas.height());
+    w.showSelectionFrame(dragFrame(QPointF(p.AnchorX, p.AnchorY), QPointF(p.CornerX, p.CornerY),
+                                   w.selectionFrame()));
+}
+
+void AntsTool::release(int, int)
+{
+    frmImage& w = ctx.window;
+    // A click that never showed a frame leaves no selection behind to take the next press.
+    if (!w.selectionVisible()) return;
+    w.takeClipFromCanvas();
+    w.picTemp->surface().setDrawWidth(int(roundHalfEven(ctx.settings.drawWidth)));
+    toolState().SelectionActive = true;
+    w.setHorzButtons();
+}
+
+bool* SelectionMoveTool::dragFlag(ToolStateRecord& ts) const
+{
+    return &ts.SelectionDragging;
+}
+
+void SelectionMoveTool::press(int, int x, int y)
+{
+    frmImage& w = ctx.window;
+    startMove(ctx, x, y);
+    // A frame of width or height 0 holds no pixels: nothing is lifted, nothing deleted.
+    w.floating().start(w.picClip.clipped());
+    if (w.floatSelection() || w.floating().isNull()) return;
+    const QRect frame = w.selectionFrame();
+    w.mnuDelete();
+    toolState().SelectionActive = true;
+    w.showSelectionFrame(frame);
+    w.floating().drawAt(w.picImage->surface(), frame.topLeft());
+}
+
+void SelectionMoveTool::move(int x, int y)
+{
+    followPointer(ctx, x, y);
+}
+
+void SelectionMoveTool::release(int, int)
+{
+    toolState().SelectionActive = false;
+    stamp(ctx, !ctx.window.floating().isNull());
+}
+
+bool* PasteFloatTool::dragFlag(ToolStateRecord& ts) const
+{
+    return &ts.PasteMoving;
+}
+
+void PasteFloatTool::press(int, int x, int y)
+{
+    startMove(ctx, x, y);
+}
+
+void PasteFloatTool::move(int x, int y)
+{
+    followPointer(ctx, x, y);
+}
+
+void PasteFloatTool::release(int, int)
+{
+    toolState().PasteFloating = false;
+    stamp(ctx, true);
+}
+
+} // namespace morvane
