@@ -98,6 +98,12 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
         panels_[i]->setMinimumWidth(i == 0 ? 200 : 140);
         StatusBar1->addWidget(panels_[i], i == 0 ? 1 : 0);
     }
+    // The view scale keeps to the right, apart from the panels the tools write to.
+    scalePanel_ = new QLabel(StatusBar1);
+    scalePanel_->setObjectName("PanelScale");
+    scalePanel_->setMinimumWidth(70);
+    scalePanel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StatusBar1->addPermanentWidget(scalePanel_);
     setStatusBar(StatusBar1);
 
     buildMenus();
@@ -226,6 +232,16 @@ void Form1::setPanelText(int panel, const QString& text)
     if (panel >= 1 && panel <= 3) panels_[panel - 1]->setText(text);
 }
 
+void Form1::showViewScale(const QString& text)
+{
+    scalePanel_->setText(text);
+}
+
+QString Form1::viewScaleText() const
+{
+    return scalePanel_->text();
+}
+
 void Form1::setProgressVisible(bool visible)
 {
     pbHolder_->setVisible(visible);
@@ -283,7 +299,10 @@ void Form1::onSubWindowActivated()
             menuBar()->addActions(childMenus);
         shownMenusOwner_ = owner;
     }
-    if (auto* image = qobject_cast<frmImage*>(owner)) image->activated();
+    if (auto* image = qobject_cast<frmImage*>(owner))
+        image->activated();
+    else if (!activeImage())
+        scalePanel_->clear();
 }
 
 void Form1::onImageWindowGone()

@@ -56,6 +56,10 @@ public:
     Q_INVOKABLE QString panelText(int panel) const;
     Q_INVOKABLE void setPanelText(int panel, const QString& text);
 
+    // The active image window's view scale, in the panel at the status bar's right.
+    void showViewScale(const QString& text) override;
+    QString viewScaleText() const;
+
     // Shows or hides the progress bar above the command toolbar.
     void setProgressVisible(bool visible) override;
     void setProgressValue(int percent) override;
@@ -104,6 +108,7 @@ private:
     QToolBar* pbHolder_ = nullptr;
     QMenu* mnuFile_ = nullptr;
     QLabel* panels_[3] = {};
+    QLabel* scalePanel_ = nullptr;
     QPointer<QWidget> shownMenusOwner_;
 };
 

@@ -57,6 +57,10 @@ public:
     virtual void setProgressVisible(bool visible) = 0;
     virtual void setProgressValue(int percent) = 0;
 
+    // The view scale of the active image window ("25 %"), in a status bar panel of its own;
+    // empty with no image window.
+    virtual void showViewScale(const QString&) {}
+
     // "&Open" and "E&xit", as the main window's own menu runs them.
     virtual void mnuFileOpen() = 0;
     virtual void mnuExit() = 0;

@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QPolygon>
 #include <algorithm>
+#include <cmath>
 
 namespace morvane
 {
@@ -134,12 +135,10 @@ bool onPattern(BorderStyle style, int x, int y)
 
 } // namespace
 
-void OverlayShape::forEachRun(const QRect& clip, const RunFn& run) const
+void OverlayShape::forEachRun(const QRect& clip, const QRect& r, int bw, const RunFn& run) const
 {
-    const QRect r = geometry();
-    const QRect area = extent().intersected(clip);
+    const QRect area = (bw > 1 ? r.adjusted(-bw, -bw, bw, bw) : r).intersected(clip);
     if (area.isEmpty()) return;
-    const int bw = borderWidth();
     // A border wider than a pixel is drawn as the surface draws a figure of that pen from the
     // rect's corner to the corner plus its size, so a rubber band shows what its release draws.
     // One pixel wide, the outline keeps inside the rect, as selection frames and markers need.
@@ -181,7 +180,17 @@ void OverlayShape::forEachRun(const QRect& clip, const RunFn& run) const
     }
 }
 
-void OverlayShape::paint(QPainter& p, const QRect& exposed) const
+namespace
+{
+
+int viewWidth(int width, const ViewScale& view)
+{
+    return view.isIdentity() ? width : std::max(1, int(std::lround(width * view.factor())));
+}
+
+} // namespace
+
+void OverlayShape::paint(QPainter& p, const QRect& exposed, const ViewScale& view) const
 {
     p.save();
     beginPaint(p);
@@ -194,7 +203,8 @@ void OverlayShape::paint(QPainter& p, const QRect& exposed) const
     // Patterns exist only one pixel wide; wider borders are drawn solid.
     const BorderStyle style = borderWidth() == 1 ? m_borderStyle : BorderStyle::Solid;
     QPolygon dots, gaps;
-    forEachRun(exposed, [&](int y, int x0, int x1, bool inside) {
+    const QRect r = view.edgesInView(geometry());
+    forEachRun(exposed, r, viewWidth(borderWidth(), view), [&](int y, int x0, int x1, bool inside) {
         if (inside) {
             if (m_fillStyle != ShapeFill::Transparent)
                 p.fillRect(QRect(x0, y, x1 - x0 + 1, 1), brush);
@@ -237,12 +247,24 @@ QRect OverlayLine::extent() const
     return QRect(m_p1, m_p2).normalized().adjusted(-m, -m, m, m);
 }
 
-void OverlayLine::paint(QPainter& p, const QRect&) const
+void OverlayLine::paint(QPainter& p, const QRect&, const ViewScale& view) const
 {
     p.save();
     beginPaint(p);
-    p.setPen(linePen());
-    p.drawLine(m_p1, m_p2);
+    QPen pen = linePen();
+    if (view.isIdentity()) {
+        p.setPen(pen);
+        p.drawLine(m_p1, m_p2);
+    } else {
+        // From the middle of one end pixel's view square to the middle of the other's.
+        auto middle = [&](QPoint at) {
+            return QPointF((view.viewEdge(at.x()) + view.viewEdge(at.x() + 1)) / 2.0,
+                           (view.viewEdge(at.y()) + view.viewEdge(at.y() + 1)) / 2.0);
+        };
+        pen.setWidth(viewWidth(borderWidth(), view));
+        p.setPen(pen);
+        p.drawLine(middle(m_p1), middle(m_p2));
+    }
     p.restore();
 }
 

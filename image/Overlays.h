@@ -4,6 +4,7 @@
 // Every change asks the owner to repaint the area the overlay covered before and after it.
 
 #include "image/Color.h"
+#include "image/ViewScale.h"
 
 #include <QPoint>
 #include <QRect>
@@ -43,8 +44,15 @@ public:
 
     // Pixels the overlay may cover; empty while hidden.
     QRect area() const { return m_visible ? extent() : QRect(); }
-    // Paints the part inside exposed; the painter draws on the box at one pixel per pixel.
-    virtual void paint(QPainter& p, const QRect& exposed) const = 0;
+    // The view pixels the overlay may cover at a view scale.
+    QRect viewArea(const ViewScale& view) const
+    {
+        const QRect a = area();
+        return view.isIdentity() || a.isEmpty() ? a : view.coverView(a).adjusted(-1, -1, 1, 1);
+    }
+    // Paints the part inside exposed, in view pixels: the overlay's picture geometry is drawn at
+    // the view scale, its border at least one view pixel wide so it shows however far out.
+    virtual void paint(QPainter& p, const QRect& exposed, const ViewScale& view = {}) const = 0;
 
 protected:
     Overlay(const QString& name, Invalidate invalidate);
@@ -85,7 +93,7 @@ public:
 
     // Where the shape is drawn: squares and circles use the smaller side, centred in rect().
     QRect geometry() const;
-    void paint(QPainter& p, const QRect& exposed) const override;
+    void paint(QPainter& p, const QRect& exposed, const ViewScale& view = {}) const override;
 
 protected:
     QRect extent() const override;
@@ -93,7 +101,8 @@ protected:
 private:
     // Rows of the shape inside clip: border runs, and the run inside the border.
     using RunFn = std::function<void(int y, int x0, int x1, bool inside)>;
-    void forEachRun(const QRect& clip, const RunFn& run) const;
+    // r is the geometry and bw the border width, in the pixels being painted.
+    void forEachRun(const QRect& clip, const QRect& r, int bw, const RunFn& run) const;
 
     ShapeKind m_kind;
     QRect m_rect;
@@ -111,7 +120,7 @@ public:
     QPoint p1() const { return m_p1; }
     QPoint p2() const { return m_p2; }
     void setPoints(const QPoint& p1, const QPoint& p2);
-    void paint(QPainter& p, const QRect& exposed) const override;
+    void paint(QPainter& p, const QRect& exposed, const ViewScale& view = {}) const override;
 
 protected:
     QRect extent() const override;

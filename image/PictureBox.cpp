@@ -14,11 +14,54 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_StaticContents);
     setMouseTracking(true);
     setFixedSize(m_surface.size());
-    connect(&m_surface, &DrawingSurface::changed, this, [this](const QRect& r) { update(r); });
-    connect(&m_surface, &DrawingSurface::resized, this, [this](const QSize& s) {
-        setFixedSize(s);
-        update();
-    });
+    connect(&m_surface, &DrawingSurface::changed, this, &PictureBox::pictureChanged);
+    connect(&m_surface, &DrawingSurface::resized, this, &PictureBox::surfaceResized);
+}
+
+void PictureBox::pictureChanged(const QRect& area)
+{
+    if (m_view.isIdentity()) {
+        update(area);
+        return;
+    }
+    const QRect shown = m_view.coverView(area);
+    if (m_view.zoomsOut())
+        for (ScaledTile& tile : m_tiles) {
+            const QRect part = shown.intersected(tile.image.rect().translated(tile.image.offset()));
+            if (!part.isEmpty()) tile.stale |= part;
+        }
+    update(shown);
+}
+
+void PictureBox::surfaceResized()
+{
+    const ViewScale fitting = m_view.clampedFor(m_surface.size());
+    m_tiles.clear();
+    setFixedSize(fitting.viewSize(m_surface.size()));
+    if (fitting != m_view) {
+        m_view = fitting;
+        emit viewScaleChanged(m_view);
+    }
+    update();
+}
+
+void PictureBox::setViewScale(const ViewScale& scale)
+{
+    const ViewScale fitting = scale.clampedFor(m_surface.size());
+    if (fitting == m_view) return;
+    m_view = fitting;
+    m_tiles.clear();
+    m_zoomRows = QImage();
+    setFixedSize(m_view.viewSize(m_surface.size()));
+    update();
+    emit viewScaleChanged(m_view);
+}
+
+void PictureBox::setGridShown(bool on)
+{
+    if (on == m_grid) return;
+    m_grid = on;
+    update();
 }
 
 PictureBox::~PictureBox() = default;
@@ -69,7 +112,8 @@ Overlay* PictureBox::find(const QString& name) const
 Overlay::Invalidate PictureBox::invalidator()
 {
     return [this](const QRect& r) {
-        if (!r.isEmpty()) update(r);
+        if (r.isEmpty()) return;
+        update(m_view.isIdentity() ? r : m_view.coverView(r).adjusted(-1, -1, 1, 1));
     };
 }
 
@@ -105,16 +149,76 @@ void PictureBox::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     const QImage& image = m_surface.image();
+    const QRect shown(QPoint(0, 0), m_view.viewSize(image.size()));
     for (const QRect& r : event->region()) {
         m_paintedPixels += qint64(r.width()) * r.height();
-        if (!image.rect().contains(r)) p.fillRect(r, toQColor(m_surface.backColor()));
-        const QRect part = r.intersected(image.rect());
-        if (!part.isEmpty())
+        if (!shown.contains(r)) p.fillRect(r, toQColor(m_surface.backColor()));
+        const QRect part = r.intersected(shown);
+        if (part.isEmpty()) continue;
+        if (m_view.isIdentity())
             p.drawImage(part.topLeft(), image, part); // reads the working image in place
+        else if (m_view.zoomsOut())
+            paintZoomedOut(p, part);
+        else
+            paintZoomedIn(p, part);
     }
     const QRect exposed = event->rect();
     for (const auto& o : m_overlays)
-        if (o->area().intersects(exposed)) o->paint(p, exposed);
+        if (o->viewArea(m_view).intersects(exposed)) o->paint(p, exposed, m_view);
+}
+
+void PictureBox::paintZoomedOut(QPainter& p, const QRect& r)
+{
+    const QImage& image = m_surface.image();
+    const QRect shown(QPoint(0, 0), m_view.viewSize(image.size()));
+    for (int ty = r.top() / kTileSide; ty <= r.bottom() / kTileSide; ++ty) {
+        for (int tx = r.left() / kTileSide; tx <= r.right() / kTileSide; ++tx) {
+            const quint64 key = (quint64(quint32(ty)) << 32) | quint32(tx);
+            auto it = m_tiles.find(key);
+            if (it == m_tiles.end()) {
+                if (m_tiles.size() >= kMostTiles) m_tiles.clear();
+                const QRect area =
+                    QRect(tx * kTileSide, ty * kTileSide, kTileSide, kTileSide).intersected(shown);
+                ScaledTile tile{QImage(area.size(), QImage::Format_RGB32), area};
+                // The image's offset remembers where in the view the tile lies.
+                tile.image.setOffset(area.topLeft());
+                it = m_tiles.insert(key, tile);
+            }
+            ScaledTile& tile = *it;
+            const QPoint at = tile.image.offset();
+            if (!tile.stale.isEmpty()) {
+                scaleDownArea(image, m_view, tile.image, tile.stale, at);
+                tile.stale = QRect();
+            }
+            const QRect part = r.intersected(tile.image.rect().translated(at));
+            p.drawImage(part.topLeft(), tile.image, part.translated(-at));
+        }
+    }
+}
+
+void PictureBox::paintZoomedIn(QPainter& p, const QRect& r)
+{
+    if (m_zoomRows.width() < r.width() || m_zoomRows.height() < r.height())
+        m_zoomRows = QImage(r.size().expandedTo(m_zoomRows.size()), QImage::Format_RGB32);
+    scaleUpNearest(m_surface.image(), m_view, m_zoomRows, r);
+    p.drawImage(r.topLeft(), m_zoomRows, QRect(QPoint(0, 0), r.size()));
+    if (m_grid && m_view.factor() > 4) paintGrid(p, r);
+}
+
+void PictureBox::paintGrid(QPainter& p, const QRect& r)
+{
+    p.save();
+    p.setPen(QColor(128, 128, 128, 160));
+    const QRect pixels = m_view.coverPicture(r);
+    for (int x = pixels.left(); x <= pixels.right() + 1; ++x) {
+        const int at = m_view.viewEdge(x);
+        if (at >= r.left() && at <= r.right()) p.drawLine(at, r.top(), at, r.bottom());
+    }
+    for (int y = pixels.top(); y <= pixels.bottom() + 1; ++y) {
+        const int at = m_view.viewEdge(y);
+        if (at >= r.top() && at <= r.bottom()) p.drawLine(r.left(), at, r.right(), at);
+    }
+    p.restore();
 }
 
 int PictureBox::buttonCode(Qt::MouseButton button)
@@ -143,23 +247,28 @@ int PictureBox::shiftCode(Qt::KeyboardModifiers modifiers)
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
+QPointF PictureBox::pointerAt(const QMouseEvent* event) const
+{
+    return m_view.toPicture(event->position());
+}
+
 void PictureBox::mousePressEvent(QMouseEvent* event)
 {
-    const QPointF pos = event->position();
+    const QPointF pos = pointerAt(event);
     emit mouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), toScaleX(pos.x()),
                    toScaleY(pos.y()));
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPointF pos = event->position();
+    const QPointF pos = pointerAt(event);
     emit mouseMove(buttonsCode(event->buttons()), shiftCode(event->modifiers()), toScaleX(pos.x()),
                    toScaleY(pos.y()));
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPointF pos = event->position();
+    const QPointF pos = pointerAt(event);
     emit mouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), toScaleX(pos.x()),
                  toScaleY(pos.y()));
 }
@@ -168,7 +277,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 // its release still reports mouseUp.
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const QPointF pos = event->position();
+    const QPointF pos = pointerAt(event);
     emit doubleClicked(buttonCode(event->button()), shiftCode(event->modifiers()),
                        toScaleX(pos.x()), toScaleY(pos.y()));
 }

@@ -1,12 +1,16 @@
 #pragma once
-// The widget that shows a DrawingSurface at one screen pixel per picture pixel, with the overlay
-// outlines of the tools on top. Its size follows the surface. It repaints only what changed, and
-// draws straight from the working image without copying it.
+// The widget that shows a DrawingSurface at its view scale, with the overlay outlines of the
+// tools on top. Its size is the surface's size at that scale. It repaints only what changed: at
+// 1:1 straight from the working image; zoomed out from an area-averaged copy it keeps per scale
+// and brings up to date only where the picture changed; zoomed in as sharp pixel squares built
+// for the exposed part alone. The mouse signals report picture pixels at every scale.
 
 #include "image/DrawingSurface.h"
 #include "image/Overlays.h"
+#include "image/ViewScale.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -49,6 +53,14 @@ public:
     double scaleWidth() const { return toScaleX(m_surface.width()); }
     double scaleHeight() const { return toScaleY(m_surface.height()); }
 
+    // The view scale; the picture and the drawing on it stay in picture pixels. A scale at which
+    // the view would outgrow its limit is taken down to the largest step that fits.
+    ViewScale viewScale() const { return m_view; }
+    void setViewScale(const ViewScale& scale);
+    // A line between picture pixels, shown only when zoomed in past 400 %.
+    bool gridShown() const { return m_grid; }
+    void setGridShown(bool on);
+
     void setCustomCursor(const QCursor& cursor);
     QCursor customCursor() const { return m_customCursor; }
 
@@ -69,6 +81,7 @@ public:
     static int shiftCode(Qt::KeyboardModifiers modifiers);
 
 signals:
+    void viewScaleChanged(const morvane::ViewScale& scale);
     // button: the button pressed or released; for mouseMove all buttons held. x, y in scale units.
     void mouseDown(int button, int shift, double x, double y);
     void mouseMove(int button, int shift, double x, double y);
@@ -85,12 +98,32 @@ protected:
 private:
     Overlay* find(const QString& name) const;
     Overlay::Invalidate invalidator();
+    void pictureChanged(const QRect& area);
+    void surfaceResized();
+    // The picture point under the pointer, in pixels.
+    QPointF pointerAt(const QMouseEvent* event) const;
+    void paintZoomedOut(QPainter& p, const QRect& r);
+    void paintZoomedIn(QPainter& p, const QRect& r);
+    void paintGrid(QPainter& p, const QRect& r);
 
     DrawingSurface m_surface;
     std::vector<std::unique_ptr<Overlay>> m_overlays; // painted in the order added
     ScaleMode m_scaleMode = ScaleMode::Pixels;
     QCursor m_customCursor;
     qint64 m_paintedPixels = 0;
+    ViewScale m_view;
+    bool m_grid = false;
+    // Zoomed out: tiles of the area-averaged view, each made when first exposed and kept per
+    // scale, with the view pixels whose picture pixels changed since it was last brought up to
+    // date. A zoom step makes only the tiles the window shows.
+    struct ScaledTile {
+        QImage image;
+        QRect stale;
+    };
+    static constexpr int kTileSide = 256;
+    static constexpr int kMostTiles = 160; // 40 MB of tiles at most
+    QHash<quint64, ScaledTile> m_tiles;
+    QImage m_zoomRows; // zoomed in: the exposed part's squares, reused between paints
 };
 
 } // namespace morvane

@@ -65,12 +65,18 @@ frmImage::frmImage(QWidget* parent) : QWidget(parent)
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, &frmImage::toggleOutline);
     buildMenus();
+    createViewActions();
     load();
     engine_ = new CanvasEngine(this);
     resize(twipsToPixels(kOuterWidthTwips), twipsToPixels(kOuterHeightTwips));
 }
 
-frmImage::~frmImage() = default;
+// The pointer engine goes first: a drag it cancels hides overlays of the canvas, which must still
+// be there (children go only after this window's own part is gone).
+frmImage::~frmImage()
+{
+    delete engine_;
+}
 
 frmImage* frmImage::shared()
 {
@@ -206,6 +212,7 @@ bool frmImage::selectionVisible() const
 void frmImage::activated()
 {
     setHorzButtons();
+    showViewScale();
 }
 
 void frmImage::setHorzButtons()

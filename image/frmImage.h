@@ -6,6 +6,7 @@
 #include "formats/ImageReading.h"
 #include "image/Color.h"
 #include "image/PixelMemory.h"
+#include "image/ViewScale.h"
 #include "tools/SelectionPixels.h"
 
 #include <QCursor>
@@ -118,6 +119,11 @@ public:
     void setMagnifiedState(bool magnified, double factor);
     // The pointer engine of the canvas, with this window's pointer state.
     CanvasEngine* engine() const { return engine_; }
+    // The view scale of the canvas: a view only, the picture stays in its own pixels. The picture
+    // point under anchor (a point of picHolder) stays where it is, as far as the bars allow.
+    ViewScale viewScale() const;
+    void setViewScale(const ViewScale& scale, QPoint anchor);
+    void setViewScale(const ViewScale& scale);
     // The canvas pointer picture, by its key in the cursor list.
     QString canvasPointer() const { return canvasPointer_; }
     void setCanvasPointer(const QString& key);
@@ -134,6 +140,14 @@ public slots:
     // "E&xit" of this window's menu: its close check, then the program ends past every other
     // changed window's question.
     void mnuExit();
+
+    // Ctrl+= and Ctrl+- step through the view scales, Ctrl+0 fits the picture in the window,
+    // Ctrl+1 shows it at 100 %, Ctrl+G switches the pixel grid of views above 400 %.
+    void zoomIn();
+    void zoomOut();
+    void zoomFit();
+    void zoomActual();
+    void toggleGrid();
 
     // New picture, canvas size and picture resize through the options dialog.
     void FileNew();
@@ -222,12 +236,18 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Ctrl with the wheel zooms about the pointer.
+    void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void createCanvas();
     void createOverlays();
     void createScrollBars();
+    void createViewActions();
+    // Places the canvas's top-left at offset along each side where it is larger than the view.
+    void placeCanvas(QPoint offset);
+    void showViewScale();
     void buildMenus();
     void buildSelectionMenus();
     void endSelectionCommand();

@@ -259,8 +259,8 @@ void frmImage::setGifOptions()
 void frmImage::mnuSize()
 {
     MsgBox("File Size is " + windowFileSize() + windowFileSizeUnit() + " : " +
-           QString::number(picImage->width()) + " Pixels Wide and " +
-           QString::number(picImage->height()) + " Pixels High");
+           QString::number(picImage->surface().width()) + " Pixels Wide and " +
+           QString::number(picImage->surface().height()) + " Pixels High");
 }
 
 void frmImage::mnuDeleteFile()

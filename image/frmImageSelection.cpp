@@ -83,7 +83,11 @@ void frmImage::setupSelect()
     DrawingSurface& canvas = picImage->surface();
     loadSelectionBuffer(picTemp->surface(), clipPicture(canvas.image(), frame), frame.size());
     bufferOrigin_ = frame.topLeft();
-    picTemp->move(picImage->pos() + frame.topLeft());
+    // The buffer shows over the frame's place at the canvas's view scale.
+    const ViewScale view = picImage->viewScale();
+    picTemp->setViewScale(view);
+    picTemp->move(picImage->pos() +
+                  QPoint(view.viewEdge(frame.left()), view.viewEdge(frame.top())));
     picTemp->show();
     picTemp->raise();
     shFr->setRect(frame.adjusted(-1, -1, 1, 1));

@@ -108,6 +108,8 @@ private slots:
     void statusDuringDrag_data();
     void statusDuringDrag();
     void releaseWithoutTheTool();
+    void windowGoesMidDrag_data();
+    void windowGoesMidDrag();
     void bandShowsTheFigure_data();
     void bandShowsTheFigure();
 };
@@ -364,6 +366,30 @@ void TestShapeTools::releaseWithoutTheTool()
     hover(w->picImage, QPoint(80, 80));
     QVERIFY(!w->Shape1->isVisible());
     QCOMPARE(app.main->Picture1->mseFore->backColor(), kFore); // the dropper took no release
+}
+
+void TestShapeTools::windowGoesMidDrag_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("line") << "line";
+    QTest::newRow("outlined rectangle") << "rectempty";
+}
+
+// A window that goes while a band is dragged takes the band and the stroke flag with it,
+// without touching the parts of itself already gone.
+void TestShapeTools::windowGoesMidDrag()
+{
+    QFETCH(QString, tool);
+    AppFixture app;
+    Canvas c(app);
+    frmImage* w = c.window;
+    choose(app, tool);
+    QTest::mousePress(w->picImage, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(w->picImage, QPoint(40, 30));
+    QVERIFY(anyShapeFlag());
+    delete w->subWindow();
+    QVERIFY(app.main->imageWindows().isEmpty());
+    QVERIFY(!anyShapeFlag());
 }
 
 void TestShapeTools::bandShowsTheFigure_data()

@@ -234,10 +234,13 @@ void CanvasEngine::showStatus(int x, int y)
 
 // Near an edge of the view the picture scrolls by a few pixels per move, with or without a
 // button held, until its bar reaches the end.
-void CanvasEngine::scrollAtEdges(int x, int y)
+void CanvasEngine::scrollAtEdges(int px, int py)
 {
     frmImage* w = window_;
     PictureBox* canvas = w->picImage;
+    // The edges are the view's: the picture point is taken to the canvas's own pixels.
+    const QPoint at = canvas->viewScale().toView(QPoint(px, py));
+    const int x = at.x(), y = at.y();
     const int left = std::abs(canvas->x()), top = std::abs(canvas->y());
     QScrollBar* hbar = w->hbarScroller;
     QScrollBar* vbar = w->vbarScroller;
