@@ -18,6 +18,7 @@ namespace morvane
 
 class CanvasEngine;
 class ColorPanel;
+class RecoveryKeeper;
 class frmImage;
 
 class Form1 : public QMainWindow
@@ -89,6 +90,7 @@ private:
     QMenu* mnuFile_ = nullptr;
     QLabel* panels_[3] = {};
     QPointer<QWidget> shownMenusOwner_;
+    RecoveryKeeper* recovery_ = nullptr;
 };
 
 } // namespace morvane
