@@ -20,6 +20,7 @@ bool UndoHistory::record(const QImage& committed, QRect changedArea)
     if (m_uniqueNum < std::numeric_limits<qint32>::max()) ++m_uniqueNum;
     m_undo.append(Entry{std::move(snapshot), QString::number(m_uniqueNum)});
     ++m_revision;
+    m_undo.last().picture.touch();
     return true;
 }
 
@@ -28,6 +29,7 @@ std::optional<TiledPicture> UndoHistory::undo()
     if (m_undo.size() < 2) return std::nullopt;
     m_redo.append(Entry{m_undo.takeLast().picture, QString()});
     ++m_revision;
+    m_undo.last().picture.touch();
     return m_undo.last().picture;
 }
 
@@ -36,6 +38,7 @@ std::optional<TiledPicture> UndoHistory::redo()
     if (m_redo.isEmpty()) return std::nullopt;
     m_undo.append(Entry{m_redo.takeLast().picture, QString()});
     ++m_revision;
+    m_undo.last().picture.touch();
     return m_undo.last().picture;
 }
 
