@@ -204,12 +204,20 @@ void TileVault::touch(const TileChunk* const* chunks, qsizetype count)
 
 void TileVault::add(TileChunk* chunk)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     ++m_stats.chunks;
     m_stats.residentBytes += chunk->m_size;
     chunk->m_residentAt = m_residentLru.insert(m_residentLru.end(), chunk);
     chunk->m_inResident = true;
-    if (overBudget()) m_wake.notify_all();
+    if (!overBudget()) return;
+    m_wake.notify_all();
+    // Steps recorded faster than the worker compresses them would run past the budget without
+    // end: far past it, the recording waits for the worker to catch up.
+    const qint64 hardLimit = m_budgets.resident + m_budgets.resident / 2;
+    if (m_stats.residentBytes > hardLimit && m_stats.residentBytes - chunk->m_size > 0)
+        m_idle.wait_for(lock, std::chrono::seconds(10), [this, hardLimit] {
+            return m_stats.residentBytes <= hardLimit || !hasWork();
+        });
 }
 
 void TileVault::forget(TileChunk* chunk)
@@ -287,6 +295,7 @@ void TileVault::work()
         const bool progressed =
             m_stats.residentBytes > m_budgets.resident ? compressOldest(lock) : spillOldest(lock);
         m_busy = false;
+        m_idle.notify_all();
         if (!progressed) {
             m_idle.notify_all();
             m_wake.wait_for(lock, std::chrono::milliseconds(200));
