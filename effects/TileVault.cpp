@@ -213,11 +213,13 @@ void TileVault::add(TileChunk* chunk)
     m_wake.notify_all();
     // Steps recorded faster than the worker compresses them would run past the budget without
     // end: far past it, the recording waits for the worker to catch up.
-    const qint64 hardLimit = m_budgets.resident + m_budgets.resident / 2;
-    if (m_stats.residentBytes > hardLimit && m_stats.residentBytes - chunk->m_size > 0)
-        m_idle.wait_for(lock, std::chrono::seconds(10), [this, hardLimit] {
-            return m_stats.residentBytes <= hardLimit || !hasWork();
-        });
+    auto farPast = [this] {
+        return m_stats.residentBytes > m_budgets.resident + m_budgets.resident / 2 ||
+               (m_stats.packedBytes > m_budgets.packed + m_budgets.packed / 2 && mustSpill());
+    };
+    if (farPast())
+        m_idle.wait_for(lock, std::chrono::seconds(10),
+                        [this, &farPast] { return !farPast() || !hasWork(); });
 }
 
 void TileVault::forget(TileChunk* chunk)
@@ -277,6 +279,11 @@ bool TileVault::overBudget() const
 bool TileVault::hasWork() const
 {
     if (m_stats.residentBytes > m_budgets.resident && !m_residentLru.empty()) return true;
+    return mustSpill();
+}
+
+bool TileVault::mustSpill() const
+{
     const bool mayWrite =
         !m_diskRefused || std::chrono::steady_clock::now() - refusedAt > kRetryAfterRefusal;
     return m_stats.packedBytes > m_budgets.packed && !m_packedLru.empty() && mayWrite;
@@ -292,8 +299,8 @@ void TileVault::work()
             continue;
         }
         m_busy = true;
-        const bool progressed =
-            m_stats.residentBytes > m_budgets.resident ? compressOldest(lock) : spillOldest(lock);
+        // Spilling first: it takes little processor time, and compressing feeds it.
+        const bool progressed = mustSpill() ? spillOldest(lock) : compressOldest(lock);
         m_busy = false;
         m_idle.notify_all();
         if (!progressed) {

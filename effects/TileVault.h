@@ -115,6 +115,7 @@ private:
     void dropPacked(TileChunk* chunk);
     bool overBudget() const;
     bool hasWork() const;
+    bool mustSpill() const;
     void work();
     bool compressOldest(std::unique_lock<std::mutex>& lock);
     bool spillOldest(std::unique_lock<std::mutex>& lock);
