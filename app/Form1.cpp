@@ -4,6 +4,7 @@
 #include "app/ColorPanelHandlers.h"
 #include "app/HintTexts.h"
 #include "app/RecentFiles.h"
+#include "app/RecoveryKeeper.h"
 #include "app/Shortcuts.h"
 #include "app/ToolState.h"
 #include "app/Toolbars.h"
@@ -113,6 +114,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     load();
     new ColorPanelHandlers(this);
     new HintTexts(this);
+    recovery_ = new RecoveryKeeper(this);
 }
 
 Form1::~Form1()
@@ -128,6 +130,8 @@ void Form1::start(const QString& commandLine)
     // Without a window manager a maximize request is ignored; the window still fills the screen.
     if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
     showMaximized();
+    // Pictures a run that did not end cleanly left behind come back before anything opens.
+    recovery_->offerRestore();
     if (commandLine.isEmpty()) return;
     // The command line, verbatim, is the path of one picture.
     vars().OpenFromCommandLine = true;

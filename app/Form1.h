@@ -21,6 +21,7 @@ namespace morvane
 
 class CanvasEngine;
 class ColorPanel;
+class RecoveryKeeper;
 class frmImage;
 
 class Form1 : public QMainWindow, public MainWindowLink
@@ -110,6 +111,7 @@ private:
     QLabel* panels_[3] = {};
     QLabel* scalePanel_ = nullptr;
     QPointer<QWidget> shownMenusOwner_;
+    RecoveryKeeper* recovery_ = nullptr;
 };
 
 } // namespace morvane

@@ -1,5 +1,6 @@
 #include "effects/TiledPicture.h"
 
+#include "effects/TileVault.h"
 #include "image/PixelMemory.h"
 
 #include <algorithm>
@@ -13,21 +14,43 @@ namespace morvane
 namespace
 {
 
-// Malloc header and shared-pointer control block of one tile, for the memory figures.
-constexpr qint64 kTileOverhead = 32;
-
 bool isKeptFormat(QImage::Format f)
 {
     return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
            f == QImage::Format_ARGB32_Premultiplied;
 }
 
-// One tile's pixels: rows of the tile's width, `stride` pixels apart. The storage is a block of
-// its own, a part of a pooled block of several tiles, or a part of a whole picture; the pointer
-// keeps whichever it is alive.
+// One tile's pixels: rows of the tile's width, `stride` pixels apart, `offset` pixels into its
+// chunk. The chunk is a whole picture, a pooled block of several tiles or a block of its own;
+// it may be compressed or spilled meanwhile, so the pixels are reached through a pin.
 struct Tile {
-    std::shared_ptr<const quint32> pixels;
+    std::shared_ptr<TileChunk> chunk;
+    qsizetype offset = 0;
     qsizetype stride = 0;
+
+    bool sameStorage(const Tile& other) const
+    {
+        return chunk == other.chunk && offset == other.offset;
+    }
+};
+
+// Keeps the chunk last read in memory while a loop goes over tiles, which mostly come from the
+// same few chunks one after another.
+class Pins
+{
+public:
+    const quint32* pixels(const Tile& tile)
+    {
+        if (tile.chunk.get() != m_chunk) {
+            m_bytes = tile.chunk->pin();
+            m_chunk = tile.chunk.get();
+        }
+        return m_bytes ? reinterpret_cast<const quint32*>(m_bytes.get()) + tile.offset : nullptr;
+    }
+
+private:
+    const TileChunk* m_chunk = nullptr;
+    std::shared_ptr<const uchar> m_bytes;
 };
 
 } // namespace
@@ -38,8 +61,8 @@ struct TiledPicture::Data {
     int cols = 0;
     int rows = 0;
     QImage::Format format = QImage::Format_RGB32;
-    std::vector<Tile> tiles; // row by row, cols * rows
-    QImage whole;            // the picture every tile lies in, when the snapshot kept one
+    std::vector<Tile> tiles;          // row by row, cols * rows
+    std::shared_ptr<TileChunk> whole; // the picture every tile lies in, when the snapshot kept one
 
     int tileWidth(int tx) const { return std::min(kTileSize, width - tx * kTileSize); }
     int tileHeight(int ty) const { return std::min(kTileSize, height - ty * kTileSize); }
@@ -57,12 +80,13 @@ struct Source {
     }
 };
 
-bool tileEquals(const Source& src, int x0, int y0, int tw, int th, const Tile& tile)
+bool tileEquals(const Source& src, int x0, int y0, int tw, int th, const quint32* tile,
+                qsizetype tileStride)
 {
+    if (!tile) return false; // unreadable: the tile is taken anew
     const size_t rowBytes = size_t(tw) * sizeof(quint32);
     for (int y = 0; y < th; ++y)
-        if (std::memcmp(src.at(x0, y0 + y), tile.pixels.get() + y * tile.stride, rowBytes) != 0)
-            return false;
+        if (std::memcmp(src.at(x0, y0 + y), tile + y * tileStride, rowBytes) != 0) return false;
     return true;
 }
 
@@ -75,40 +99,55 @@ void copyTileRows(const Source& src, int x0, int y0, int tw, int th, quint32* ou
 
 // Where the changed tiles get their storage. Every tile changed: the picture itself is kept.
 // Enough pixels to fill a pooled buffer: one block for them all. Otherwise a block per tile.
+// A block becomes a chunk only once it is filled, so the history's worker never reads it half
+// written.
 class TileStore
 {
 public:
     TileStore(const QImage& src, qsizetype changedPixels, bool everyTile)
     {
         if (everyTile) {
-            m_picture = std::make_shared<const QImage>(src);
+            m_picture = TileChunk::fromPicture(src);
         } else if (changedPixels * 4 >= PixelPool::kPooledMinimum) {
-            auto block = std::make_shared<PixelBuffer>(changedPixels * 4, PixelInit::Uninitialized);
-            if (block->isNull()) throw std::bad_alloc();
-            m_block = std::move(block);
+            m_block = std::make_shared<PixelBuffer>(changedPixels * 4, PixelInit::Uninitialized);
+            if (m_block->isNull()) throw std::bad_alloc();
         }
     }
 
-    const QImage* picture() const { return m_picture.get(); }
+    const std::shared_ptr<TileChunk>& picture() const { return m_picture; }
 
-    Tile take(const Source& src, int x0, int y0, int tw, int th)
+    void take(const Source& src, int x0, int y0, int tw, int th, Tile& slot)
     {
-        if (m_picture)
-            return {std::shared_ptr<const quint32>(m_picture, src.at(x0, y0)), src.stride / 4};
-        if (m_block) {
-            quint32* out = reinterpret_cast<quint32*>(m_block->data()) + m_used;
+        if (m_picture) {
+            slot = {m_picture, (y0 * src.stride) / 4 + x0, src.stride / 4};
+        } else if (m_block) {
+            slot = {nullptr, m_used, tw};
             m_used += qsizetype(tw) * th;
-            copyTileRows(src, x0, y0, tw, th, out);
-            return {std::shared_ptr<const quint32>(m_block, out), tw};
+            copyTileRows(src, x0, y0, tw, th,
+                         reinterpret_cast<quint32*>(m_block->data()) + slot.offset);
+            m_inBlock.push_back(&slot);
+        } else {
+            auto block = std::make_shared_for_overwrite<quint32[]>(size_t(tw) * th);
+            copyTileRows(src, x0, y0, tw, th, block.get());
+            const std::shared_ptr<const uchar> bytes(block, reinterpret_cast<uchar*>(block.get()));
+            slot = {TileChunk::fromBytes(bytes, qsizetype(tw) * th * 4), 0, tw};
         }
-        auto block = std::make_shared_for_overwrite<quint32[]>(size_t(tw) * th);
-        copyTileRows(src, x0, y0, tw, th, block.get());
-        return {std::shared_ptr<const quint32>(block, block.get()), tw};
+    }
+
+    // Hands the filled block to the tiles that lie in it.
+    void finish()
+    {
+        if (!m_block) return;
+        const std::shared_ptr<const uchar> bytes(m_block, m_block->data());
+        const std::shared_ptr<TileChunk> chunk = TileChunk::fromBytes(bytes, m_used * 4);
+        for (Tile* slot : m_inBlock)
+            slot->chunk = chunk;
     }
 
 private:
-    std::shared_ptr<const QImage> m_picture;
+    std::shared_ptr<TileChunk> m_picture;
     std::shared_ptr<PixelBuffer> m_block;
+    std::vector<Tile*> m_inBlock;
     qsizetype m_used = 0; // pixels of m_block handed out
 };
 
@@ -141,6 +180,7 @@ TiledPicture TiledPicture::fromImage(const QImage& image, const TiledPicture* pr
     // First the tiles that can be shared; the rest are left empty and counted.
     qsizetype changedPixels = 0;
     int changedTiles = 0;
+    Pins pins;
     for (int ty = 0; ty < data->rows; ++ty) {
         const int y0 = ty * kTileSize;
         const int th = data->tileHeight(ty);
@@ -153,7 +193,7 @@ TiledPicture TiledPicture::fromImage(const QImage& image, const TiledPicture* pr
                 prev->tileHeight(ty) == th) {
                 const Tile& before = prev->tiles[size_t(ty) * prev->cols + tx];
                 if ((useHint && !QRect(x0, y0, tw, th).intersects(hint)) ||
-                    tileEquals(source, x0, y0, tw, th, before)) {
+                    tileEquals(source, x0, y0, tw, th, pins.pixels(before), before.stride)) {
                     data->tiles[size_t(ty) * data->cols + tx] = before;
                     continue;
                 }
@@ -164,14 +204,15 @@ TiledPicture TiledPicture::fromImage(const QImage& image, const TiledPicture* pr
     }
 
     TileStore store(src, changedPixels, changedTiles == int(data->tiles.size()));
-    if (store.picture()) data->whole = *store.picture();
+    data->whole = store.picture();
     for (int ty = 0; ty < data->rows && changedTiles > 0; ++ty)
         for (int tx = 0; tx < data->cols; ++tx) {
             Tile& slot = data->tiles[size_t(ty) * data->cols + tx];
-            if (!slot.pixels)
-                slot = store.take(source, tx * kTileSize, ty * kTileSize, data->tileWidth(tx),
-                                  data->tileHeight(ty));
+            if (!slot.chunk)
+                store.take(source, tx * kTileSize, ty * kTileSize, data->tileWidth(tx),
+                           data->tileHeight(ty), slot);
         }
+    store.finish();
 
     TiledPicture result;
     result.m_data = std::move(data);
@@ -203,10 +244,18 @@ int TiledPicture::sharedTileCount(const TiledPicture& other) const
     int shared = 0;
     for (int ty = 0; ty < std::min(a.rows, b.rows); ++ty)
         for (int tx = 0; tx < std::min(a.cols, b.cols); ++tx)
-            if (a.tiles[size_t(ty) * a.cols + tx].pixels ==
-                b.tiles[size_t(ty) * b.cols + tx].pixels)
+            if (a.tiles[size_t(ty) * a.cols + tx].sameStorage(b.tiles[size_t(ty) * b.cols + tx]))
                 ++shared;
     return shared;
+}
+
+void TiledPicture::touch() const
+{
+    if (!m_data) return;
+    std::vector<const TileChunk*> chunks;
+    for (const Tile& tile : m_data->tiles)
+        if (chunks.empty() || chunks.back() != tile.chunk.get()) chunks.push_back(tile.chunk.get());
+    TileVault::instance().touch(chunks.data(), qsizetype(chunks.size()));
 }
 
 QImage TiledPicture::toImage() const
@@ -230,9 +279,12 @@ void TiledPicture::toImage(QImage& reuse, const TiledPicture* reuseHolds) const
         held = nullptr;
     if (held == &d) return;
     if (!sameShape || !reuse.isDetached()) {
-        if (!d.whole.isNull()) {
-            reuse = d.whole; // nothing to copy: a write to it detaches it
-            return;
+        if (d.whole) {
+            const QImage whole = d.whole->picture();
+            if (!whole.isNull()) {
+                reuse = whole; // nothing to copy: a write to it detaches it
+                return;
+            }
         }
         if (held) {
             makeWritable(reuse); // patching keeps the pixels of a shared buffer
@@ -248,18 +300,23 @@ void TiledPicture::toImage(QImage& reuse, const TiledPicture* reuseHolds) const
         return;
     }
     const qsizetype stride = reuse.bytesPerLine();
+    Pins pins;
     for (int ty = 0; ty < d.rows; ++ty) {
         const int y0 = ty * kTileSize;
         const int th = d.tileHeight(ty);
         for (int tx = 0; tx < d.cols; ++tx) {
             const size_t index = size_t(ty) * d.cols + tx;
-            if (held && held->tiles[index].pixels == d.tiles[index].pixels) continue;
-            const int tw = d.tileWidth(tx);
             const Tile& tile = d.tiles[index];
-            const size_t rowBytes = size_t(tw) * sizeof(quint32);
+            if (held && held->tiles[index].sameStorage(tile)) continue;
+            const quint32* pixels = pins.pixels(tile);
+            if (!pixels) {
+                reuse = QImage(); // memory ran out, or the spill file could not be read
+                return;
+            }
+            const size_t rowBytes = size_t(d.tileWidth(tx)) * sizeof(quint32);
             for (int y = 0; y < th; ++y)
                 std::memcpy(bits + (y0 + y) * stride + qsizetype(tx) * kTileSize * 4,
-                            tile.pixels.get() + y * tile.stride, rowBytes);
+                            pixels + y * tile.stride, rowBytes);
         }
     }
 }
@@ -272,12 +329,9 @@ qint64 TiledPicture::heldBytes(const QList<TiledPicture>& pictures)
         const Data* d = picture.m_data.get();
         if (!d || !seen.insert(d).second) continue;
         bytes += qint64(sizeof(Data)) + qint64(d->tiles.capacity()) * qint64(sizeof(Tile));
-        for (int ty = 0; ty < d->rows; ++ty)
-            for (int tx = 0; tx < d->cols; ++tx) {
-                const quint32* tile = d->tiles[size_t(ty) * d->cols + tx].pixels.get();
-                if (seen.insert(tile).second)
-                    bytes += qint64(d->tileWidth(tx)) * d->tileHeight(ty) * 4 + kTileOverhead;
-            }
+        for (const Tile& tile : d->tiles)
+            if (seen.insert(tile.chunk.get()).second)
+                bytes += tile.chunk->memoryBytes() + qint64(sizeof(TileChunk));
     }
     return bytes;
 }

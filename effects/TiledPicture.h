@@ -51,6 +51,10 @@ public:
     // True when both handles refer to the same snapshot.
     bool isSameAs(const TiledPicture& other) const { return m_data == other.m_data; }
 
+    // Marks this picture's storage as just used: of all history storage it is the last to be
+    // compressed or spilled when memory runs short (see TileVault).
+    void touch() const;
+
     // The picture, pixel for pixel as recorded. A null picture gives a null image.
     QImage toImage() const;
 
@@ -63,7 +67,8 @@ public:
     void toImage(QImage& reuse, const TiledPicture* reuseHolds = nullptr) const;
 
     // Memory held by these pictures together, counting every tile block and tile index once
-    // however many pictures share it.
+    // however many pictures share it; compressed blocks count what they take compressed, and
+    // blocks written to the spill file nothing.
     static qint64 heldBytes(const QList<TiledPicture>& pictures);
 
 private:

@@ -19,6 +19,8 @@ bool UndoHistory::record(const QImage& committed, QRect changedArea)
     // A count past the 32-bit range would overflow; keys are never looked up, so it stays put.
     if (m_uniqueNum < std::numeric_limits<qint32>::max()) ++m_uniqueNum;
     m_undo.append(Entry{std::move(snapshot), QString::number(m_uniqueNum)});
+    ++m_revision;
+    m_undo.last().picture.touch();
     return true;
 }
 
@@ -26,6 +28,8 @@ std::optional<TiledPicture> UndoHistory::undo()
 {
     if (m_undo.size() < 2) return std::nullopt;
     m_redo.append(Entry{m_undo.takeLast().picture, QString()});
+    ++m_revision;
+    m_undo.last().picture.touch();
     return m_undo.last().picture;
 }
 
@@ -33,6 +37,8 @@ std::optional<TiledPicture> UndoHistory::redo()
 {
     if (m_redo.isEmpty()) return std::nullopt;
     m_undo.append(Entry{m_redo.takeLast().picture, QString()});
+    ++m_revision;
+    m_undo.last().picture.touch();
     return m_undo.last().picture;
 }
 
@@ -46,6 +52,7 @@ void UndoHistory::deleteCollections()
     m_undo.clear();
     m_redo.clear();
     m_uniqueNum = 0;
+    ++m_revision;
 }
 
 TiledPicture UndoHistory::current() const

@@ -97,10 +97,15 @@ public:
     // Memory held by both lists, each shared tile counted once.
     qint64 heldBytes() const;
 
+    // Changes whenever current() may have changed (record, undo, redo, emptying), so a watcher
+    // can tell a new picture from the one it saw without keeping that picture alive.
+    quint64 revision() const { return m_revision; }
+
 private:
     QList<Entry> m_undo;
     QList<Entry> m_redo;
     qint32 m_uniqueNum = 0;
+    quint64 m_revision = 0;
 };
 
 } // namespace morvane

@@ -1,0 +1,477 @@
+#include "effects/TileVault.h"
+
+#include "formats/RecoveryStore.h"
+#include "image/PixelMemory.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <lz4.h>
+#include <new>
+#include <optional>
+#include <unistd.h>
+
+namespace morvane
+{
+
+namespace
+{
+
+// After the disk refused a write, spilling is tried again this much later.
+constexpr auto kRetryAfterRefusal = std::chrono::seconds(5);
+std::chrono::steady_clock::time_point refusedAt;
+
+qint64 physicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : qint64(4) << 30;
+}
+
+// Fresh memory for `size` bytes: pooled for big chunks, the heap for single tiles.
+std::shared_ptr<uchar> freshBytes(qsizetype size)
+{
+    if (size >= PixelPool::kPooledMinimum) {
+        auto buffer = std::make_shared<PixelBuffer>(size, PixelInit::Uninitialized);
+        if (buffer->isNull()) return {};
+        return std::shared_ptr<uchar>(buffer, buffer->data());
+    }
+    try {
+        auto block = std::make_shared_for_overwrite<uchar[]>(size_t(size));
+        return std::shared_ptr<uchar>(block, block.get());
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+} // namespace
+
+// ---- chunks ----
+
+std::shared_ptr<TileChunk> TileChunk::fromPicture(const QImage& picture)
+{
+    std::shared_ptr<TileChunk> chunk(new TileChunk());
+    chunk->m_size = picture.sizeInBytes();
+    chunk->m_pictureWidth = picture.width();
+    chunk->m_pictureHeight = picture.height();
+    chunk->m_pictureFormat = picture.format();
+    auto held = std::make_shared<const QImage>(picture);
+    chunk->m_resident = std::shared_ptr<const uchar>(held, held->constBits());
+    chunk->m_picture = picture;
+    TileVault::instance().add(chunk.get());
+    return chunk;
+}
+
+std::shared_ptr<TileChunk> TileChunk::fromBytes(std::shared_ptr<const uchar> bytes, qsizetype size)
+{
+    std::shared_ptr<TileChunk> chunk(new TileChunk());
+    chunk->m_size = size;
+    chunk->m_resident = std::move(bytes);
+    TileVault::instance().add(chunk.get());
+    return chunk;
+}
+
+TileChunk::~TileChunk()
+{
+    TileVault::instance().forget(this);
+}
+
+qint64 TileChunk::memoryBytes() const
+{
+    std::lock_guard lock(TileVault::instance().m_mutex);
+    return (m_resident ? m_size : 0) + m_packed.size();
+}
+
+std::shared_ptr<const uchar> TileChunk::pin()
+{
+    TileVault& vault = TileVault::instance();
+    std::unique_lock lock(vault.m_mutex);
+    if (m_resident) {
+        if (m_inResident)
+            vault.m_residentLru.splice(vault.m_residentLru.end(), vault.m_residentLru,
+                                       m_residentAt);
+        return m_resident;
+    }
+    QByteArray packed = m_packed;
+    const qint64 offset = m_fileOffset, length = m_fileLength;
+    lock.unlock();
+    if (packed.isEmpty() && offset >= 0) packed = vault.readExtent(offset, length);
+    if (packed.isEmpty()) return {};
+
+    std::shared_ptr<const uchar> bytes;
+    QImage image;
+    uchar* target = nullptr;
+    if (isPicture()) {
+        image = newPicture(m_pictureWidth, m_pictureHeight, m_pictureFormat);
+        if (image.isNull() || image.sizeInBytes() != m_size) return {};
+        target = image.bits();
+        auto held = std::make_shared<const QImage>(image);
+        bytes = std::shared_ptr<const uchar>(held, held->constBits());
+    } else {
+        std::shared_ptr<uchar> fresh = freshBytes(m_size);
+        if (!fresh) return {};
+        target = fresh.get();
+        bytes = std::move(fresh);
+    }
+    if (LZ4_decompress_safe(packed.constData(), reinterpret_cast<char*>(target), int(packed.size()),
+                            int(m_size)) != m_size)
+        return {};
+    lock.lock();
+    vault.makeResident(this, std::move(bytes), image);
+    return m_resident;
+}
+
+QImage TileChunk::picture()
+{
+    if (!isPicture() || !pin()) return {};
+    std::lock_guard lock(TileVault::instance().m_mutex);
+    return m_picture;
+}
+
+// ---- the vault ----
+
+TileVault& TileVault::instance()
+{
+    // Never destroyed: chunks may outlive every other static object at exit.
+    static TileVault* vault = new TileVault();
+    return *vault;
+}
+
+TileVault::TileVault() : m_budgets(defaultBudgets())
+{
+    m_worker = std::thread([this] { work(); });
+}
+
+TileVault::Budgets TileVault::defaultBudgets()
+{
+    Budgets b;
+    bool ok = false;
+    const qint64 mb = qEnvironmentVariable("MORVANE_HISTORY_MEMORY_MB").toLongLong(&ok);
+    if (ok && mb > 0)
+        b.resident = qMin(mb, qint64(1) << 30) * 1000000;
+    else
+        b.resident = qMin(physicalMemory() / 4, qint64(4) << 30);
+    b.packed = b.resident / 4;
+    return b;
+}
+
+void TileVault::setBudgets(Budgets budgets)
+{
+    std::lock_guard lock(m_mutex);
+    m_budgets = budgets;
+    m_diskRefused = false;
+    m_wake.notify_all();
+}
+
+TileVault::Budgets TileVault::budgets() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_budgets;
+}
+
+void TileVault::setSpillFolder(const QString& folder)
+{
+    std::lock_guard lock(m_mutex);
+    m_spillFolder = folder;
+}
+
+TileVault::Stats TileVault::stats() const
+{
+    std::lock_guard lock(m_mutex);
+    Stats s = m_stats;
+    s.spillFileBytes = m_fileEnd;
+    return s;
+}
+
+void TileVault::settle()
+{
+    std::unique_lock lock(m_mutex);
+    m_wake.notify_all();
+    m_idle.wait_for(lock, std::chrono::seconds(60), [this] { return !m_busy && !hasWork(); });
+}
+
+void TileVault::touch(const TileChunk* const* chunks, qsizetype count)
+{
+    std::lock_guard lock(m_mutex);
+    for (qsizetype i = 0; i < count; ++i) {
+        auto* chunk = const_cast<TileChunk*>(chunks[i]);
+        if (chunk->m_inResident)
+            m_residentLru.splice(m_residentLru.end(), m_residentLru, chunk->m_residentAt);
+    }
+}
+
+void TileVault::add(TileChunk* chunk)
+{
+    std::unique_lock lock(m_mutex);
+    ++m_stats.chunks;
+    m_stats.residentBytes += chunk->m_size;
+    chunk->m_residentAt = m_residentLru.insert(m_residentLru.end(), chunk);
+    chunk->m_inResident = true;
+    if (!overBudget()) return;
+    m_wake.notify_all();
+    // Steps recorded faster than the worker compresses them would run past the budget without
+    // end: far past it, the recording waits for the worker to catch up.
+    auto farPast = [this] {
+        return m_stats.residentBytes > m_budgets.resident + m_budgets.resident / 2 ||
+               (m_stats.packedBytes > m_budgets.packed + m_budgets.packed / 2 && mustSpill());
+    };
+    if (farPast())
+        m_idle.wait_for(lock, std::chrono::seconds(10),
+                        [this, &farPast] { return !farPast() || !hasWork(); });
+}
+
+void TileVault::forget(TileChunk* chunk)
+{
+    std::lock_guard lock(m_mutex);
+    --m_stats.chunks;
+    if (chunk->m_inResident) {
+        m_residentLru.erase(chunk->m_residentAt);
+        m_stats.residentBytes -= chunk->m_size;
+    }
+    if (chunk->m_inPacked) {
+        m_packedLru.erase(chunk->m_packedAt);
+        m_stats.packedBytes -= chunk->m_packed.size();
+    }
+    if (chunk->m_fileOffset >= 0) {
+        m_stats.spilledBytes -= chunk->m_fileLength;
+        freeExtent(chunk->m_fileOffset, chunk->m_fileLength);
+    }
+}
+
+void TileVault::makeResident(TileChunk* chunk, std::shared_ptr<const uchar> bytes, QImage picture)
+{
+    if (chunk->m_resident) return; // another reader was first
+    chunk->m_resident = std::move(bytes);
+    chunk->m_picture = std::move(picture);
+    chunk->m_residentAt = m_residentLru.insert(m_residentLru.end(), chunk);
+    chunk->m_inResident = true;
+    m_stats.residentBytes += chunk->m_size;
+    ++m_stats.reloads;
+    if (overBudget()) m_wake.notify_all();
+}
+
+void TileVault::dropResident(TileChunk* chunk)
+{
+    if (!chunk->m_inResident) return;
+    m_residentLru.erase(chunk->m_residentAt);
+    chunk->m_inResident = false;
+    chunk->m_resident.reset();
+    chunk->m_picture = QImage();
+    m_stats.residentBytes -= chunk->m_size;
+}
+
+void TileVault::dropPacked(TileChunk* chunk)
+{
+    if (!chunk->m_inPacked) return;
+    m_packedLru.erase(chunk->m_packedAt);
+    chunk->m_inPacked = false;
+    m_stats.packedBytes -= chunk->m_packed.size();
+    chunk->m_packed = QByteArray();
+}
+
+bool TileVault::overBudget() const
+{
+    return m_stats.residentBytes > m_budgets.resident || m_stats.packedBytes > m_budgets.packed;
+}
+
+bool TileVault::hasWork() const
+{
+    if (m_stats.residentBytes > m_budgets.resident && !m_residentLru.empty()) return true;
+    return mustSpill();
+}
+
+bool TileVault::mustSpill() const
+{
+    const bool mayWrite =
+        !m_diskRefused || std::chrono::steady_clock::now() - refusedAt > kRetryAfterRefusal;
+    return m_stats.packedBytes > m_budgets.packed && !m_packedLru.empty() && mayWrite;
+}
+
+void TileVault::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return hasWork(); });
+        if (!hasWork()) {
+            m_idle.notify_all();
+            continue;
+        }
+        m_busy = true;
+        // Spilling first: it takes little processor time, and compressing feeds it.
+        const bool progressed = mustSpill() ? spillOldest(lock) : compressOldest(lock);
+        m_busy = false;
+        m_idle.notify_all();
+        if (!progressed) {
+            m_idle.notify_all();
+            m_wake.wait_for(lock, std::chrono::milliseconds(200));
+        }
+    }
+}
+
+// Chunks and pixel memory are let go with the lock released: the last owner of a chunk takes the
+// lock again to leave the vault.
+template <typename... Held> void releaseUnlocked(std::unique_lock<std::mutex>& lock, Held&... held)
+{
+    lock.unlock();
+    (held.reset(), ...);
+    lock.lock();
+}
+
+// The least recently used chunk in memory gives up its pixels: compressed first, unless a
+// compressed or spilled form of it is there already.
+bool TileVault::compressOldest(std::unique_lock<std::mutex>& lock)
+{
+    std::shared_ptr<TileChunk> chunk;
+    for (TileChunk* candidate : m_residentLru)
+        if ((chunk = candidate->weak_from_this().lock())) break; // a dying chunk is skipped
+    if (!chunk) return false;
+    std::shared_ptr<const uchar> bytes = chunk->m_resident;
+    std::optional<QImage> picture = chunk->m_picture;
+    if (chunk->m_inPacked || chunk->m_fileOffset >= 0) {
+        dropResident(chunk.get());
+        releaseUnlocked(lock, bytes, picture, chunk);
+        return true;
+    }
+    const qsizetype size = chunk->m_size;
+    lock.unlock();
+    QByteArray packed;
+    try {
+        packed.resize(LZ4_compressBound(int(size)));
+        const int length = LZ4_compress_default(reinterpret_cast<const char*>(bytes.get()),
+                                                packed.data(), int(size), int(packed.size()));
+        packed.resize(qMax(0, length));
+        packed.squeeze();
+    } catch (const std::bad_alloc&) {
+        packed.clear();
+    }
+    lock.lock();
+    if (packed.isEmpty()) {
+        releaseUnlocked(lock, bytes, picture, chunk);
+        return false;
+    }
+    if (!chunk->m_inPacked && chunk->m_fileOffset < 0) {
+        chunk->m_packed = packed;
+        chunk->m_packedAt = m_packedLru.insert(m_packedLru.end(), chunk.get());
+        chunk->m_inPacked = true;
+        m_stats.packedBytes += packed.size();
+        ++m_stats.compressions;
+    }
+    dropResident(chunk.get());
+    releaseUnlocked(lock, bytes, picture, chunk);
+    return true;
+}
+
+// The oldest compressed chunk in memory goes to the spill file. When the disk refuses, it stays
+// where it is, and spilling waits a while.
+bool TileVault::spillOldest(std::unique_lock<std::mutex>& lock)
+{
+    std::shared_ptr<TileChunk> chunk;
+    for (TileChunk* candidate : m_packedLru)
+        if ((chunk = candidate->weak_from_this().lock())) break;
+    if (!chunk) return false;
+    if (!openSpillFile()) {
+        m_diskRefused = true;
+        refusedAt = std::chrono::steady_clock::now();
+        ++m_stats.failedSpills;
+        releaseUnlocked(lock, chunk);
+        return false;
+    }
+    const QByteArray packed = chunk->m_packed;
+    const qint64 offset = allocateExtent(packed.size());
+    const int fd = m_spillFd;
+    lock.unlock();
+    qint64 written = 0;
+    while (written < packed.size()) {
+        const ssize_t n = ::pwrite(fd, packed.constData() + written,
+                                   size_t(packed.size() - written), off_t(offset + written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += n;
+    }
+    lock.lock();
+    if (written == packed.size() && chunk->m_inPacked) {
+        chunk->m_fileOffset = offset;
+        chunk->m_fileLength = packed.size();
+        m_stats.spilledBytes += packed.size();
+        dropPacked(chunk.get());
+        ++m_stats.spills;
+        m_diskRefused = false;
+    } else {
+        freeExtent(offset, packed.size());
+        if (written != packed.size()) {
+            m_diskRefused = true;
+            refusedAt = std::chrono::steady_clock::now();
+            ++m_stats.failedSpills;
+        }
+    }
+    releaseUnlocked(lock, chunk);
+    return written == packed.size();
+}
+
+bool TileVault::openSpillFile()
+{
+    if (m_spillFd >= 0) return true;
+    const QString folder = m_spillFolder.isEmpty() ? RecoveryStore::defaultFolder() : m_spillFolder;
+    if (!QDir().mkpath(folder)) return false;
+    QByteArray pattern = QFile::encodeName(QDir(folder).filePath("history-XXXXXX"));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    // Unlinked at once: the space goes back to the system however this process ends.
+    ::unlink(pattern.constData());
+    m_spillFd = fd;
+    return true;
+}
+
+qint64 TileVault::allocateExtent(qint64 length)
+{
+    const auto fit = m_freeExtents.lower_bound(length);
+    if (fit != m_freeExtents.end()) {
+        const qint64 offset = fit->second, spare = fit->first - length;
+        m_freeExtents.erase(fit);
+        if (spare > 0) m_freeExtents.emplace(spare, offset + length);
+        return offset;
+    }
+    const qint64 offset = m_fileEnd;
+    m_fileEnd += length;
+    return offset;
+}
+
+void TileVault::freeExtent(qint64 offset, qint64 length)
+{
+    if (length <= 0) return;
+    if (offset + length == m_fileEnd) {
+        m_fileEnd = offset;
+        if (m_spillFd >= 0 && ::ftruncate(m_spillFd, off_t(m_fileEnd)) != 0) {
+            // The length stays; the next write past it overwrites the tail.
+        }
+        return;
+    }
+    m_freeExtents.emplace(length, offset);
+    // The disk space goes back now; the extent reads as zeros until it is used again.
+    if (m_spillFd >= 0)
+        ::fallocate(m_spillFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(offset),
+                    off_t(length));
+}
+
+QByteArray TileVault::readExtent(qint64 offset, qint64 length) const
+{
+    QByteArray data;
+    try {
+        data.resize(length);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n =
+            ::pread(m_spillFd, data.data() + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        done += n;
+    }
+    return data;
+}
+
+} // namespace morvane

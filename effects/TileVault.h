@@ -1,0 +1,143 @@
+#pragma once
+// The memory behind history snapshots, kept within a budget for all image windows together.
+//
+// Snapshot tiles live in chunks: the picture a step kept whole, the pooled block that holds a
+// step's changed tiles, or a single tile's block. Tiles shared between steps share their chunk,
+// so whatever happens to a chunk happens once for every step that uses it.
+//
+// When the chunks held in memory pass the resident budget, a worker thread compresses the least
+// recently used ones with LZ4 and lets their pixels go; when the compressed chunks pass the
+// second budget, it writes the oldest of them to a spill file in the recovery folder (unlinked at
+// once, so nothing is left behind by a crash). Reading a chunk that is not in memory brings it
+// back, transparently. A chunk that dies gives its part of the spill file back to the system.
+// When the disk refuses a write, compressed chunks simply stay in memory.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace morvane
+{
+
+class TileVault;
+
+class TileChunk : public std::enable_shared_from_this<TileChunk>
+{
+public:
+    // A chunk over the bytes of a whole picture (32 bits per pixel), sharing it.
+    static std::shared_ptr<TileChunk> fromPicture(const QImage& picture);
+    // A chunk over `size` bytes at `bytes`, which `owner` keeps alive.
+    static std::shared_ptr<TileChunk> fromBytes(std::shared_ptr<const uchar> bytes, qsizetype size);
+    ~TileChunk();
+    TileChunk(const TileChunk&) = delete;
+    TileChunk& operator=(const TileChunk&) = delete;
+
+    // The chunk's bytes, brought back into memory when they were compressed or spilled; the
+    // pointer keeps them alive while the caller reads. Null when memory runs out or the spill
+    // file cannot be read.
+    std::shared_ptr<const uchar> pin();
+    // For a chunk made from a picture: that picture (brought back like pin()); else null.
+    QImage picture();
+    qsizetype size() const { return m_size; }
+    bool isPicture() const { return m_pictureWidth > 0; }
+    // Bytes this chunk holds in memory now: its pixels when there, and its compressed form.
+    qint64 memoryBytes() const;
+
+private:
+    friend class TileVault;
+    TileChunk() = default;
+
+    qsizetype m_size = 0;
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    QImage::Format m_pictureFormat = QImage::Format_Invalid;
+
+    // Guarded by the vault's mutex.
+    std::shared_ptr<const uchar> m_resident;
+    QImage m_picture; // for picture chunks, while resident
+    QByteArray m_packed;
+    qint64 m_fileOffset = -1;
+    qint64 m_fileLength = 0;
+    std::list<TileChunk*>::iterator m_residentAt;
+    std::list<TileChunk*>::iterator m_packedAt;
+    bool m_inResident = false;
+    bool m_inPacked = false;
+};
+
+class TileVault
+{
+public:
+    static TileVault& instance();
+
+    struct Budgets {
+        qint64 resident = 0; // uncompressed chunk bytes kept in memory
+        qint64 packed = 0;   // compressed chunk bytes kept in memory
+    };
+    // A quarter of the machine's memory, at most 4 GB, or MORVANE_HISTORY_MEMORY_MB (decimal
+    // megabytes) when set; compressed chunks may take a quarter of that again.
+    static Budgets defaultBudgets();
+    void setBudgets(Budgets budgets);
+    Budgets budgets() const;
+    // Where the spill file goes; the recovery folder unless set.
+    void setSpillFolder(const QString& folder);
+
+    struct Stats {
+        qint64 residentBytes = 0;
+        qint64 packedBytes = 0;
+        qint64 spilledBytes = 0;   // compressed bytes in the spill file
+        qint64 spillFileBytes = 0; // the file's length, holes included
+        qint64 chunks = 0;
+        qint64 compressions = 0;
+        qint64 spills = 0;
+        qint64 reloads = 0;
+        qint64 failedSpills = 0;
+    };
+    Stats stats() const;
+    // Waits until the budgets are met or nothing more can be done.
+    void settle();
+
+    // Marks chunks as just used, so they are the last to be compressed.
+    void touch(const TileChunk* const* chunks, qsizetype count);
+
+private:
+    friend class TileChunk;
+    TileVault();
+    void add(TileChunk* chunk);
+    void forget(TileChunk* chunk);
+    void makeResident(TileChunk* chunk, std::shared_ptr<const uchar> bytes, QImage picture);
+    void dropResident(TileChunk* chunk);
+    void dropPacked(TileChunk* chunk);
+    bool overBudget() const;
+    bool hasWork() const;
+    bool mustSpill() const;
+    void work();
+    bool compressOldest(std::unique_lock<std::mutex>& lock);
+    bool spillOldest(std::unique_lock<std::mutex>& lock);
+    bool openSpillFile();
+    qint64 allocateExtent(qint64 length);
+    void freeExtent(qint64 offset, qint64 length);
+    QByteArray readExtent(qint64 offset, qint64 length) const;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::thread m_worker;
+    bool m_busy = false;
+    Budgets m_budgets;
+    Stats m_stats;
+    std::list<TileChunk*> m_residentLru; // least recently used first
+    std::list<TileChunk*> m_packedLru;   // compressed, in memory only; oldest first
+    QString m_spillFolder;
+    int m_spillFd = -1;
+    qint64 m_fileEnd = 0;
+    std::multimap<qint64, qint64> m_freeExtents; // length -> offset
+    bool m_diskRefused = false;
+};
+
+} // namespace morvane

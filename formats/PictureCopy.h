@@ -1,0 +1,22 @@
+#pragma once
+// Morvane's own lossless picture file for recovery copies: the 32-bit rows exactly as held (RGB32,
+// ARGB32 or premultiplied ARGB32, alpha kept), in bands of rows compressed with LZ4. Writing and
+// reading a 12-megapixel photo takes a few tens of milliseconds, far less than PNG, and no
+// decoder's allocation limit stands between a large picture and its way back.
+
+#include <QImage>
+
+class QIODevice;
+
+namespace morvane
+{
+
+// Writes `picture` (other formats are converted to RGB32, or ARGB32 when they have alpha).
+// False when the device refuses a write or memory runs out.
+bool writePictureCopy(QIODevice& device, const QImage& picture);
+
+// Reads a picture written by writePictureCopy. Null when the data is not such a picture, is cut
+// short or damaged, or memory runs out; never reads past what the header promises.
+QImage readPictureCopy(QIODevice& device);
+
+} // namespace morvane

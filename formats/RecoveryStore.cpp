@@ -1,0 +1,269 @@
+#include "formats/RecoveryStore.h"
+
+#include "formats/PictureCopy.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+namespace morvane
+{
+
+namespace
+{
+
+const QString kLockName = QStringLiteral("lock");
+const QString kPictureSuffix = QStringLiteral(".mvr");
+const QString kRecordSuffix = QStringLiteral(".json");
+
+// A process that exited but was not yet reaped by its parent still answers kill(pid, 0).
+bool isZombie(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() && line.at(close + 2) == 'Z';
+}
+
+bool processAlive(qint64 pid)
+{
+    if (pid <= 0 || pid != qint64(pid_t(pid))) return false;
+    const bool answers = ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return answers && !isZombie(pid);
+}
+
+QString picturePathOf(const QString& folder, const QString& id)
+{
+    return folder + '/' + id + kPictureSuffix;
+}
+
+QString recordPathOf(const QString& folder, const QString& id)
+{
+    return folder + '/' + id + kRecordSuffix;
+}
+
+bool writeRecord(const QString& path, const RecoveryRecord& r)
+{
+    QJsonObject o;
+    o["caption"] = r.caption;
+    o["filePath"] = r.filePath;
+    o["pid"] = r.pid;
+    o["session"] = r.session;
+    o["written"] = r.written;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QJsonDocument(o).toJson());
+    return file.commit();
+}
+
+// The records in a run's folder whose picture is there too.
+QList<RecoveryRecord> readRecords(const QString& folder)
+{
+    QList<RecoveryRecord> out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({"*" + kRecordSuffix}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20) continue;
+        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        RecoveryRecord r;
+        r.caption = o["caption"].toString();
+        r.filePath = o["filePath"].toString();
+        r.pid = o["pid"].toInteger();
+        r.session = o["session"].toString();
+        r.written = o["written"].toInteger();
+        r.recordPath = file.fileName();
+        r.picturePath = picturePathOf(folder, name.chopped(kRecordSuffix.size()));
+        if (!r.caption.isEmpty() && QFile::exists(r.picturePath)) out << r;
+    }
+    return out;
+}
+
+} // namespace
+
+RecoveryStore::RecoveryStore(QString folder) : m_folder(std::move(folder))
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
+}
+
+RecoveryStore::~RecoveryStore()
+{
+    m_pool.waitForDone();
+    m_claims.clear();
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+        QDir(m_sessionPath).removeRecursively();
+    }
+}
+
+QString RecoveryStore::defaultFolder()
+{
+    const QString home = qEnvironmentVariable("MORVANE_HOME");
+    if (!home.isEmpty()) return QDir(home).filePath("recovery");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/recovery";
+}
+
+bool RecoveryStore::ensureSession()
+{
+    if (m_lock) return true;
+    const QString name = QStringLiteral("%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+    const QString path = QDir(m_folder).filePath(name);
+    if (!QDir().mkpath(path)) return false;
+    auto lock = std::make_unique<QLockFile>(QDir(path).filePath(kLockName));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        QDir(path).removeRecursively();
+        return false;
+    }
+    m_sessionName = name;
+    m_sessionPath = path;
+    m_lock = std::move(lock);
+    return true;
+}
+
+void RecoveryStore::markDone(const QString& id, bool ok)
+{
+    QMutexLocker locker(&m_mutex);
+    m_pending.remove(id);
+    if (ok)
+        m_failed.remove(id);
+    else
+        m_failed.insert(id);
+}
+
+void RecoveryStore::save(const QString& id, PictureSource picture, const QString& caption,
+                         const QString& filePath)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_pending.insert(id);
+    }
+    if (!ensureSession()) {
+        markDone(id, false);
+        return;
+    }
+    RecoveryRecord record;
+    record.caption = caption;
+    record.filePath = filePath;
+    record.pid = QCoreApplication::applicationPid();
+    record.session = m_sessionName;
+    const QString folder = m_sessionPath;
+    m_pool.start([this, id, folder, record, picture = std::move(picture)]() mutable {
+        const QImage image = picture();
+        QSaveFile file(picturePathOf(folder, id));
+        bool ok = !image.isNull() && file.open(QIODevice::WriteOnly) &&
+                  writePictureCopy(file, image) && file.commit();
+        record.written = QDateTime::currentMSecsSinceEpoch();
+        ok = ok && writeRecord(recordPathOf(folder, id), record);
+        markDone(id, ok);
+    });
+}
+
+void RecoveryStore::remove(const QString& id)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_failed.remove(id);
+    }
+    if (!m_lock) return;
+    const QString folder = m_sessionPath;
+    m_pool.start([folder, id] {
+        // The record first: a picture without a record is never offered.
+        QFile::remove(recordPathOf(folder, id));
+        QFile::remove(picturePathOf(folder, id));
+    });
+}
+
+bool RecoveryStore::pending(const QString& id) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_pending.contains(id);
+}
+
+bool RecoveryStore::failed(const QString& id) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_failed.contains(id);
+}
+
+void RecoveryStore::waitForWrites()
+{
+    m_pool.waitForDone();
+}
+
+QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
+{
+    QList<RecoveryRecord> out;
+    const QDir root(m_folder);
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (name == m_sessionName) continue;
+        bool numeric = false;
+        const qint64 pid = name.section('-', 0, 0).toLongLong(&numeric);
+        // The lock alone is not enough where file locks do not hold (some network folders), and
+        // the process id alone is not enough once the system hands it to another process.
+        if (!numeric || processAlive(pid)) continue;
+        auto lock = std::make_unique<QLockFile>(root.filePath(name + '/' + kLockName));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0)) continue;
+        const QString path = root.filePath(name);
+        const QList<RecoveryRecord> records = readRecords(path);
+        if (records.isEmpty()) {
+            lock.reset();
+            QDir(path).removeRecursively();
+            continue;
+        }
+        out += records;
+        m_claims.push_back(Claim{path, std::move(lock)});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const RecoveryRecord& a, const RecoveryRecord& b) {
+        return a.written < b.written;
+    });
+    return out;
+}
+
+QImage RecoveryStore::readPicture(const RecoveryRecord& record)
+{
+    QFile file(record.picturePath);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return readPictureCopy(file);
+}
+
+bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id)
+{
+    if (!ensureSession()) return false;
+    const QString picture = picturePathOf(m_sessionPath, id);
+    QFile::remove(picture);
+    if (!QFile::rename(record.picturePath, picture)) return false;
+    RecoveryRecord mine = record;
+    mine.pid = QCoreApplication::applicationPid();
+    mine.session = m_sessionName;
+    if (writeRecord(recordPathOf(m_sessionPath, id), mine)) return true;
+    QFile::remove(picture);
+    return false;
+}
+
+void RecoveryStore::dropClaimed()
+{
+    for (Claim& claim : m_claims) {
+        claim.lock.reset();
+        QDir(claim.path).removeRecursively();
+    }
+    m_claims.clear();
+}
+
+} // namespace morvane

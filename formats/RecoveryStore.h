@@ -1,0 +1,100 @@
+#pragma once
+// Recovery copies of unsaved pictures, so that a crash of Morvane, of the desktop or of the
+// machine loses at most the last few minutes of work.
+//
+// Each run keeps its copies in a folder of its own inside the recovery folder, named after its
+// process id and a random part, and holds a lock file there for as long as it runs. A copy is two
+// files: the picture (see PictureCopy.h) and a small record of the window's caption and file path.
+// Both are written through QSaveFile on a worker thread, the picture first, so a crash at any
+// moment leaves the old copy or the new one, never half of one. A clean end removes the folder.
+//
+// At start, the folder of a run whose process is gone and whose lock can be taken is claimed: its
+// lock stays held until the user's answer has been carried out, so two instances starting
+// together never both restore the same pictures, and no instance takes a living one's copies.
+
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLockFile;
+
+namespace morvane
+{
+
+struct RecoveryRecord {
+    QString caption;
+    QString filePath;   // empty for a picture without a file
+    qint64 pid = 0;     // the process that wrote it
+    QString session;    // that process's folder name
+    qint64 written = 0; // milliseconds since the epoch
+    QString picturePath;
+    QString recordPath;
+};
+
+class RecoveryStore
+{
+public:
+    // `folder` is the recovery folder, shared by every run of the user.
+    explicit RecoveryStore(QString folder = defaultFolder());
+    // A clean end: waits for the copies under way, then removes this run's folder.
+    ~RecoveryStore();
+    RecoveryStore(const RecoveryStore&) = delete;
+    RecoveryStore& operator=(const RecoveryStore&) = delete;
+
+    // MORVANE_HOME + "/recovery" when that is set, else the per-user application data folder's.
+    static QString defaultFolder();
+    QString folder() const { return m_folder; }
+    // This run's own folder; empty until the first copy is made.
+    QString sessionFolder() const { return m_sessionPath; }
+
+    // Queues a copy of the picture of window `id` and returns at once. `picture` is called on the
+    // worker thread, so it should hand over shared data (an implicitly shared QImage, a history
+    // snapshot) rather than copy pixels on the caller's thread.
+    using PictureSource = std::function<QImage()>;
+    void save(const QString& id, PictureSource picture, const QString& caption,
+              const QString& filePath);
+    // Removes the copy of window `id`, after any copy of it still under way.
+    void remove(const QString& id);
+    // True while a copy of `id` waits or is being written.
+    bool pending(const QString& id) const;
+    // True when the last copy of `id` could not be written (a full disk, say); the copy before
+    // it, if any, is still there.
+    bool failed(const QString& id) const;
+    void waitForWrites();
+
+    // The copies of runs that did not end cleanly, oldest first, their folders now claimed by
+    // this run. Folders of such runs that hold no copy are removed.
+    QList<RecoveryRecord> claimLeftBehind();
+    static QImage readPicture(const RecoveryRecord& record);
+    // Makes a claimed copy this run's copy of window `id`, without writing the picture again.
+    bool adopt(const RecoveryRecord& record, const QString& id);
+    // Removes the claimed folders and everything left in them.
+    void dropClaimed();
+
+private:
+    bool ensureSession();
+    void markDone(const QString& id, bool ok);
+
+    struct Claim {
+        QString path;
+        std::unique_ptr<QLockFile> lock;
+    };
+
+    QString m_folder;
+    QString m_sessionName;
+    QString m_sessionPath;
+    std::unique_ptr<QLockFile> m_lock;
+    std::vector<Claim> m_claims;
+    mutable QMutex m_mutex;
+    QSet<QString> m_pending;
+    QSet<QString> m_failed;
+    QThreadPool m_pool; // one thread: copies and removals of a window happen in order
+};
+
+} // namespace morvane

@@ -1,0 +1,444 @@
+// Recovery copies of unsaved pictures: a Morvane killed after painting offers its pictures at the
+// next start and gives them back pixel for pixel, a clean end leaves nothing behind, a living
+// instance keeps its copies, and the copies themselves survive damage and a full disk.
+//
+// The killed Morvane is this program started again with "--child": the real main window and
+// image windows, painted through the canvas, with copies every few milliseconds.
+
+#include "FileSizeLimit.h"
+#include "app/ColorPanel.h"
+#include "app/RecoveryKeeper.h"
+#include "formats/PictureCopy.h"
+#include "support/AppFixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtEndian>
+#include <csignal>
+#include <cstdio>
+
+using namespace morvane;
+using morvane::test::AppFixture;
+
+namespace
+{
+
+constexpr Rgb24 kRed = rgb24(255, 0, 0);
+constexpr Rgb24 kGreen = rgb24(0, 160, 0);
+
+RecoveryKeeper* keeperOf(Form1* main)
+{
+    return main->findChild<RecoveryKeeper*>("recoveryKeeper");
+}
+
+// A brush stroke through the canvas, as the user paints it.
+void paintStroke(Form1* main, frmImage* image, Rgb24 colour, QPoint from, QPoint to)
+{
+    main->Picture1->mseFore->setBackColor(colour);
+    QTest::mouseClick(main->tbVert->widgetForAction(buttonByKey(main->tbVert, "brush")),
+                      Qt::LeftButton);
+    QTest::mousePress(image->picImage, Qt::LeftButton, {}, from);
+    QTest::mouseMove(image->picImage, (from + to) / 2);
+    QTest::mouseMove(image->picImage, to);
+    QTest::mouseRelease(image->picImage, Qt::LeftButton, {}, to);
+}
+
+frmImage* newWindow(Form1* main, int width, int height, const QString& caption)
+{
+    auto* image = new frmImage();
+    image->picImage->surface().resize(width, height);
+    image->picImage->surface().Cls();
+    image->picImage->surface().commit();
+    image->setCaption(caption);
+    QMdiSubWindow* sw = main->addImageWindow(image);
+    sw->showNormal();
+    main->mdiArea()->setActiveSubWindow(sw);
+    image->UpdateUndo();
+    return image;
+}
+
+// Every file under `folder`, relative to it.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QStringList recordsUnder(const QString& folder)
+{
+    return filesUnder(folder).filter(QRegularExpression("\\.json$"));
+}
+
+QImage noise(int width, int height, QImage::Format format, quint32 seed)
+{
+    QImage image(width, height, format);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = (x / 7 + y / 5) % 3 ? random.generate() : 0xff336699u;
+        if (format == QImage::Format_ARGB32_Premultiplied) // keep the colours valid
+            for (int x = 0; x < width; ++x) {
+                const int a = qAlpha(row[x]);
+                row[x] = qRgba(qRed(row[x]) * a / 255, qGreen(row[x]) * a / 255,
+                               qBlue(row[x]) * a / 255, a);
+            }
+    }
+    return image;
+}
+
+bool sameBytes(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.format() != b.format()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+QImage canvasPicture(frmImage* image)
+{
+    return image->picImage->surface().picture().convertToFormat(QImage::Format_RGB32);
+}
+
+// The child: a Morvane that paints two pictures, waits for their copies, writes what they hold
+// for the parent to compare, says "ready", then waits to be killed ("wait") or ends cleanly,
+// declining to save ("exit").
+int runChild(const QString& mode)
+{
+    ScriptedPrompts prompts;
+    prompts.defaultAnswer = MsgAnswer::No;
+    resetVariables();
+    Form1 main;
+    main.start();
+    const QString home = qEnvironmentVariable("MORVANE_HOME");
+    frmImage* first = newWindow(&main, 160, 120, "Image 1");
+    paintStroke(&main, first, kRed, QPoint(10, 10), QPoint(150, 100));
+    frmImage* second = newWindow(&main, 90, 70, QDir(home).filePath("photo.bmp"));
+    paintStroke(&main, second, kGreen, QPoint(80, 5), QPoint(5, 60));
+    RecoveryKeeper* keeper = keeperOf(&main);
+    QElapsedTimer waited;
+    waited.start();
+    while (recordsUnder(keeper->store().folder()).size() < 2 || keeper->store().pending("1") ||
+           keeper->store().pending("2")) {
+        if (waited.elapsed() > 60000) return 2;
+        QTest::qWait(20);
+    }
+    QDir(home).mkpath("expected");
+    int n = 0;
+    for (frmImage* w : {first, second})
+        if (!canvasPicture(w).save(QDir(home).filePath(QString("expected/%1.png").arg(++n))))
+            return 3;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    if (mode == "wait") return QApplication::exec();
+    main.close();
+    QCoreApplication::processEvents();
+    return main.imageWindows().isEmpty() ? 0 : 4;
+}
+
+} // namespace
+
+class TestRecovery : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pictureCopyKeepsEveryPixel_data();
+    void pictureCopyKeepsEveryPixel();
+    void damagedCopiesAreRefused_data();
+    void damagedCopiesAreRefused();
+    void killedRunOffersItsPictures_data();
+    void killedRunOffersItsPictures();
+    void cleanExitLeavesNoCopies();
+    void onlyChangedWindowsAreCopied();
+    void fullDiskKeepsTheLastCopy();
+
+private:
+    // Starts the child in `home` and waits for its "ready".
+    static bool startChild(QProcess& child, const QString& home, const QString& mode);
+};
+
+bool TestRecovery::startChild(QProcess& child, const QString& home, const QString& mode)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("MORVANE_HOME", home);
+    env.insert("MORVANE_HOME_PAGE", "");
+    env.insert("MORVANE_RECOVERY_INTERVAL_MS", "30");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--child", mode});
+    if (!child.waitForStarted(20000)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray said;
+    while (!(said += child.readAllStandardOutput()).contains("ready")) {
+        if (child.state() != QProcess::Running || waited.elapsed() > 90000) {
+            qWarning("%s", child.readAllStandardError().constData());
+            return false;
+        }
+        child.waitForReadyRead(200);
+    }
+    return true;
+}
+
+void TestRecovery::pictureCopyKeepsEveryPixel_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("format");
+    QTest::newRow("one pixel") << 1 << 1 << int(QImage::Format_RGB32);
+    QTest::newRow("rows past a band, opaque") << 131 << 129 << int(QImage::Format_RGB32);
+    QTest::newRow("alpha kept") << 70 << 65 << int(QImage::Format_ARGB32);
+    QTest::newRow("premultiplied kept") << 33 << 200 << int(QImage::Format_ARGB32_Premultiplied);
+}
+
+void TestRecovery::pictureCopyKeepsEveryPixel()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, format);
+    const QImage picture = noise(width, height, QImage::Format(format), 7);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(writePictureCopy(buffer, picture));
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    const QImage back = readPictureCopy(buffer);
+    QVERIFY(sameBytes(back, picture));
+}
+
+void TestRecovery::damagedCopiesAreRefused_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("header cut short") << "header";
+    QTest::newRow("cut in the middle of a band") << "middle";
+    QTest::newRow("last band missing") << "lastband";
+    QTest::newRow("band length past its bound") << "length";
+    QTest::newRow("band bytes scrambled") << "scrambled";
+    QTest::newRow("declared size too large") << "size";
+    QTest::newRow("unknown pixel format") << "format";
+}
+
+void TestRecovery::damagedCopiesAreRefused()
+{
+    QFETCH(QString, damage);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(writePictureCopy(buffer, noise(100, 130, QImage::Format_RGB32, 3)));
+    QByteArray data = buffer.data();
+    constexpr int kHeader = 24;
+    auto put32 = [&data](int at, quint32 v) { qToLittleEndian(v, data.data() + at); };
+    if (damage == "empty") data.clear();
+    if (damage == "header") data.truncate(kHeader - 3);
+    if (damage == "middle") data.truncate(kHeader + 40);
+    if (damage == "lastband") data.truncate(data.size() - 10);
+    if (damage == "length") put32(kHeader, 0x7fffffff);
+    if (damage == "scrambled")
+        for (int i = kHeader + 4; i < kHeader + 200 && i < data.size(); ++i)
+            data[i] = char(i * 37);
+    if (damage == "size") {
+        put32(8, 30000);
+        put32(12, 30000);
+    }
+    if (damage == "format") put32(16, quint32(QImage::Format_Indexed8));
+    QBuffer damaged(&data);
+    damaged.open(QIODevice::ReadOnly);
+    QVERIFY(readPictureCopy(damaged).isNull());
+}
+
+void TestRecovery::killedRunOffersItsPictures_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("Yes restores") << true;
+    QTest::newRow("No deletes") << false;
+}
+
+void TestRecovery::killedRunOffersItsPictures()
+{
+    QFETCH(bool, restore);
+    AppFixture app(false);
+    const QString home = app.home.path();
+    const QString recovery = QDir(home).filePath("recovery");
+    QProcess child;
+    QVERIFY(startChild(child, home, "wait"));
+    QCOMPARE(recordsUnder(recovery).size(), 2);
+
+    // A second instance while the first still runs asks nothing and leaves its copies alone.
+    app.main->start();
+    QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('\n')));
+    QCOMPARE(recordsUnder(recovery).size(), 2);
+
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    // The next start asks once.
+    app.main.reset();
+    resetVariables();
+    app.main = std::make_unique<Form1>();
+    app.prompts.answers.enqueue(restore ? MsgAnswer::Yes : MsgAnswer::No);
+    app.main->start();
+    QCOMPARE(app.prompts.texts(),
+             QStringList{"Morvane did not close properly. Restore 2 unsaved pictures?"});
+    QCOMPARE(app.prompts.messages.first().buttons, MsgButtons::YesNo);
+    const QList<frmImage*> windows = app.main->imageWindows();
+    if (restore) {
+        QCOMPARE(windows.size(), 2);
+        const QStringList captions{"Image 1", QDir(home).filePath("photo.bmp")};
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(windows[i]->caption(), captions[i]);
+            QVERIFY(windows[i]->isDirty());
+            QCOMPARE(windows[i]->undoCount(), 1);
+            const QImage expected(QDir(home).filePath(QString("expected/%1.png").arg(i + 1)));
+            QVERIFY(!expected.isNull());
+            QVERIFY2(sameBytes(canvasPicture(windows[i]),
+                               expected.convertToFormat(QImage::Format_RGB32)),
+                     qPrintable(captions[i]));
+        }
+        // The restored pictures are this run's copies now; the killed run's folder is gone.
+        keeperOf(app.main.get())->store().waitForWrites();
+        const QStringList records = recordsUnder(recovery);
+        QCOMPARE(records.size(), 2);
+        const QString mine = QDir(keeperOf(app.main.get())->store().sessionFolder()).dirName();
+        for (const QString& r : records)
+            QVERIFY2(r.startsWith(mine + '/'), qPrintable(r));
+        // A new picture does not take the number of a restored one.
+        QCOMPARE(int(vars().ImageCount), 1);
+    } else {
+        QVERIFY(windows.isEmpty());
+        QCOMPARE(filesUnder(recovery), QStringList());
+    }
+
+    // The question comes once: a clean end, then a start, asks nothing.
+    for (frmImage* w : windows)
+        w->setDirtyFlag(false);
+    app.main.reset();
+    app.main = std::make_unique<Form1>();
+    app.main->start();
+    QCOMPARE(app.prompts.messages.size(), 1);
+    QCOMPARE(filesUnder(recovery), QStringList());
+}
+
+void TestRecovery::cleanExitLeavesNoCopies()
+{
+    QTemporaryDir home;
+    QProcess child;
+    QVERIFY(startChild(child, home.path(), "exit"));
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(filesUnder(QDir(home.path()).filePath("recovery")), QStringList());
+}
+
+void TestRecovery::onlyChangedWindowsAreCopied()
+{
+    AppFixture app;
+    RecoveryKeeper* keeper = keeperOf(app.main.get());
+    QCOMPARE(keeper->interval(), RecoveryKeeper::kDefaultIntervalMs);
+    RecoveryStore& store = keeper->store();
+    auto copyNow = [&] {
+        keeper->copyChangedWindows();
+        store.waitForWrites();
+        QCoreApplication::processEvents();
+    };
+    auto writtenAt = [&](const QString& record) {
+        QFile f(QDir(store.folder()).filePath(record));
+        return f.open(QIODevice::ReadOnly)
+                   ? QJsonDocument::fromJson(f.readAll()).object()["written"].toInteger()
+                   : -1;
+    };
+    frmImage* painted = newWindow(app.main.get(), 80, 60, "Image 1");
+    frmImage* untouched = newWindow(app.main.get(), 50, 40, "Image 2");
+    paintStroke(app.main.get(), painted, kRed, QPoint(5, 5), QPoint(70, 50));
+    QVERIFY(painted->isDirty() && !untouched->isDirty());
+    copyNow();
+    QStringList records = recordsUnder(store.folder());
+    QCOMPARE(records.size(), 1);
+    const qint64 first = writtenAt(records.first());
+
+    // Nothing changed: nothing is written again.
+    QTest::qWait(5);
+    copyNow();
+    QCOMPARE(writtenAt(records.first()), first);
+    // Undo changes the picture: written again, and the copy holds the undone picture.
+    painted->DoUnDo();
+    QTest::qWait(5);
+    copyNow();
+    QVERIFY(writtenAt(records.first()) > first);
+    QFile copy(QDir(store.folder()).filePath(records.first()).replace(".json", ".mvr"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(sameBytes(readPictureCopy(copy), canvasPicture(painted)));
+    copy.close();
+
+    // Saved (no longer changed): the copy goes. Changed again, then closed: gone again.
+    painted->setDirtyFlag(false);
+    copyNow();
+    QCOMPARE(recordsUnder(store.folder()), QStringList());
+    paintStroke(app.main.get(), painted, kGreen, QPoint(1, 1), QPoint(40, 40));
+    copyNow();
+    QCOMPARE(recordsUnder(store.folder()).size(), 1);
+    painted->setDirtyFlag(false);
+    painted->subWindow()->close();
+    QCoreApplication::processEvents();
+    store.waitForWrites();
+    QCOMPARE(recordsUnder(store.folder()), QStringList());
+}
+
+void TestRecovery::fullDiskKeepsTheLastCopy()
+{
+    AppFixture app;
+    RecoveryKeeper* keeper = keeperOf(app.main.get());
+    RecoveryStore& store = keeper->store();
+    frmImage* image = newWindow(app.main.get(), 300, 200, "Image 1");
+    paintStroke(app.main.get(), image, kRed, QPoint(5, 5), QPoint(290, 190));
+    keeper->copyChangedWindows();
+    store.waitForWrites();
+    const QImage firstCopy = canvasPicture(image);
+    const QString picture = QDir(store.sessionFolder()).filePath("1.mvr");
+    QVERIFY(QFile::exists(picture));
+    QVERIFY(!store.failed("1"));
+
+    // Noise does not compress: the new copy cannot fit under the limit.
+    QImage big = noise(300, 200, QImage::Format_RGB32, 11);
+    image->picImage->surface().setPicture(big);
+    image->UpdateUndo();
+    {
+        FileSizeLimit limit(4096);
+        if (!limit.active()) QSKIP("file size limit not available");
+        keeper->copyChangedWindows();
+        store.waitForWrites();
+        QVERIFY(store.failed("1"));
+    }
+    QFile kept(picture);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(sameBytes(readPictureCopy(kept), firstCopy));
+    kept.close();
+    // With room again the copy is written though the picture did not change since.
+    keeper->copyChangedWindows();
+    store.waitForWrites();
+    QVERIFY(!store.failed("1"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(sameBytes(readPictureCopy(kept), big));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc >= 3 && QByteArray(argv[1]) == "--child") return runChild(QString(argv[2]));
+    TestRecovery test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_recovery.moc"
