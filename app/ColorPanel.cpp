@@ -177,6 +177,7 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
         connect(box, &QLineEdit::textChanged, this, &ColorPanel::publishSettings);
     for (ColorSwatch* swatch : {mseFore, mseBack})
         connect(swatch, &ColorSwatch::colorChanged, this, &ColorPanel::publishSettings);
+    connect(cboRetouch, &QComboBox::currentTextChanged, this, &ColorPanel::publishSettings);
     publishSettings();
 }
 
@@ -189,6 +190,7 @@ void ColorPanel::publishSettings()
     s.pressure = leadingNumber(txtP->text());
     s.fore = mseFore->backColor();
     s.back = mseBack->backColor();
+    s.retouchKind = cboRetouch->currentText();
     settings_ = s;
     emit settingsChanged(settings_);
 }

@@ -67,6 +67,7 @@ public:
     // The "undo" and "redo" buttons, found by their remembered 1-based positions.
     void enableHistoryButtons(bool canUndo, bool canRedo) override;
     void dropActiveTool() override;
+    void chooseRetouch(const QString& kind) override;
 
     // The colour readout: ColorUnderPointer as red, green and blue numbers, or empty.
     void ShowColor();

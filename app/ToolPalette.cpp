@@ -76,4 +76,26 @@ void Form1::tbVertButtonClick(QAction* button)
     }
 }
 
+// The palette's retouch button is pressed by its place, as the Effects menu always did.
+void Form1::chooseRetouch(const QString& kind)
+{
+    constexpr int kRetouchButton = 13;
+    frmImage* active = activeImage();
+    if (!active) return;
+    ResetToolState();
+    vars().ToolState.ActiveTool = "retouch";
+    active->setPointer();
+    if (QAction* button = buttonAt(tbVert, kRetouchButton)) button->setChecked(true);
+    ColorPanel* p = Picture1;
+    p->cboRetouch->setCurrentIndex(p->cboRetouch->findText(kind));
+    p->cboRetouch->show();
+    if (kind == "Soften") {
+        for (QWidget* w : std::initializer_list<QWidget*>{p->Text1, p->Text2, p->txtS, p->UpDownS,
+                                                          p->txtP, p->UpDownP})
+            w->show();
+    } else {
+        active->shCircle->setVisible(true);
+    }
+}
+
 } // namespace morvane

@@ -125,6 +125,7 @@ bool DrawingSurface::adoptImage(const QImage& image)
 
 void DrawingSurface::commit()
 {
+    m_sinceCommit = QRect();
     QImage previous = std::move(m_picture);
     m_picture = m_image;
     // The picture committed before, when nothing else holds it any more, becomes the buffer the
@@ -136,6 +137,19 @@ void DrawingSurface::commit()
     // buffer for that copy is made ready in the background.
     else if (!m_image.isNull() && !(m_spare.isDetached() && m_spare.size() == m_image.size()))
         PixelPool::prepareSpare(m_image.sizeInBytes());
+}
+
+void DrawingSurface::commitTouched()
+{
+    const QRect area = m_sinceCommit.intersected(rect());
+    if (!m_picture.isDetached() || m_picture.size() != m_image.size() ||
+        m_picture.format() != m_image.format() || m_image.isNull())
+        return commit();
+    const qsizetype bytes = qsizetype(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(m_picture.scanLine(y) + qsizetype(area.left()) * 4,
+                    m_image.constScanLine(y) + qsizetype(area.left()) * 4, size_t(bytes));
+    m_sinceCommit = QRect();
 }
 
 void DrawingSurface::clearTo(const QImage& picture)
@@ -159,6 +173,7 @@ void DrawingSurface::clearTo(const QImage& picture)
 
 void DrawingSurface::finish(const QRect& touched)
 {
+    m_sinceCommit |= touched;
     if (!touched.isEmpty()) emit changed(touched);
 }
 

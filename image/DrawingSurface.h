@@ -63,6 +63,10 @@ public:
     void setPicture(const QImage& picture);
     // picture := working image. Shared, not copied: the next drawing detaches the working image.
     void commit();
+    // The same result for strokes that commit after every small dab: when nothing else holds the
+    // committed picture, only the pixels drawn since the last commit are copied into it, so the
+    // working image stays unshared and the next dab copies nothing. Otherwise as commit().
+    void commitTouched();
     // Working image := image, taking its size; the committed picture is dropped. Shared, not
     // copied: once the caller lets go of the image, drawing on the surface copies nothing.
     // Refuses (false, nothing changed) a size over the limits.
@@ -148,6 +152,7 @@ private:
     QImage m_image;     // working image, Format_RGB32; null when the size is empty
     QImage m_picture;   // committed picture, Format_RGB32 or null
     QImage m_spare;     // an earlier committed buffer nothing else holds, reused by the next detach
+    QRect m_sinceCommit; // every pixel the working image took since the last commit
     bool m_autoSize = false;
     bool m_autoRedraw = false;
     Rgb24 m_backColor = 0xFFFFFF;

@@ -52,6 +52,9 @@ public:
 
     // Select None: the tool state is reset and no tool stays chosen on the palette.
     virtual void dropActiveTool() = 0;
+    // The Effects menu's "&Soften", "&Clone" and "G&litter": the tool state is reset, the retouch
+    // tool chosen with that kind on the palette and in the retouch list, and its controls shown.
+    virtual void chooseRetouch(const QString& kind) = 0;
 
     // The progress bar above the command toolbar, and its value in percent.
     virtual void setProgressVisible(bool visible) = 0;

@@ -197,6 +197,10 @@ public slots:
     void mnuGray();
     void mnuBright();
     void mnuConstrast();
+    // The retouch tool with the kind of the item.
+    void mnuSoften();
+    void mnuClone();
+    void mnuGlitter();
 
 public:
     // The selection frame (shRect) shown and marching, or hidden and still.

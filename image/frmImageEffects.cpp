@@ -103,6 +103,11 @@ QMenu* frmImage::buildEffectsMenu()
     connect(addItem(menu, "Adjust Contrast", "mnuConstrast"), &QAction::triggered, this,
             &frmImage::mnuConstrast);
     menu->addSeparator();
+    connect(addItem(menu, "&Soften", "mnuSoften"), &QAction::triggered, this, &frmImage::mnuSoften);
+    connect(addItem(menu, "&Clone", "mnuClone"), &QAction::triggered, this, &frmImage::mnuClone);
+    connect(addItem(menu, "G&litter", "mnuGlitter"), &QAction::triggered, this,
+            &frmImage::mnuGlitter);
+    menu->addSeparator();
     connect(addItem(menu, "&Grayscale", "mnuGray"), &QAction::triggered, this, &frmImage::mnuGray);
     return menu;
 }
@@ -223,6 +228,21 @@ void frmImage::mnuBright()
 void frmImage::mnuConstrast()
 {
     frmBrightContrast::open(picImage->surface().picture());
+}
+
+void frmImage::mnuSoften()
+{
+    if (MainWindowLink* main = MainWindowLink::current()) main->chooseRetouch("Soften");
+}
+
+void frmImage::mnuClone()
+{
+    if (MainWindowLink* main = MainWindowLink::current()) main->chooseRetouch("Clone");
+}
+
+void frmImage::mnuGlitter()
+{
+    if (MainWindowLink* main = MainWindowLink::current()) main->chooseRetouch("Glitter");
 }
 
 } // namespace morvane

@@ -6,6 +6,7 @@
 #include "image/frmImage.h"
 #include "tools/FreehandTools.h"
 #include "tools/PressTools.h"
+#include "tools/RetouchTools.h"
 #include "tools/SelectionTools.h"
 #include "tools/ShapeTools.h"
 #include "tools/ToolStateRecord.h"
@@ -76,7 +77,7 @@ CanvasEngine::CanvasEngine(frmImage* window)
     tools_["magnify"] = std::make_unique<MagnifyTool>(c);
     tools_["text"] = std::make_unique<TextTool>(c);
     tools_["ants"] = std::make_unique<AntsTool>(c);
-    // Retouch joins here as it arrives.
+    tools_["retouch"] = std::make_unique<RetouchTool>(c);
     pasteFloat_ = std::make_unique<PasteFloatTool>(c);
     selectionMove_ = std::make_unique<SelectionMoveTool>(c);
 }
@@ -120,6 +121,7 @@ Tool* CanvasEngine::endDrag()
 void CanvasEngine::mouseDown(int button, int, double fx, double fy)
 {
     const int x = pixelOf(fx), y = pixelOf(fy);
+    state_.Button = button;
     emit drawWidthUsed(settings_.drawWidthText);
     state_.DrawColor = button == 1 ? settings_.fore : settings_.back;
     if (pressTakenBySelection(button, x, y)) return;
@@ -172,9 +174,10 @@ bool CanvasEngine::pressTakenBySelection(int button, int x, int y)
 
 // ---- move
 
-void CanvasEngine::mouseMove(int, int, double fx, double fy)
+void CanvasEngine::mouseMove(int buttons, int, double fx, double fy)
 {
     const int x = pixelOf(fx), y = pixelOf(fy);
+    state_.Button = buttons;
     // Each step returns false when the move ends with it.
     const std::function<bool()> steps[] = {
         [&] { return showPointerInfo(x, y), true; },
@@ -291,9 +294,10 @@ bool CanvasEngine::followFloatingObjects(int x, int y)
 
 // ---- release
 
-void CanvasEngine::mouseUp(int, int, double fx, double fy)
+void CanvasEngine::mouseUp(int button, int, double fx, double fy)
 {
     const int x = pixelOf(fx), y = pixelOf(fy);
+    state_.Button = button;
     // The press's owner, a moved paste or selection among them, finishes its drag.
     if (Tool* tool = endDrag()) tool->release(x, y);
 }

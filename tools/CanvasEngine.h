@@ -32,6 +32,16 @@ struct PointerState {
     double AnchorY = 0;
     double CornerX = 0;
     double CornerY = 0;
+    // The button of the press or release being handled; on a move, all the buttons held.
+    int Button = 0;
+    // The clone stamp: the square's side, its top-left (the source after a right press, the
+    // destination during a stroke), and source minus destination, fixed on the first move.
+    double CloneSize = 0;
+    double CloneLeft = 0;
+    double CloneTop = 0;
+    double CloneOffsetX = 0;
+    double CloneOffsetY = 0;
+    bool CloneFirstMove = false;
 };
 
 class CanvasEngine : public QObject, private ToolSink

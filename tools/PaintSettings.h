@@ -16,6 +16,7 @@ struct PaintSettings {
     double pressure = 100;
     Rgb24 fore = 0;
     Rgb24 back = 0xFFFFFF;
+    QString retouchKind = "Soften"; // the retouch list's text
 };
 
 } // namespace morvane

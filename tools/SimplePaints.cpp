@@ -74,6 +74,72 @@ QRect SprayPaint(DrawingSurface& surface, int x, int y, const SprayDab& dab)
     return area;
 }
 
+namespace
+{
+
+// The 2 x 2 block of a soften position inside the dab's working copy: A (the position), B above
+// it, C above-left, D left; null where the block leaves the picture.
+struct SoftenBlock {
+    QImage& block;
+    QPoint origin;
+    QRgb* at(int x, int y)
+    {
+        x -= origin.x();
+        y -= origin.y();
+        if (x < 0 || y < 0 || x >= block.width() || y >= block.height()) return nullptr;
+        return reinterpret_cast<QRgb*>(block.scanLine(y)) + x;
+    }
+    void average(int x, int y)
+    {
+        QRgb* quad[4] = {at(x, y), at(x, y - 1), at(x - 1, y - 1), at(x - 1, y)};
+        int red = 0, green = 0, blue = 0;
+        for (const QRgb* p : quad) {
+            if (!p) {
+                red -= 1; // the invalid colour -1 splits into red -1, green 0, blue 0
+                continue;
+            }
+            red += qRed(*p);
+            green += qGreen(*p);
+            blue += qBlue(*p);
+        }
+        auto mean = [](int sum) {
+            return int(std::clamp<long long>(roundHalfEven(sum / 4.0), 0, 255));
+        };
+        const QRgb c = qRgb(mean(red), mean(green), mean(blue));
+        for (QRgb* p : quad)
+            if (p) *p = c;
+    }
+};
+
+} // namespace
+
+QRect SoftenPaint(DrawingSurface& surface, int x, int y, int r, int S)
+{
+    r = std::max(0, r);
+    S = std::max(1, S);
+    // The blocks reach one pixel up and left of the disc.
+    const QRect area =
+        QRect(x - r - 1, y - r - 1, 2 * r + 2, 2 * r + 2).intersected(surface.rect());
+    if (area.isEmpty() || surface.image().isNull()) return {};
+    QImage copy = clipPicture(surface.image(), area);
+    SoftenBlock block{copy, area.topLeft()};
+    const int side = 2 * r + 1;
+    std::vector<bool> visited(size_t(side) * side, false);
+    for (int d = 1; d <= S; ++d) {
+        const int e = int(roundHalfEven(double(r) / S * d));
+        for (int dx = -e; dx <= e; ++dx) {
+            for (int dy = -e; dy <= e; ++dy) {
+                const size_t flag = size_t(dx + r) * side + size_t(dy + r);
+                if (visited[flag] || dx * dx + dy * dy > e * e) continue;
+                block.average(x + dx, y + dy);
+                visited[flag] = true;
+            }
+        }
+    }
+    surface.bitBlt(area.x(), area.y(), area.width(), area.height(), copy, 0, 0);
+    return area;
+}
+
 void strokeStart(DrawingSurface& surface, int x, int y, int width, Rgb24 color)
 {
     surface.setDrawWidth(width);

@@ -1,6 +1,7 @@
 #pragma once
-// The freehand painting arithmetic: the spray can's soft dab and its colour mix, and the line
-// strokes of the brush and eraser. Plain functions over a DrawingSurface; no window needed.
+// The freehand painting arithmetic: the spray can's soft dab and its colour mix, the soften dab
+// of the retouch brush, and the line strokes of the brush and eraser. Plain functions over a
+// DrawingSurface; no window needed.
 
 #include "image/Color.h"
 
@@ -36,6 +37,13 @@ struct SprayDab {
 // the innermost ring that covers it, from its colour before the dab. Pixels outside the surface
 // are left out. Returns the area written.
 QRect SprayPaint(DrawingSurface& surface, int x, int y, const SprayDab& dab);
+
+// One soften dab centred on (x, y) with radius r and S rings: each position of the disc, ring by
+// ring from the centre outwards, sets its 2 x 2 block (the pixel, and those above, to the left and
+// above-left) to the block's mean colour, so later blocks spread what earlier ones averaged.
+// Pixels outside the surface read as -1 (red -1, green and blue 0) and are never written; the
+// means are kept to 0..255. Returns the area written.
+QRect SoftenPaint(DrawingSurface& surface, int x, int y, int r, int S);
 
 // Brush and eraser: the press draws a zero-length segment in the given width, each move the
 // segment from the last point, so consecutive segments share their end points.
