@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <cmath>
 #include <functional>
 
 class QPainter;
@@ -48,7 +49,14 @@ public:
     QRect viewArea(const ViewScale& view) const
     {
         const QRect a = area();
-        return view.isIdentity() || a.isEmpty() ? a : view.coverView(a).adjusted(-1, -1, 1, 1);
+        const int m = viewMargin(view);
+        return view.isIdentity() || a.isEmpty() ? a : view.coverView(a).adjusted(-m, -m, m, m);
+    }
+    // How far past its picture pixels an overlay may paint at a view scale: a one-pixel border
+    // drawn a whole picture pixel wide reaches that far outside its edge when magnified.
+    static int viewMargin(const ViewScale& view)
+    {
+        return 1 + (view.factor() > 1 ? int(std::ceil(view.factor())) : 0);
     }
     // Paints the part inside exposed, in view pixels: the overlay's picture geometry is drawn at
     // the view scale, its border at least one view pixel wide so it shows however far out.

@@ -113,7 +113,8 @@ Overlay::Invalidate PictureBox::invalidator()
 {
     return [this](const QRect& r) {
         if (r.isEmpty()) return;
-        update(m_view.isIdentity() ? r : m_view.coverView(r).adjusted(-1, -1, 1, 1));
+        const int m = Overlay::viewMargin(m_view);
+        update(m_view.isIdentity() ? r : m_view.coverView(r).adjusted(-m, -m, m, m));
     };
 }
 

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 
 using namespace morvane;
 using morvane::test::AppFixture;
@@ -101,6 +102,8 @@ private slots:
     void glitter();
     void markerFollowsPointer_data();
     void markerFollowsPointer();
+    void markerRepaintCoversItsOutline_data();
+    void markerRepaintCoversItsOutline();
     void effectsMenuItems_data();
     void effectsMenuItems();
     void eachStrokeUndoes_data();
@@ -378,6 +381,46 @@ void TestRetouch::markerFollowsPointer()
     QVERIFY(marker->invert());
     // The marker is an outline over the picture, never in it.
     QCOMPARE(shown(w), w->picImage->surface().picture());
+}
+
+void TestRetouch::markerRepaintCoversItsOutline_data()
+{
+    QTest::addColumn<int>("num");
+    QTest::addColumn<int>("den");
+    QTest::newRow("100 %") << 1 << 1;
+    QTest::newRow("400 %") << 4 << 1;
+    QTest::newRow("800 %") << 8 << 1;
+    QTest::newRow("50 %") << 1 << 2;
+}
+
+// Magnified, a one-pixel outline is drawn a whole picture pixel wide: the area repainted when the
+// marker moves on must hold all of it, or pieces of it stay behind on the canvas.
+void TestRetouch::markerRepaintCoversItsOutline()
+{
+    QFETCH(int, num);
+    QFETCH(int, den);
+    const ViewScale view(num, den);
+    for (ShapeKind kind : {ShapeKind::Circle, ShapeKind::Square}) {
+        OverlayShape marker("marker", kind, [](const QRect&) {});
+        marker.setBorderColor(rgb24(255, 255, 255));
+        marker.setRect(QRect(20, 14, 12, 12));
+        marker.setVisible(true);
+        QImage canvas(400, 300, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter p(&canvas);
+        marker.paint(p, canvas.rect(), view);
+        p.end();
+        QRect drawn;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (canvas.pixel(x, y) != qRgb(0, 0, 0)) drawn |= QRect(x, y, 1, 1);
+        QVERIFY(!drawn.isEmpty());
+        QVERIFY2(marker.viewArea(view).contains(drawn), qPrintable(QString("%1,%2 %3x%4")
+                                                                       .arg(drawn.x())
+                                                                       .arg(drawn.y())
+                                                                       .arg(drawn.width())
+                                                                       .arg(drawn.height())));
+    }
 }
 
 void TestRetouch::effectsMenuItems_data()
