@@ -9,6 +9,7 @@
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "tools/CanvasEngine.h"
+#include "tools/SimplePaints.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -120,6 +121,19 @@ int main(int argc, char** argv)
     panel->txtDrawWidth->setText("50");
     panel->txtS->setText("100");
     report("soften dab, width 50, steps 100", stroke(image, 300), 1.0);
+    {
+        DrawingSurface& surface = image->picImage->surface();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 300; ++i)
+            SoftenPaint(surface, 500 + i, 400, 25, 100);
+        qint64 paintNs = t.nsecsElapsed();
+        t.restart();
+        for (int i = 0; i < 300; ++i)
+            surface.commitTouched();
+        std::printf("  the dab's pixel work alone %.4f ms, its commit %.4f ms\n",
+                    ms(paintNs) / 300, ms(t.nsecsElapsed()) / 300);
+    }
 
     chooseKind(main, "Clone");
     CanvasEngine* engine = image->engine();
