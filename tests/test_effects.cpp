@@ -114,7 +114,7 @@ void TestEffects::effectsMenu()
     QCOMPARE(items,
              QStringList({"Flip Horizonally (Mirror)", "Flip Vertically", "Rotate Right 90 Degrees",
                           "Rotate 180 Degrees", "Rotate Left 90 Degrees", "Adjust Brightness",
-                          "Adjust Contrast", "&Grayscale"}));
+                          "Adjust Contrast", "&Soften", "&Clone", "G&litter", "&Grayscale"}));
 }
 
 void TestEffects::eachEffectIsOneStep_data()
