@@ -310,6 +310,7 @@ void frmImage::closeEvent(QCloseEvent* event)
     }
     // The history goes only with a window that really closes.
     if (undoCount() > 0) DeleteCollections();
+    giveUpSelectionFlags();
     event->accept();
 }
 

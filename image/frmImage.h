@@ -217,7 +217,8 @@ public:
     void showSelectionMenu(const QPoint& globalPos);
     // Painting inside a shown frame: the tools draw into picTemp at the pointer less
     // bufferOrigin(), and finishSelect copies the result back onto the canvas.
-    void setupSelect();
+    // False when the window went while setupSelect let events run.
+    bool setupSelect();
     void finishSelect();
     QPoint bufferOrigin() const { return bufferOrigin_; }
     // A new, shown and active image window holding the picture, captioned "Image " and the next
@@ -254,6 +255,8 @@ private:
     void showViewScale();
     void buildMenus();
     void buildSelectionMenus();
+    // The shared selection and paste flags of a frame this window takes with it when it closes.
+    void giveUpSelectionFlags();
     void endSelectionCommand();
     void load();
     void layoutViewport();

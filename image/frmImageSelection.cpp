@@ -70,12 +70,25 @@ void frmImage::mnuPopCancelSelect()
     setHorzButtons();
 }
 
+// The flags describe the active window's frame; another window's frame keeps them when this one
+// was not the active window.
+void frmImage::giveUpSelectionFlags()
+{
+    if (!selectionVisible()) return;
+    if (MainWindowLink* main = MainWindowLink::current(); main && main->activeImage() != this)
+        for (const frmImage* other : main->imageWindows())
+            if (other != this && other->selectionVisible()) return;
+    ToolStateRecord& ts = toolState();
+    ts.SelectionActive = false;
+    ts.PasteFloating = false;
+}
+
 void frmImage::showSelectionMenu(const QPoint& globalPos)
 {
     mnuPopup->exec(globalPos);
 }
 
-void frmImage::setupSelect()
+bool frmImage::setupSelect()
 {
     const QRect frame = shRect->rect();
     // The buffer starts from what the canvas shows inside the frame: a clip area taken before
@@ -92,7 +105,8 @@ void frmImage::setupSelect()
     picTemp->raise();
     shFr->setRect(frame.adjusted(-1, -1, 1, 1));
     shFr->setVisible(true);
-    letEventsRun(this);
+    // Repaints only: a release let through here would end the stroke before its press painted.
+    return letEventsRun(this, LetRun::NoUserInput);
 }
 
 void frmImage::finishSelect()

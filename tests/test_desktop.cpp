@@ -6,6 +6,7 @@
 #include "formats/ImageReading.h"
 #include "image/frmNewOptions.h"
 #include "support/FilesHelpers.h"
+#include "support/HookedPrompts.h"
 #include "support/OnShow.h"
 
 #include <QDropEvent>
@@ -77,6 +78,7 @@ class TestDesktop : public QObject
 private slots:
     void drop_data();
     void drop();
+    void dropWhileQuestionWaits();
     void dropOfTextIsRefused();
     void pngWithAlpha();
     void shortcuts_data();
@@ -153,6 +155,34 @@ void TestDesktop::drop()
         QCOMPARE(vars().LastOpenFolder, app.home.path() + "/");
         QVERIFY(app.command("save")->isVisible());
     }
+}
+
+// A second drop lands while the first one's animated GIF still asks about its frames: both
+// pictures open, and the question is asked once.
+void TestDesktop::dropWhileQuestionWaits()
+{
+    AppFixture app;
+    QVERIFY(cubePicture(16, 32).save(app.home.filePath("b.png"), "PNG"));
+    writeFile(app.home.filePath("anim.gif"),
+              animation({solid(8, 8, qRgb(255, 0, 0)), solid(8, 8, qRgb(0, 0, 255))}, true));
+    HookedPrompts hooked(app.prompts);
+    bool dropped = false;
+    hooked.beforeMessage = [&] {
+        if (dropped) return;
+        dropped = true;
+        QVERIFY(dropUrls(app.main->mdiArea()->viewport(),
+                         {QUrl::fromLocalFile(app.home.filePath("b.png"))}));
+        letClosedWindowsGo();
+    };
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    QVERIFY(dropUrls(app.main->mdiArea()->viewport(),
+                     {QUrl::fromLocalFile(app.home.filePath("anim.gif"))}));
+    letClosedWindowsGo();
+    QCOMPARE(app.prompts.texts(),
+             QStringList{"This is an anmimated gif file. Do you wish to open all frames?"});
+    QCOMPARE(captions(app),
+             (QStringList{app.home.filePath("anim.gif"), app.home.filePath("b.png")}));
+    QVERIFY(!frmImage::sharedExists());
 }
 
 void TestDesktop::dropOfTextIsRefused()

@@ -44,6 +44,16 @@ Rgb24 FreehandTool::strokeColor() const
     return kind_ == Kind::Erase ? ctx.settings.back : ctx.pointer.DrawColor;
 }
 
+// The selection buffer lets events run; the stroke goes on only while its window and its press
+// are still there (a release that came meanwhile has finished the stroke already).
+bool FreehandTool::setupStillHeld()
+{
+    const QPointer<frmImage> alive = &ctx.window;
+    if (!ctx.window.setupSelect() || !alive) return false;
+    bool* held = dragFlag(toolState());
+    return held && *held;
+}
+
 void FreehandTool::press(int, int x, int y)
 {
     confined_ = ctx.window.selectionVisible();
@@ -51,7 +61,7 @@ void FreehandTool::press(int, int x, int y)
     ctx.window.setDirty();
     ctx.pointer.StartX = x;
     ctx.pointer.StartY = y;
-    if (confined_) ctx.window.setupSelect();
+    if (confined_ && !setupStillHeld()) return;
     const int width = int(roundHalfEven(ctx.settings.drawWidth));
     const QPoint at = toTarget(x, y);
     strokeStart(paintTarget(), at.x(), at.y(), width, strokeColor());
@@ -95,9 +105,7 @@ void FreehandTool::spray(int x, int y)
 
 void FreehandTool::sprayPress(int x, int y)
 {
-    QPointer<frmImage> alive = &ctx.window;
-    if (confined_) ctx.window.setupSelect();
-    if (!alive) return;
+    if (confined_ && !setupStillHeld()) return;
     spray(x, y);
     // Pointer events arriving meanwhile go to this drag and add their dabs.
     if (!letEventsRun(&ctx.window)) return;

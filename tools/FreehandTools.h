@@ -30,6 +30,7 @@ private:
     Rgb24 strokeColor() const;
     void spray(int x, int y);
     void sprayPress(int x, int y);
+    bool setupStillHeld();
 
     Kind kind_;
     bool confined_ = false; // the frame was shown at the press

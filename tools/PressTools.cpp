@@ -28,7 +28,7 @@ void FloodTool::press(int button, int x, int y)
     if (window.selectionVisible()) {
         // Inside a shown frame the fill spreads over the selection buffer only, so it stops at
         // the frame's edges.
-        window.setupSelect();
+        if (!window.setupSelect()) return;
         const QPoint at = QPoint(x, y) - window.bufferOrigin();
         floodFillAt(window.picTemp->surface(), at.x(), at.y(), fill);
         window.finishSelect();

@@ -138,7 +138,8 @@ void PasteFloatTool::move(int x, int y)
 void PasteFloatTool::release(int, int)
 {
     toolState().PasteFloating = false;
-    stamp(ctx, true);
+    // A paste floats in one window only; in another the press places nothing.
+    stamp(ctx, !ctx.window.floating().isNull());
 }
 
 } // namespace morvane

@@ -1,0 +1,330 @@
+// The selection and the clipboard while other things happen: a release that arrives while the
+// press is still at work, windows closed under a floating paste, an active selection or the
+// selection's pop-up menu, the blink timer of a window that has gone, commands pressed again
+// while a paste floats or a selection is dragged.
+
+#include "app/ColorPanel.h"
+#include "image/Overlays.h"
+#include "support/AppFixture.h"
+#include "support/HookedPrompts.h"
+#include "support/PictureWords.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+using namespace morvane;
+using morvane::test::AppFixture;
+using morvane::test::letClosedWindowsGo;
+using morvane::test::randomPicture;
+using morvane::test::sameWords;
+
+namespace
+{
+
+QMouseEvent* mouseEvent(QWidget* w, QEvent::Type type, Qt::MouseButton button,
+                        Qt::MouseButtons held, QPoint at)
+{
+    return new QMouseEvent(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held,
+                           Qt::NoModifier);
+}
+
+void send(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at)
+{
+    std::unique_ptr<QMouseEvent> e(mouseEvent(w, type, button, held, at));
+    QApplication::sendEvent(w, e.get());
+}
+
+void press(frmImage* w, QPoint at, Qt::MouseButton b = Qt::LeftButton)
+{
+    send(w->picImage, QEvent::MouseButtonPress, b, b, at);
+}
+
+void moveTo(frmImage* w, QPoint at)
+{
+    send(w->picImage, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, at);
+}
+
+void release(frmImage* w, QPoint at, Qt::MouseButton b = Qt::LeftButton)
+{
+    send(w->picImage, QEvent::MouseButtonRelease, b, Qt::NoButton, at);
+}
+
+void drag(frmImage* w, QPoint from, const QList<QPoint>& moves)
+{
+    press(w, from);
+    for (QPoint p : moves)
+        moveTo(w, p);
+    release(w, moves.isEmpty() ? from : moves.back());
+}
+
+// A quick click: the release is already waiting in the queue when the press is handled.
+void quickClick(frmImage* w, QPoint at)
+{
+    QCoreApplication::postEvent(w->picImage, mouseEvent(w->picImage, QEvent::MouseButtonRelease,
+                                                        Qt::LeftButton, Qt::NoButton, at));
+    press(w, at);
+    QCoreApplication::processEvents();
+}
+
+void choose(AppFixture& app, const QString& key)
+{
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool(key)), Qt::LeftButton);
+}
+
+QAction* item(frmImage* w, const char* name)
+{
+    return w->findChild<QAction*>(name);
+}
+
+frmImage* pictureWindow(AppFixture& app, const QString& caption = "Image 1", quint32 seed = 1)
+{
+    frmImage* w = app.newImage(120, 100, caption);
+    DrawingSurface& s = w->picImage->surface();
+    s.setPicture(randomPicture(120, 100, seed));
+    s.commit();
+    w->UpdateUndo();
+    w->setDirtyFlag(false);
+    return w;
+}
+
+QImage committed(frmImage* w)
+{
+    return w->picImage->surface().picture();
+}
+
+QImage shown(frmImage* w)
+{
+    return w->picImage->surface().image();
+}
+
+void select(AppFixture& app, frmImage* w, QPoint from, QPoint to)
+{
+    choose(app, "ants");
+    drag(w, from, {from + QPoint(1, 1), to});
+}
+
+// Every pixel outside `frame` is as it was.
+bool sameOutside(const QImage& a, const QImage& b, const QRect& frame)
+{
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!frame.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) return false;
+    return true;
+}
+
+void closeWindow(frmImage* w)
+{
+    QPointer<frmImage> alive(w);
+    w->subWindow()->close();
+    letClosedWindowsGo();
+    QVERIFY(!alive);
+}
+
+} // namespace
+
+class TestSelectionWaits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void quickClickInsideFrame_data();
+    void quickClickInsideFrame();
+    void windowClosedUnderSelection_data();
+    void windowClosedUnderSelection();
+    void pasteFloatingInAnotherWindow();
+    void windowClosedUnderPopup();
+    void blinkAfterWindowClosed();
+    void pasteAgainWhileFloating();
+    void commandsWhileSelectionDragged_data();
+    void commandsWhileSelectionDragged();
+};
+
+void TestSelectionWaits::quickClickInsideFrame_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("brush inside") << "brush" << QPoint(40, 35);
+    QTest::newRow("brush outside") << "brush" << QPoint(90, 80);
+    QTest::newRow("eraser outside") << "erase" << QPoint(90, 80);
+    QTest::newRow("spray inside") << "spray" << QPoint(40, 35);
+    QTest::newRow("spray outside") << "spray" << QPoint(21, 80);
+}
+
+// A release handled while the press still sets up the selection buffer: nothing is painted
+// outside the frame, and nothing is left on the canvas that the click's one step misses.
+void TestSelectionWaits::quickClickInsideFrame()
+{
+    QFETCH(QString, tool);
+    QFETCH(QPoint, at);
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    const QImage before = committed(w).copy();
+    app.main->Picture1->mseFore->setBackColor(rgb24(255, 0, 0));
+    app.main->Picture1->mseBack->setBackColor(rgb24(0, 0, 255));
+    app.main->Picture1->txtDrawWidth->setText("15");
+    select(app, w, QPoint(20, 20), QPoint(60, 50));
+    const QRect frame(20, 20, 40, 30);
+    choose(app, tool);
+    quickClick(w, at);
+    const ToolStateRecord& ts = vars().ToolState;
+    QVERIFY(!ts.BrushDown && !ts.EraseDown && !ts.SprayDown);
+    QVERIFY(!w->picTemp->isVisible());
+    QVERIFY(sameOutside(shown(w), before, frame));
+    QVERIFY(sameWords(shown(w), committed(w)));
+    QCOMPARE(w->undoCount(), 2);
+}
+
+void TestSelectionWaits::windowClosedUnderSelection_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("floating paste") << "paste";
+    QTest::newRow("active selection") << "selection";
+}
+
+// The selection or paste of a window that has gone does not take the next press of another.
+void TestSelectionWaits::windowClosedUnderSelection()
+{
+    QFETCH(QString, state);
+    AppFixture app;
+    frmImage* other = pictureWindow(app, "Image 1", 1);
+    frmImage* w = pictureWindow(app, "Image 2", 2);
+    choose(app, "brush");
+    app.main->Picture1->mseFore->setBackColor(rgb24(255, 0, 0));
+    if (state == "paste") {
+        QGuiApplication::clipboard()->setImage(randomPicture(30, 20, 3));
+        item(w, "mnuPasteNewSelection")->trigger();
+        QVERIFY(vars().ToolState.PasteFloating);
+    } else {
+        item(w, "mnuAll")->trigger();
+        QVERIFY(vars().ToolState.SelectionActive);
+    }
+    closeWindow(w);
+    app.main->mdiArea()->setActiveSubWindow(other->subWindow());
+    const QImage before = committed(other).copy();
+    drag(other, QPoint(5, 50), {QPoint(100, 50)});
+    QCOMPARE(other->picImage->surface().Point(50, 50), rgb24(255, 0, 0));
+    QVERIFY(!sameWords(committed(other), before));
+    QCOMPARE(other->undoCount(), 2);
+}
+
+// A press in another window while a paste floats places nothing there and marks nothing changed.
+void TestSelectionWaits::pasteFloatingInAnotherWindow()
+{
+    AppFixture app;
+    frmImage* other = pictureWindow(app, "Image 1", 1);
+    frmImage* w = pictureWindow(app, "Image 2", 2);
+    QGuiApplication::clipboard()->setImage(randomPicture(30, 20, 3));
+    item(w, "mnuPasteNewSelection")->trigger();
+    app.main->mdiArea()->setActiveSubWindow(other->subWindow());
+    const QImage before = committed(other).copy();
+    drag(other, QPoint(5, 50), {QPoint(100, 50)});
+    QVERIFY(sameWords(committed(other), before));
+    QVERIFY(!other->isDirty());
+    QCOMPARE(other->undoCount(), 1);
+}
+
+// The window may go while its pop-up menu is open; the press that opened the menu ends quietly.
+void TestSelectionWaits::windowClosedUnderPopup()
+{
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    select(app, w, QPoint(10, 10), QPoint(40, 30));
+    QPointer<frmImage> alive(w);
+    QTimer::singleShot(0, w, [w] {
+        w->subWindow()->close();
+        letClosedWindowsGo();
+        // The menu of a window that has gone closes with it; close it in case it did not.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top)) menu->close();
+    });
+    QTimer::singleShot(50, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top)) menu->close();
+    });
+    QPointer<PictureBox> canvas(w->picImage);
+    send(canvas, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPoint(20, 20));
+    letClosedWindowsGo();
+    QVERIFY(!alive);
+    QVERIFY(!vars().ToolState.SelectionActive);
+}
+
+// The frame's blink timer goes with its window.
+void TestSelectionWaits::blinkAfterWindowClosed()
+{
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    select(app, w, QPoint(10, 10), QPoint(40, 30));
+    QVERIFY(w->Timer1->isActive());
+    closeWindow(w);
+    QTest::qWait(1200);
+    QVERIFY(app.main->imageWindows().isEmpty());
+}
+
+// Ctrl+V again while the pointer holds a floating paste: the first paste leaves the canvas, and
+// the release places the second where it floats, in one step.
+void TestSelectionWaits::pasteAgainWhileFloating()
+{
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    const QImage before = committed(w).copy();
+    const QImage first = randomPicture(50, 40, 7), second = randomPicture(20, 10, 8);
+    QGuiApplication::clipboard()->setImage(first);
+    item(w, "mnuPasteNewSelection")->trigger();
+    press(w, QPoint(5, 5));
+    moveTo(w, QPoint(35, 35));
+    QGuiApplication::clipboard()->setImage(second);
+    item(w, "mnuPasteNewSelection")->trigger();
+    release(w, QPoint(35, 35));
+    QVERIFY(!vars().ToolState.PasteFloating && !vars().ToolState.PasteMoving);
+    QImage expected = before.copy();
+    for (int y = 0; y < second.height(); ++y)
+        for (int x = 0; x < second.width(); ++x)
+            expected.setPixel(x, y, second.pixel(x, y));
+    QVERIFY(sameWords(committed(w), expected));
+    QVERIFY(sameWords(shown(w), expected));
+    QCOMPARE(w->undoCount(), 2);
+}
+
+void TestSelectionWaits::commandsWhileSelectionDragged_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("cut") << "mnuCut";
+    QTest::newRow("copy") << "mnuCopy";
+    QTest::newRow("delete") << "mnuDelete";
+    QTest::newRow("paste") << "mnuPasteNewSelection";
+    QTest::newRow("select none") << "mnuNone";
+    QTest::newRow("select all") << "mnuAll";
+}
+
+// A command given by key while the pointer still holds a moved selection: afterwards the
+// canvas shows what is committed, no flag stays up, and the next stroke paints.
+void TestSelectionWaits::commandsWhileSelectionDragged()
+{
+    QFETCH(QString, command);
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    QGuiApplication::clipboard()->setImage(randomPicture(30, 20, 3));
+    select(app, w, QPoint(10, 10), QPoint(40, 30));
+    press(w, QPoint(20, 20));
+    moveTo(w, QPoint(40, 40));
+    item(w, qPrintable(command))->trigger();
+    moveTo(w, QPoint(60, 60));
+    release(w, QPoint(60, 60));
+    // A paste still floating is placed by the next click.
+    if (vars().ToolState.PasteFloating) drag(w, QPoint(1, 1), {});
+    const ToolStateRecord& ts = vars().ToolState;
+    QVERIFY(!ts.SelectionDragging && !ts.PasteMoving && !ts.PasteFloating);
+    QVERIFY(sameWords(shown(w), committed(w)));
+    const int steps = w->undoCount();
+    if (w->shRect->isVisible()) item(w, "mnuNone")->trigger();
+    choose(app, "brush");
+    app.main->Picture1->mseFore->setBackColor(rgb24(255, 0, 0));
+    drag(w, QPoint(0, 95), {QPoint(119, 95)});
+    QCOMPARE(w->picImage->surface().Point(60, 95), rgb24(255, 0, 0));
+    QCOMPARE(w->undoCount(), steps + 1);
+}
+
+QTEST_MAIN(TestSelectionWaits)
+#include "test_selection_waits.moc"
