@@ -53,10 +53,11 @@ QImage changedEverywhere(const QImage& last, int step)
 {
     QImage next = newPicture(last.size(), last.format());
     const quint32 flip = 0x00010101u * quint32(1 + step % 7);
+    const int width = last.width();
     for (int y = 0; y < last.height(); ++y) {
         const auto* in = reinterpret_cast<const quint32*>(last.constScanLine(y));
         auto* out = reinterpret_cast<quint32*>(next.scanLine(y));
-        for (int x = 0; x < last.width(); ++x)
+        for (int x = 0; x < width; ++x)
             out[x] = in[x] ^ flip;
     }
     return next;
@@ -78,9 +79,13 @@ void historyFigures(int steps)
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
     const TileVault::Stats s = TileVault::instance().stats();
-    std::printf("%d steps changing every pixel: record median %.1f ms, 95th %.1f ms, worst %.1f "
-                "ms\n",
-                steps, sorted[sorted.size() / 2], sorted[sorted.size() * 95 / 100], sorted.back());
+    double total = 0;
+    for (double ms : times)
+        total += ms;
+    std::printf("%d steps changing every pixel: record mean %.1f ms, median %.1f ms, 95th %.1f "
+                "ms, worst %.1f ms\n",
+                steps, total / steps, sorted[sorted.size() / 2], sorted[sorted.size() * 95 / 100],
+                sorted.back());
     std::printf("  resident memory of the process %.0f MB (budget %.0f MB + %.0f MB compressed); "
                 "chunks in memory %.0f MB, compressed %.0f MB, spilled %.0f MB\n",
                 mb(residentBytes()), mb(TileVault::instance().budgets().resident),
@@ -171,6 +176,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As in the program, where every image window keeps the pool's spares.
+    const PixelPool::Keeper pool;
     int steps = 1000;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {

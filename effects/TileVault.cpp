@@ -1,5 +1,6 @@
 #include "effects/TileVault.h"
 
+#include "effects/ChunkCodec.h"
 #include "formats/RecoveryStore.h"
 #include "image/PixelMemory.h"
 
@@ -9,9 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <lz4.h>
 #include <new>
 #include <optional>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace morvane
@@ -44,6 +45,37 @@ std::shared_ptr<uchar> freshBytes(qsizetype size)
     } catch (const std::bad_alloc&) {
         return {};
     }
+}
+
+// Room for a chunk's packed form. Every chunk of one size asks for the same room, so the buffers
+// the pool keeps serve the next chunk, packed or read back from the spill file.
+std::shared_ptr<PixelBuffer> packingRoom(qsizetype size)
+{
+    auto buffer =
+        std::make_shared<PixelBuffer>(chunkcodec::packedBound(size), PixelInit::Uninitialized);
+    return buffer->isNull() ? nullptr : buffer;
+}
+
+// A packed form kept in memory gives the pages past its end back to the system.
+void releaseTail(const PixelBuffer& buffer, qsizetype used)
+{
+    const quintptr page = quintptr(sysconf(_SC_PAGE_SIZE));
+    const quintptr from = (quintptr(buffer.data()) + quintptr(used) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(buffer.data()) + quintptr(buffer.size())) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_DONTNEED);
+}
+
+bool writeAt(int fd, const uchar* data, qint64 length, qint64 offset)
+{
+    qint64 written = 0;
+    while (written < length) {
+        const ssize_t n =
+            ::pwrite(fd, data + written, size_t(length - written), off_t(offset + written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -81,24 +113,28 @@ TileChunk::~TileChunk()
 qint64 TileChunk::memoryBytes() const
 {
     std::lock_guard lock(TileVault::instance().m_mutex);
-    return (m_resident ? m_size : 0) + m_packed.size();
+    return (m_resident ? m_size : 0) + (m_packed ? m_packedLength : 0);
 }
 
 std::shared_ptr<const uchar> TileChunk::pin()
 {
     TileVault& vault = TileVault::instance();
     std::unique_lock lock(vault.m_mutex);
+    ++m_uses;
     if (m_resident) {
         if (m_inResident)
             vault.m_residentLru.splice(vault.m_residentLru.end(), vault.m_residentLru,
                                        m_residentAt);
         return m_resident;
     }
-    QByteArray packed = m_packed;
-    const qint64 offset = m_fileOffset, length = m_fileLength;
+    std::shared_ptr<const PixelBuffer> packed = m_packed;
+    const qint64 offset = m_fileOffset;
+    const qint64 length = packed ? m_packedLength : m_fileLength;
     lock.unlock();
-    if (packed.isEmpty() && offset >= 0) packed = vault.readExtent(offset, length);
-    if (packed.isEmpty()) return {};
+    if (!packed && offset >= 0) {
+        packed = vault.readExtent(offset, length, chunkcodec::packedBound(m_size));
+    }
+    if (!packed) return {};
 
     std::shared_ptr<const uchar> bytes;
     QImage image;
@@ -115,9 +151,8 @@ std::shared_ptr<const uchar> TileChunk::pin()
         target = fresh.get();
         bytes = std::move(fresh);
     }
-    if (LZ4_decompress_safe(packed.constData(), reinterpret_cast<char*>(target), int(packed.size()),
-                            int(m_size)) != m_size)
-        return {};
+    if (!chunkcodec::unpack(packed->data(), length, target, m_size)) return {};
+    packed.reset();
     lock.lock();
     vault.makeResident(this, std::move(bytes), image);
     return m_resident;
@@ -197,6 +232,7 @@ void TileVault::touch(const TileChunk* const* chunks, qsizetype count)
     std::lock_guard lock(m_mutex);
     for (qsizetype i = 0; i < count; ++i) {
         auto* chunk = const_cast<TileChunk*>(chunks[i]);
+        ++chunk->m_uses;
         if (chunk->m_inResident)
             m_residentLru.splice(m_residentLru.end(), m_residentLru, chunk->m_residentAt);
     }
@@ -211,15 +247,17 @@ void TileVault::add(TileChunk* chunk)
     chunk->m_inResident = true;
     if (!overBudget()) return;
     m_wake.notify_all();
-    // Steps recorded faster than the worker compresses them would run past the budget without
-    // end: far past it, the recording waits for the worker to catch up.
-    auto farPast = [this] {
-        return m_stats.residentBytes > m_budgets.resident + m_budgets.resident / 2 ||
-               (m_stats.packedBytes > m_budgets.packed + m_budgets.packed / 2 && mustSpill());
-    };
-    if (farPast())
+    // Steps recorded faster than the worker packs them would run past the budget without end:
+    // well past it, the recording waits for the worker to catch up.
+    if (farPastBudget())
         m_idle.wait_for(lock, std::chrono::seconds(10),
-                        [this, &farPast] { return !farPast() || !hasWork(); });
+                        [this] { return !farPastBudget() || !hasWork(); });
+}
+
+bool TileVault::farPastBudget() const
+{
+    return m_stats.residentBytes > m_budgets.resident + m_budgets.resident / 16 ||
+           (m_stats.packedBytes > m_budgets.packed + m_budgets.packed / 2 && mustSpill());
 }
 
 void TileVault::forget(TileChunk* chunk)
@@ -232,7 +270,7 @@ void TileVault::forget(TileChunk* chunk)
     }
     if (chunk->m_inPacked) {
         m_packedLru.erase(chunk->m_packedAt);
-        m_stats.packedBytes -= chunk->m_packed.size();
+        m_stats.packedBytes -= chunk->m_packedLength;
     }
     if (chunk->m_fileOffset >= 0) {
         m_stats.spilledBytes -= chunk->m_fileLength;
@@ -267,8 +305,9 @@ void TileVault::dropPacked(TileChunk* chunk)
     if (!chunk->m_inPacked) return;
     m_packedLru.erase(chunk->m_packedAt);
     chunk->m_inPacked = false;
-    m_stats.packedBytes -= chunk->m_packed.size();
-    chunk->m_packed = QByteArray();
+    m_stats.packedBytes -= chunk->m_packedLength;
+    chunk->m_packed.reset();
+    chunk->m_packedLength = 0;
 }
 
 bool TileVault::overBudget() const
@@ -282,11 +321,14 @@ bool TileVault::hasWork() const
     return mustSpill();
 }
 
+bool TileVault::mayWrite() const
+{
+    return !m_diskRefused || std::chrono::steady_clock::now() - refusedAt > kRetryAfterRefusal;
+}
+
 bool TileVault::mustSpill() const
 {
-    const bool mayWrite =
-        !m_diskRefused || std::chrono::steady_clock::now() - refusedAt > kRetryAfterRefusal;
-    return m_stats.packedBytes > m_budgets.packed && !m_packedLru.empty() && mayWrite;
+    return m_stats.packedBytes > m_budgets.packed && !m_packedLru.empty() && mayWrite();
 }
 
 void TileVault::work()
@@ -319,8 +361,9 @@ template <typename... Held> void releaseUnlocked(std::unique_lock<std::mutex>& l
     lock.lock();
 }
 
-// The least recently used chunk in memory gives up its pixels: compressed first, unless a
-// compressed or spilled form of it is there already.
+// The least recently used chunk in memory gives up its pixels: packed into memory while the
+// packed chunks leave room, else straight into the spill file, unless a packed or spilled form
+// of it is there already. A chunk read while it was being packed keeps its pixels for now.
 bool TileVault::compressOldest(std::unique_lock<std::mutex>& lock)
 {
     std::shared_ptr<TileChunk> chunk;
@@ -335,35 +378,38 @@ bool TileVault::compressOldest(std::unique_lock<std::mutex>& lock)
         return true;
     }
     const qsizetype size = chunk->m_size;
+    const quint64 uses = chunk->m_uses;
     lock.unlock();
-    QByteArray packed;
-    try {
-        packed.resize(LZ4_compressBound(int(size)));
-        const int length = LZ4_compress_default(reinterpret_cast<const char*>(bytes.get()),
-                                                packed.data(), int(size), int(packed.size()));
-        packed.resize(qMax(0, length));
-        packed.squeeze();
-    } catch (const std::bad_alloc&) {
-        packed.clear();
-    }
+    std::shared_ptr<PixelBuffer> packed = packingRoom(size);
+    const qsizetype length = packed ? chunkcodec::pack(bytes.get(), size, packed->data()) : 0;
     lock.lock();
-    if (packed.isEmpty()) {
+    if (!packed) {
         releaseUnlocked(lock, bytes, picture, chunk);
         return false;
     }
-    if (!chunk->m_inPacked && chunk->m_fileOffset < 0) {
+    ++m_stats.compressions;
+    qint64 offset = -1;
+    if (m_stats.packedBytes + length > m_budgets.packed && mayWrite())
+        offset = writeSpill(lock, packed->data(), length);
+    if (offset >= 0) {
+        chunk->m_fileOffset = offset;
+        chunk->m_fileLength = length;
+        m_stats.spilledBytes += length;
+        ++m_stats.spills;
+    } else {
+        releaseTail(*packed, length);
         chunk->m_packed = packed;
+        chunk->m_packedLength = length;
         chunk->m_packedAt = m_packedLru.insert(m_packedLru.end(), chunk.get());
         chunk->m_inPacked = true;
-        m_stats.packedBytes += packed.size();
-        ++m_stats.compressions;
+        m_stats.packedBytes += length;
     }
-    dropResident(chunk.get());
-    releaseUnlocked(lock, bytes, picture, chunk);
+    if (chunk->m_uses == uses) dropResident(chunk.get());
+    releaseUnlocked(lock, bytes, picture, packed, chunk);
     return true;
 }
 
-// The oldest compressed chunk in memory goes to the spill file. When the disk refuses, it stays
+// The oldest packed chunk in memory goes to the spill file. When the disk refuses, it stays
 // where it is, and spilling waits a while.
 bool TileVault::spillOldest(std::unique_lock<std::mutex>& lock)
 {
@@ -371,43 +417,49 @@ bool TileVault::spillOldest(std::unique_lock<std::mutex>& lock)
     for (TileChunk* candidate : m_packedLru)
         if ((chunk = candidate->weak_from_this().lock())) break;
     if (!chunk) return false;
-    if (!openSpillFile()) {
-        m_diskRefused = true;
-        refusedAt = std::chrono::steady_clock::now();
-        ++m_stats.failedSpills;
-        releaseUnlocked(lock, chunk);
-        return false;
-    }
-    const QByteArray packed = chunk->m_packed;
-    const qint64 offset = allocateExtent(packed.size());
-    const int fd = m_spillFd;
-    lock.unlock();
-    qint64 written = 0;
-    while (written < packed.size()) {
-        const ssize_t n = ::pwrite(fd, packed.constData() + written,
-                                   size_t(packed.size() - written), off_t(offset + written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += n;
-    }
-    lock.lock();
-    if (written == packed.size() && chunk->m_inPacked) {
+    std::shared_ptr<const PixelBuffer> packed = chunk->m_packed;
+    const qsizetype length = chunk->m_packedLength;
+    const qint64 offset = writeSpill(lock, packed->data(), length);
+    if (offset >= 0 && chunk->m_inPacked) {
         chunk->m_fileOffset = offset;
-        chunk->m_fileLength = packed.size();
-        m_stats.spilledBytes += packed.size();
+        chunk->m_fileLength = length;
+        m_stats.spilledBytes += length;
         dropPacked(chunk.get());
         ++m_stats.spills;
-        m_diskRefused = false;
-    } else {
-        freeExtent(offset, packed.size());
-        if (written != packed.size()) {
-            m_diskRefused = true;
-            refusedAt = std::chrono::steady_clock::now();
-            ++m_stats.failedSpills;
-        }
+    } else if (offset >= 0) {
+        freeExtent(offset, length);
     }
-    releaseUnlocked(lock, chunk);
-    return written == packed.size();
+    releaseUnlocked(lock, packed, chunk);
+    return offset >= 0;
+}
+
+// Called with the lock held, which is let go while the bytes are written. The offset they went
+// to, or -1 when the disk refused them.
+qint64 TileVault::writeSpill(std::unique_lock<std::mutex>& lock, const uchar* data, qint64 length)
+{
+    if (!openSpillFile()) {
+        noteRefusal();
+        return -1;
+    }
+    const qint64 offset = allocateExtent(length);
+    const int fd = m_spillFd;
+    lock.unlock();
+    const bool ok = writeAt(fd, data, length, offset);
+    lock.lock();
+    if (!ok) {
+        freeExtent(offset, length);
+        noteRefusal();
+        return -1;
+    }
+    m_diskRefused = false;
+    return offset;
+}
+
+void TileVault::noteRefusal()
+{
+    m_diskRefused = true;
+    refusedAt = std::chrono::steady_clock::now();
+    ++m_stats.failedSpills;
 }
 
 bool TileVault::openSpillFile()
@@ -455,23 +507,20 @@ void TileVault::freeExtent(qint64 offset, qint64 length)
                     off_t(length));
 }
 
-QByteArray TileVault::readExtent(qint64 offset, qint64 length) const
+std::shared_ptr<const PixelBuffer> TileVault::readExtent(qint64 offset, qint64 length,
+                                                         qsizetype capacity) const
 {
-    QByteArray data;
-    try {
-        data.resize(length);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    auto buffer = std::make_shared<PixelBuffer>(qMax(capacity, length), PixelInit::Uninitialized);
+    if (buffer->isNull()) return {};
     qint64 done = 0;
     while (done < length) {
         const ssize_t n =
-            ::pread(m_spillFd, data.data() + done, size_t(length - done), off_t(offset + done));
+            ::pread(m_spillFd, buffer->data() + done, size_t(length - done), off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return {};
         done += n;
     }
-    return data;
+    return buffer;
 }
 
 } // namespace morvane

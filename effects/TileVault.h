@@ -5,12 +5,14 @@
 // step's changed tiles, or a single tile's block. Tiles shared between steps share their chunk,
 // so whatever happens to a chunk happens once for every step that uses it.
 //
-// When the chunks held in memory pass the resident budget, a worker thread compresses the least
-// recently used ones with LZ4 and lets their pixels go; when the compressed chunks pass the
-// second budget, it writes the oldest of them to a spill file in the recovery folder (unlinked at
-// once, so nothing is left behind by a crash). Reading a chunk that is not in memory brings it
-// back, transparently. A chunk that dies gives its part of the spill file back to the system.
-// When the disk refuses a write, compressed chunks simply stay in memory.
+// When the chunks held in memory pass the resident budget, a worker thread packs the least
+// recently used ones (see ChunkCodec.h) and lets their pixels go; once the packed chunks in memory
+// fill the second budget, what it packs goes straight to a spill file in the recovery folder
+// (unlinked at once, so nothing is left behind by a crash), in one write per chunk. Recording
+// waits for the worker when it runs well past the budget, so memory stays near it. Reading a chunk
+// that is not in memory brings it back, transparently. A chunk that dies gives its part of the
+// spill file back to the system. When the disk refuses a write, compressed chunks simply stay in
+// memory.
 
 #include <QByteArray>
 #include <QImage>
@@ -25,6 +27,7 @@
 namespace morvane
 {
 
+class PixelBuffer;
 class TileVault;
 
 class TileChunk : public std::enable_shared_from_this<TileChunk>
@@ -61,7 +64,9 @@ private:
     // Guarded by the vault's mutex.
     std::shared_ptr<const uchar> m_resident;
     QImage m_picture; // for picture chunks, while resident
-    QByteArray m_packed;
+    std::shared_ptr<const PixelBuffer> m_packed;
+    qsizetype m_packedLength = 0;
+    quint64 m_uses = 0; // counts reads and touches, so the worker sees one made while it packs
     qint64 m_fileOffset = -1;
     qint64 m_fileLength = 0;
     std::list<TileChunk*>::iterator m_residentAt;
@@ -116,13 +121,18 @@ private:
     bool overBudget() const;
     bool hasWork() const;
     bool mustSpill() const;
+    bool mayWrite() const;
+    bool farPastBudget() const;
     void work();
     bool compressOldest(std::unique_lock<std::mutex>& lock);
     bool spillOldest(std::unique_lock<std::mutex>& lock);
+    qint64 writeSpill(std::unique_lock<std::mutex>& lock, const uchar* data, qint64 length);
+    void noteRefusal();
     bool openSpillFile();
     qint64 allocateExtent(qint64 length);
     void freeExtent(qint64 offset, qint64 length);
-    QByteArray readExtent(qint64 offset, qint64 length) const;
+    std::shared_ptr<const PixelBuffer> readExtent(qint64 offset, qint64 length,
+                                                  qsizetype capacity) const;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -24,6 +24,7 @@ namespace
 {
 
 const QString kLockName = QStringLiteral("lock");
+const QString kOwnerName = QStringLiteral("owner");
 const QString kPictureSuffix = QStringLiteral(".mvr");
 const QString kRecordSuffix = QStringLiteral(".json");
 
@@ -42,6 +43,36 @@ bool processAlive(qint64 pid)
     if (pid <= 0 || pid != qint64(pid_t(pid))) return false;
     const bool answers = ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
     return answers && !isZombie(pid);
+}
+
+// What tells a run from a later process that the system gave the same id, after a restart of
+// the machine say: the boot and the moment the process started (clock ticks since the boot).
+// Empty when the system does not say.
+QByteArray runIdentity(qint64 pid)
+{
+    QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!boot.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0) return {};
+    // After the name: the state (field 3) first, the start time (field 22) nineteen on.
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    const QByteArray bootId = boot.readAll().trimmed();
+    if (fields.size() < 20 || bootId.isEmpty()) return {};
+    return bootId + ' ' + fields[19];
+}
+
+// True while the run that made `folder` may still be going. A run that left no identity is taken
+// for alive while a process of its id is.
+bool runAlive(qint64 pid, const QString& folder)
+{
+    if (!processAlive(pid)) return false;
+    QFile owner(QDir(folder).filePath(kOwnerName));
+    if (!owner.open(QIODevice::ReadOnly)) return true;
+    const QByteArray recorded = owner.read(256).trimmed();
+    const QByteArray now = runIdentity(pid);
+    return recorded.isEmpty() || now.isEmpty() || recorded == now;
 }
 
 QString picturePathOf(const QString& folder, const QString& id)
@@ -130,6 +161,12 @@ bool RecoveryStore::ensureSession()
         QDir(path).removeRecursively();
         return false;
     }
+    // Written once the lock is held: until then a claimant goes by the process id alone.
+    QSaveFile owner(QDir(path).filePath(kOwnerName));
+    if (owner.open(QIODevice::WriteOnly)) {
+        owner.write(runIdentity(QCoreApplication::applicationPid()));
+        owner.commit();
+    }
     m_sessionName = name;
     m_sessionPath = path;
     m_lock = std::move(lock);
@@ -216,11 +253,11 @@ QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
         const qint64 pid = name.section('-', 0, 0).toLongLong(&numeric);
         // The lock alone is not enough where file locks do not hold (some network folders), and
         // the process id alone is not enough once the system hands it to another process.
-        if (!numeric || processAlive(pid)) continue;
-        auto lock = std::make_unique<QLockFile>(root.filePath(name + '/' + kLockName));
+        const QString path = root.filePath(name);
+        if (!numeric || runAlive(pid, path)) continue;
+        auto lock = std::make_unique<QLockFile>(QDir(path).filePath(kLockName));
         lock->setStaleLockTime(0);
         if (!lock->tryLock(0)) continue;
-        const QString path = root.filePath(name);
         const QList<RecoveryRecord> records = readRecords(path);
         if (records.isEmpty()) {
             lock.reset();

@@ -8,6 +8,8 @@
 // Both are written through QSaveFile on a worker thread, the picture first, so a crash at any
 // moment leaves the old copy or the new one, never half of one. A clean end removes the folder.
 //
+// The folder also records the boot and the start time of its process, so that a later process
+// given the same id (after a restart of the machine, say) does not pass for the run.
 // At start, the folder of a run whose process is gone and whose lock can be taken is claimed: its
 // lock stays held until the user's answer has been carried out, so two instances starting
 // together never both restore the same pictures, and no instance takes a living one's copies.

@@ -3,6 +3,7 @@
 // memory, and several histories together stay within the budget and give back what they held.
 
 #include "FileSizeLimit.h"
+#include "effects/ChunkCodec.h"
 #include "effects/TileVault.h"
 #include "effects/UndoHistory.h"
 
@@ -114,6 +115,8 @@ class TestHistorySpill : public QObject
 private slots:
     void init();
     void cleanupTestCase();
+    void packedChunksComeBackWordForWord_data();
+    void packedChunksComeBackWordForWord();
     void undoThroughSpilledSteps_data();
     void undoThroughSpilledSteps();
     void budgetHeldWithSeveralHistories();
@@ -130,6 +133,44 @@ void TestHistorySpill::init()
 void TestHistorySpill::cleanupTestCase()
 {
     TileVault::instance().setBudgets(TileVault::defaultBudgets());
+}
+
+void TestHistorySpill::packedChunksComeBackWordForWord_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<double>("mostKept");  // the packed form's largest share of the chunk
+    const QImage big = photo(700, 300, 3); // a little over three segments
+    const QByteArray photoBytes(reinterpret_cast<const char*>(big.constBits()), big.sizeInBytes());
+    QByteArray noise(64 * 64 * 4, Qt::Uninitialized);
+    QRandomGenerator(9).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QTest::newRow("photo, several segments") << photoBytes << 0.85;
+    QTest::newRow("one flat tile") << QByteArray(64 * 64 * 4, '\x7f') << 0.05;
+    QTest::newRow("noise, kept as it is") << noise << 1.01;
+    QTest::newRow("a length not of whole pixels") << photoBytes.left(1001) << 1.01;
+}
+
+void TestHistorySpill::packedChunksComeBackWordForWord()
+{
+    QFETCH(QByteArray, chunk);
+    QFETCH(double, mostKept);
+    const auto* in = reinterpret_cast<const uchar*>(chunk.constData());
+    const qsizetype size = chunk.size();
+    std::vector<uchar> packed(size_t(chunkcodec::packedBound(size)));
+    const qsizetype length = chunkcodec::pack(in, size, packed.data());
+    QVERIFY2(length <= size * mostKept, qPrintable(QString("%1 of %2").arg(length).arg(size)));
+    std::vector<uchar> out(size_t(size) + 1, 0xee);
+    QVERIFY(chunkcodec::unpack(packed.data(), length, out.data(), size));
+    QVERIFY(std::memcmp(out.data(), in, size_t(size)) == 0);
+    QCOMPARE(out[size_t(size)], uchar(0xee)); // nothing written past the chunk
+
+    // A damaged or mismatched packed form is refused, never read past.
+    QVERIFY(!chunkcodec::unpack(packed.data(), length - 1, out.data(), size));
+    QVERIFY(!chunkcodec::unpack(packed.data(), length, out.data(), size - 4));
+    std::vector<uchar> longer = packed;
+    longer.resize(size_t(length) + 4);
+    QVERIFY(!chunkcodec::unpack(longer.data(), length + 4, out.data(), size));
+    packed[1] ^= 0x40; // the first segment's stored length
+    QVERIFY(!chunkcodec::unpack(packed.data(), length, out.data(), size));
 }
 
 void TestHistorySpill::undoThroughSpilledSteps_data()

@@ -158,6 +158,8 @@ private slots:
     void damagedCopiesAreRefused();
     void killedRunOffersItsPictures_data();
     void killedRunOffersItsPictures();
+    void copiesOfAnEndedRunWhoseIdLivesOn_data();
+    void copiesOfAnEndedRunWhoseIdLivesOn();
     void cleanExitLeavesNoCopies();
     void onlyChangedWindowsAreCopied();
     void fullDiskKeepsTheLastCopy();
@@ -328,6 +330,58 @@ void TestRecovery::killedRunOffersItsPictures()
     app.main->start();
     QCOMPARE(app.prompts.messages.size(), 1);
     QCOMPARE(filesUnder(recovery), QStringList());
+}
+
+void TestRecovery::copiesOfAnEndedRunWhoseIdLivesOn_data()
+{
+    QTest::addColumn<bool>("sameBoot");
+    QTest::newRow("before a restart of the machine") << false;
+    QTest::newRow("a later process took the id") << true;
+}
+
+// A run that died with the machine, or long ago, left its copies in a folder named after its
+// process id; the system has since given that id to another process (here the first one, which
+// lives as long as the system does). The copies are offered all the same.
+void TestRecovery::copiesOfAnEndedRunWhoseIdLivesOn()
+{
+    QFETCH(bool, sameBoot);
+    AppFixture app(false);
+    QFile boot("/proc/sys/kernel/random/boot_id"), first("/proc/1/stat");
+    if (!boot.open(QIODevice::ReadOnly) || !first.open(QIODevice::ReadOnly))
+        QSKIP("the system does not say when its processes started");
+    const QByteArray bootId = sameBoot ? boot.readAll().trimmed() : QByteArray("another-boot");
+    const QByteArray stat = first.readAll();
+    const qint64 started = stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19).toLongLong();
+    const QDir run(QDir(app.home.path()).filePath("recovery/1-0badf00d"));
+    QVERIFY(run.mkpath("."));
+    auto writeFile = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(run.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    // Left as a dead run leaves it: its lock, its identity, a copy and the copy's record.
+    QVERIFY(writeFile("lock", "1\nmorvane\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
+    QVERIFY(writeFile("owner", bootId + ' ' + QByteArray::number(started + 1)));
+    const QImage picture = noise(40, 30, QImage::Format_RGB32, 4);
+    QBuffer copy;
+    copy.open(QIODevice::WriteOnly);
+    QVERIFY(writePictureCopy(copy, picture));
+    QVERIFY(writeFile("1.mvr", copy.data()));
+    QJsonObject record{{"caption", "Image 3"},
+                       {"filePath", ""},
+                       {"pid", 1},
+                       {"session", "1-0badf00d"},
+                       {"written", 1}};
+    QVERIFY(writeFile("1.json", QJsonDocument(record).toJson()));
+
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    app.main->start();
+    QCOMPARE(app.prompts.texts(),
+             QStringList{"Morvane did not close properly. Restore 1 unsaved pictures?"});
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.first()->caption(), QString("Image 3"));
+    QVERIFY(sameBytes(canvasPicture(windows.first()), picture));
+    QVERIFY(!run.exists());
 }
 
 void TestRecovery::cleanExitLeavesNoCopies()
