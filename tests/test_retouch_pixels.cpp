@@ -2,13 +2,18 @@
 // points, and the small commits the strokes make after every dab.
 
 #include "image/DrawingSurface.h"
+#include "support/PictureWords.h"
 #include "tools/RetouchPixels.h"
 #include "tools/SimplePaints.h"
 
 #include <QTest>
+#include <functional>
 #include <set>
 
 using namespace morvane;
+using morvane::test::sameWords;
+using SurfaceChange = std::function<void(DrawingSurface&)>;
+Q_DECLARE_METATYPE(SurfaceChange)
 
 namespace
 {
@@ -64,6 +69,8 @@ private slots:
     void glitterPointsStayInTheirBox();
     void glitterSeedTakesFractionOfSecond();
     void commitTouchedLeavesHeldPicturesAlone();
+    void commitTouchedAfterOtherDrawing_data();
+    void commitTouchedAfterOtherDrawing();
 };
 
 // Radius 1, one ring, centre (2, 2): the positions (-1, 0), (0, -1), (0, 0), (0, 1), (1, 0) in
@@ -257,5 +264,67 @@ void TestRetouchPixels::commitTouchedLeavesHeldPicturesAlone()
     QCOMPARE(held, heldBefore);
 }
 
-QTEST_GUILESS_MAIN(TestRetouchPixels)
+void TestRetouchPixels::commitTouchedAfterOtherDrawing_data()
+{
+    using Change = SurfaceChange;
+    QTest::addColumn<Change>("change");
+    QTest::newRow("grown") << Change([](DrawingSurface& s) { s.resize(70, 45); });
+    QTest::newRow("shrunk") << Change([](DrawingSurface& s) { s.resize(30, 30); });
+    QTest::newRow("shrunk and grown back") << Change([](DrawingSurface& s) {
+        s.resize(20, 20);
+        s.resize(50, 40);
+    });
+    QTest::newRow("picture set") << Change([](DrawingSurface& s) {
+        QImage other(50, 40, QImage::Format_RGB32);
+        other.fill(qRgb(1, 2, 3));
+        s.setPicture(other);
+    });
+    QTest::newRow("image adopted") << Change([](DrawingSurface& s) {
+        QImage other(50, 40, QImage::Format_RGB32);
+        other.fill(qRgb(4, 5, 6));
+        s.adoptImage(other);
+    });
+    QTest::newRow("bits written") << Change(
+        [](DrawingSurface& s) { s.setBitmapBits(QByteArray(50 * 4 * 7, char(0x40))); });
+    QTest::newRow("cleared after drawing") << Change([](DrawingSurface& s) {
+        s.Line(0, 0, 49, 39, rgb24(0, 255, 0));
+        s.Cls();
+    });
+    QTest::newRow("text") << Change([](DrawingSurface& s) {
+        s.setCurrentX(2);
+        s.setCurrentY(25);
+        s.Print(QStringLiteral("Wg|"));
+    });
+    QTest::newRow("flood fill") << Change(
+        [](DrawingSurface& s) { s.floodFillSurface(45, 35, s.Point(45, 35), rgb24(7, 8, 9)); });
+    QTest::newRow("ellipse") << Change([](DrawingSurface& s) {
+        s.setDrawWidth(5);
+        s.Circle(40, 30, 12, rgb24(200, 0, 0));
+    });
+}
+
+// However the working image changed since the last commit, committing a later dab leaves the
+// committed picture equal to what the canvas shows.
+void TestRetouchPixels::commitTouchedAfterOtherDrawing()
+{
+    using Change = SurfaceChange;
+    QFETCH(Change, change);
+    QObject owner;
+    auto* s = new DrawingSurface(50, 40, &owner);
+    s->Cls();
+    s->commit();
+    // A first dab committed in place: from here on only the canvas holds its picture.
+    s->setDrawWidth(1);
+    s->PSet(1, 1, rgb24(255, 0, 0));
+    s->commitTouched();
+    s->PSet(2, 1, rgb24(255, 0, 0));
+    s->commitTouched();
+    change(*s);
+    SoftenPaint(*s, 10, 10, 3, 3);
+    s->commitTouched();
+    QCOMPARE(s->picture().size(), s->image().size());
+    QVERIFY(sameWords(s->picture(), s->image()));
+}
+
+QTEST_MAIN(TestRetouchPixels)
 #include "test_retouch_pixels.moc"
