@@ -102,7 +102,8 @@ private slots:
     void commandDuringStroke();
     void cloneBesideSelection_data();
     void cloneBesideSelection();
-    void rightPressThenClose();
+    void sourceOfAnotherWindow_data();
+    void sourceOfAnotherWindow();
 };
 
 void TestRetouchWaits::closedDuringSoftenDab_data()
@@ -303,19 +304,41 @@ void TestRetouchWaits::cloneBesideSelection()
     QVERIFY(sameWords(shown(w), before));
 }
 
-// A source picked with the right button in a window that then closes before the release: the
-// other window's next clone press stamps nothing from the closed window's picture.
-void TestRetouchWaits::rightPressThenClose()
+void TestRetouchWaits::sourceOfAnotherWindow_data()
 {
+    QTest::addColumn<bool>("closeSourceWindow");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("source window closed before the release") << true << false;
+    QTest::newRow("source window closed after the release") << true << true;
+    QTest::newRow("source window still open") << false << true;
+}
+
+// A clone source belongs to the window it was picked in. A left stroke in another window, whose
+// clip area still holds an old selection, stamps nothing there; a source picked there works.
+void TestRetouchWaits::sourceOfAnotherWindow()
+{
+    QFETCH(bool, closeSourceWindow);
+    QFETCH(bool, released);
     AppFixture app;
     frmImage* other = pictureWindow(app, "Image 1", 1);
+    // An earlier selection left the whole picture of then in the clip area.
+    item(other, "mnuAll")->trigger();
+    item(other, "mnuNone")->trigger();
+    QVERIFY(!other->picClip.picture().isNull());
+    other->picImage->surface().setPicture(randomPicture(120, 100, 5));
+    other->UpdateUndo();
     frmImage* w = pictureWindow(app, "Image 2", 2);
     chooseRetouch(app, "Clone", "10");
     QPointer<frmImage> alive(w);
     send(w->picImage, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPoint(30, 30));
-    w->subWindow()->close();
-    letClosedWindowsGo();
-    QVERIFY(!alive);
+    if (released)
+        send(w->picImage, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton,
+             QPoint(30, 30));
+    if (closeSourceWindow) {
+        w->subWindow()->close();
+        letClosedWindowsGo();
+        QVERIFY(!alive);
+    }
     app.main->mdiArea()->setActiveSubWindow(other->subWindow());
     const QImage before = committed(other).copy();
     PictureBox* c = other->picImage;
