@@ -126,6 +126,12 @@ void TestRetouchWaits::closedDuringSoftenDab()
     frmImage* other = pictureWindow(app, "Image 1", 1);
     frmImage* w = pictureWindow(app, "Image 2", 2);
     chooseRetouch(app, "Soften");
+    if (program) {
+        // An earlier change: quitting asks whether to save it, while the dab waits.
+        w->setDirty();
+        app.prompts.answers.enqueue(MsgAnswer::No);
+        other->setDirtyFlag(false);
+    }
     QPointer<frmImage> alive(w);
     QPointer<QWidget> canvas(w->picImage);
     bool closed = false;
@@ -151,6 +157,7 @@ void TestRetouchWaits::closedDuringSoftenDab()
     QVERIFY(closed);
     QVERIFY(!alive);
     if (program) {
+        QVERIFY(app.prompts.answers.isEmpty()); // the save question was asked
         QVERIFY(app.main->imageWindows().isEmpty());
         return;
     }
