@@ -131,8 +131,18 @@ int main(int argc, char** argv)
         t.restart();
         for (int i = 0; i < 300; ++i)
             surface.commitTouched();
-        std::printf("  the dab's pixel work alone %.4f ms, its commit %.4f ms\n",
-                    ms(paintNs) / 300, ms(t.nsecsElapsed()) / 300);
+        std::printf("  the dab's pixel work alone %.4f ms, its commit %.4f ms\n", ms(paintNs) / 300,
+                    ms(t.nsecsElapsed()) / 300);
+        // What every move costs with no button held: the status bar, the colour under the
+        // pointer and the marker, with their repaint.
+        CanvasEngine* engine = image->engine();
+        t.restart();
+        for (int i = 0; i < 300; ++i) {
+            engine->mouseMove(0, 0, 200 + i % 50, 200 + i % 7);
+            QCoreApplication::processEvents();
+        }
+        std::printf("  a move with no button held, with its repaint %.4f ms\n",
+                    ms(t.nsecsElapsed()) / 300);
     }
 
     chooseKind(main, "Clone");

@@ -2,13 +2,20 @@
 // points, and the small commits the strokes make after every dab.
 
 #include "image/DrawingSurface.h"
+#include "image/Rounding.h"
+#include "support/PictureWords.h"
 #include "tools/RetouchPixels.h"
 #include "tools/SimplePaints.h"
 
 #include <QTest>
+#include <functional>
 #include <set>
+#include <vector>
 
 using namespace morvane;
+using morvane::test::sameWords;
+using SurfaceChange = std::function<void(DrawingSurface&)>;
+Q_DECLARE_METATYPE(SurfaceChange)
 
 namespace
 {
@@ -48,6 +55,40 @@ QImage numbered(int w, int h)
     return image;
 }
 
+// The soften dab walked position by position exactly as written: a table of visited flags, every
+// ring scanning its whole square, each pixel read through Point (-1 outside) and written through
+// setPixelV (nothing outside).
+void softenByTheRules(DrawingSurface& s, int x, int y, int r, int S)
+{
+    const int side = 2 * r + 1;
+    std::vector<bool> visited(size_t(side) * side, false);
+    for (int d = 1; d <= S; ++d) {
+        const int e = int(roundHalfEven(double(r) / S * d));
+        for (int dx = -e; dx <= e; ++dx)
+            for (int dy = -e; dy <= e; ++dy) {
+                const size_t flag = size_t(dx + r) * side + size_t(dy + r);
+                if (visited[flag] || dx * dx + dy * dy > e * e) continue;
+                const QPoint quad[4] = {{x + dx, y + dy},
+                                        {x + dx, y + dy - 1},
+                                        {x + dx - 1, y + dy - 1},
+                                        {x + dx - 1, y + dy}};
+                int sum[3] = {0, 0, 0};
+                for (QPoint p : quad) {
+                    const Channels c = splitColor(s.Point(p.x(), p.y()));
+                    sum[0] += c.red;
+                    sum[1] += c.green;
+                    sum[2] += c.blue;
+                }
+                int mean[3];
+                for (int i = 0; i < 3; ++i)
+                    mean[i] = int(std::clamp<long long>(roundHalfEven(sum[i] / 4.0), 0, 255));
+                for (QPoint p : quad)
+                    s.setPixelV(p.x(), p.y(), rgb24(mean[0], mean[1], mean[2]));
+                visited[flag] = true;
+            }
+    }
+}
+
 } // namespace
 
 class TestRetouchPixels : public QObject
@@ -58,12 +99,16 @@ private slots:
     void softenBlockOfWidthOne_data();
     void softenBlockOfWidthOne();
     void softenOutsideThePicture();
+    void softenFollowsTheRules_data();
+    void softenFollowsTheRules();
     void cloneStampCopiesOnlyWhatIsInside_data();
     void cloneStampCopiesOnlyWhatIsInside();
     void glitterPointsStayInTheirBox_data();
     void glitterPointsStayInTheirBox();
     void glitterSeedTakesFractionOfSecond();
     void commitTouchedLeavesHeldPicturesAlone();
+    void commitTouchedAfterOtherDrawing_data();
+    void commitTouchedAfterOtherDrawing();
 };
 
 // Radius 1, one ring, centre (2, 2): the positions (-1, 0), (0, -1), (0, 0), (0, 1), (1, 0) in
@@ -257,5 +302,102 @@ void TestRetouchPixels::commitTouchedLeavesHeldPicturesAlone()
     QCOMPARE(held, heldBefore);
 }
 
-QTEST_GUILESS_MAIN(TestRetouchPixels)
+void TestRetouchPixels::softenFollowsTheRules_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("r");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("inside, more steps than radius") << QPoint(30, 25) << 7 << 20;
+    QTest::newRow("inside, fewer steps than radius") << QPoint(30, 25) << 12 << 5;
+    QTest::newRow("inside, width 50 and 100 steps") << QPoint(30, 30) << 25 << 100;
+    QTest::newRow("one step") << QPoint(20, 20) << 9 << 1;
+    QTest::newRow("top-left corner") << QPoint(0, 0) << 6 << 6;
+    QTest::newRow("left edge") << QPoint(1, 30) << 8 << 13;
+    QTest::newRow("top edge") << QPoint(30, 2) << 8 << 3;
+    QTest::newRow("bottom-right corner") << QPoint(59, 54) << 9 << 4;
+    QTest::newRow("centre outside the picture") << QPoint(-4, 20) << 10 << 10;
+}
+
+// On a picture of random colours the dab gives exactly what the rules give walked one position
+// at a time, near the edges too.
+void TestRetouchPixels::softenFollowsTheRules()
+{
+    QFETCH(QPoint, at);
+    QFETCH(int, r);
+    QFETCH(int, steps);
+    QObject owner;
+    auto* fast = new DrawingSurface(60, 55, &owner);
+    auto* rules = new DrawingSurface(60, 55, &owner);
+    const QImage start = morvane::test::randomPicture(60, 55, 11);
+    fast->setPicture(start);
+    rules->setPicture(start);
+    SoftenPaint(*fast, at.x(), at.y(), r, steps);
+    softenByTheRules(*rules, at.x(), at.y(), r, steps);
+    QVERIFY(!sameWords(rules->image(), start));
+    QVERIFY(sameWords(fast->image(), rules->image()));
+}
+
+void TestRetouchPixels::commitTouchedAfterOtherDrawing_data()
+{
+    using Change = SurfaceChange;
+    QTest::addColumn<Change>("change");
+    QTest::newRow("grown") << Change([](DrawingSurface& s) { s.resize(70, 45); });
+    QTest::newRow("shrunk") << Change([](DrawingSurface& s) { s.resize(30, 30); });
+    QTest::newRow("shrunk and grown back") << Change([](DrawingSurface& s) {
+        s.resize(20, 20);
+        s.resize(50, 40);
+    });
+    QTest::newRow("picture set") << Change([](DrawingSurface& s) {
+        QImage other(50, 40, QImage::Format_RGB32);
+        other.fill(qRgb(1, 2, 3));
+        s.setPicture(other);
+    });
+    QTest::newRow("image adopted") << Change([](DrawingSurface& s) {
+        QImage other(50, 40, QImage::Format_RGB32);
+        other.fill(qRgb(4, 5, 6));
+        s.adoptImage(other);
+    });
+    QTest::newRow("bits written") << Change(
+        [](DrawingSurface& s) { s.setBitmapBits(QByteArray(50 * 4 * 7, char(0x40))); });
+    QTest::newRow("cleared after drawing") << Change([](DrawingSurface& s) {
+        s.Line(0, 0, 49, 39, rgb24(0, 255, 0));
+        s.Cls();
+    });
+    QTest::newRow("text") << Change([](DrawingSurface& s) {
+        s.setCurrentX(2);
+        s.setCurrentY(25);
+        s.Print(QStringLiteral("Wg|"));
+    });
+    QTest::newRow("flood fill") << Change(
+        [](DrawingSurface& s) { s.floodFillSurface(45, 35, s.Point(45, 35), rgb24(7, 8, 9)); });
+    QTest::newRow("ellipse") << Change([](DrawingSurface& s) {
+        s.setDrawWidth(5);
+        s.Circle(40, 30, 12, rgb24(200, 0, 0));
+    });
+}
+
+// However the working image changed since the last commit, committing a later dab leaves the
+// committed picture equal to what the canvas shows.
+void TestRetouchPixels::commitTouchedAfterOtherDrawing()
+{
+    using Change = SurfaceChange;
+    QFETCH(Change, change);
+    QObject owner;
+    auto* s = new DrawingSurface(50, 40, &owner);
+    s->Cls();
+    s->commit();
+    // A first dab committed in place: from here on only the canvas holds its picture.
+    s->setDrawWidth(1);
+    s->PSet(1, 1, rgb24(255, 0, 0));
+    s->commitTouched();
+    s->PSet(2, 1, rgb24(255, 0, 0));
+    s->commitTouched();
+    change(*s);
+    SoftenPaint(*s, 10, 10, 3, 3);
+    s->commitTouched();
+    QCOMPARE(s->picture().size(), s->image().size());
+    QVERIFY(sameWords(s->picture(), s->image()));
+}
+
+QTEST_MAIN(TestRetouchPixels)
 #include "test_retouch_pixels.moc"

@@ -9,6 +9,8 @@
 #include "tools/SimplePaints.h"
 #include "tools/ToolStateRecord.h"
 
+#include <QPointer>
+
 namespace morvane
 {
 
@@ -23,6 +25,14 @@ int whole(double v)
 QRect square(double left, double top, double side)
 {
     return QRect(whole(left), whole(top), whole(side), whole(side));
+}
+
+// The window whose right press picked the clone source. Another window's clip area may hold an
+// old selection instead, which a stroke there must not stamp; null once that window has gone.
+QPointer<frmImage>& sourceWindow()
+{
+    static QPointer<frmImage> window;
+    return window;
 }
 
 } // namespace
@@ -43,7 +53,7 @@ void RetouchTool::press(int button, int x, int y)
     if (kind == "Clone") {
         if (button == 2)
             pickSource(x, y);
-        else if (button == 1 && toolState().CloneSourceSet)
+        else if (button == 1 && sourceHere())
             startStamping(x, y);
     } else if (kind == "Soften") {
         softenDab(x, y);
@@ -57,7 +67,7 @@ void RetouchTool::move(int x, int y)
 {
     const QString& kind = ctx.settings.retouchKind;
     if (kind == "Clone") {
-        if (ctx.pointer.Button == 1 && toolState().CloneSourceSet) stampFollowing(x, y);
+        if (ctx.pointer.Button == 1 && sourceHere()) stampFollowing(x, y);
     } else if (kind == "Soften") {
         softenDab(x, y);
     } else if (kind == "Glitter") {
@@ -99,11 +109,17 @@ void RetouchTool::hover(int x, int y)
 
 // ---- clone
 
+bool RetouchTool::sourceHere() const
+{
+    return toolState().CloneSourceSet && sourceWindow() == &ctx.window;
+}
+
 void RetouchTool::pickSource(int x, int y)
 {
     frmImage& window = ctx.window;
     PointerState& p = ctx.pointer;
     toolState().CloneSourceSet = true;
+    sourceWindow() = &window;
     window.shRed->setVisible(true);
     p.CloneSize = ctx.settings.drawWidth;
     p.CloneLeft = x - p.CloneSize / 2;

@@ -28,6 +28,8 @@ public:
 
 private:
     DrawingSurface& canvas();
+    // A clone source is picked and was picked in this window.
+    bool sourceHere() const;
     void pickSource(int x, int y);
     void startStamping(int x, int y);
     void stampFollowing(int x, int y);

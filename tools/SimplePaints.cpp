@@ -77,38 +77,77 @@ QRect SprayPaint(DrawingSurface& surface, int x, int y, const SprayDab& dab)
 namespace
 {
 
-// The 2 x 2 block of a soften position inside the dab's working copy: A (the position), B above
-// it, C above-left, D left; null where the block leaves the picture.
-struct SoftenBlock {
-    QImage& block;
-    QPoint origin;
-    QRgb* at(int x, int y)
+// The mean of four channel values, halves to the even neighbour, kept to 0..255 (a block that
+// leaves the picture counts red -1 for each pixel outside).
+int meanOfFour(int sum)
+{
+    const int q = sum >> 2, rest = sum & 3; // floor, also for the negative sums
+    const int mean = rest < 2 ? q : rest > 2 ? q + 1 : q + (q & 1);
+    return std::clamp(mean, 0, 255);
+}
+
+// The 2 x 2 blocks of a soften dab inside its working copy: A (the position), B above it, C
+// above-left, D left. Parts of a block outside the copy (outside the picture) read as the
+// invalid colour -1 (red -1, green and blue 0) and are not written.
+class SoftenBlocks
+{
+public:
+    SoftenBlocks(QImage& copy, QPoint origin)
+        : bits_(reinterpret_cast<QRgb*>(copy.bits())), stride_(copy.bytesPerLine() / 4),
+          origin_(origin), width_(copy.width()), height_(copy.height())
     {
-        x -= origin.x();
-        y -= origin.y();
-        if (x < 0 || y < 0 || x >= block.width() || y >= block.height()) return nullptr;
-        return reinterpret_cast<QRgb*>(block.scanLine(y)) + x;
     }
+
     void average(int x, int y)
+    {
+        x -= origin_.x();
+        y -= origin_.y();
+        if (x >= 1 && y >= 1 && x < width_ && y < height_)
+            averageInside(bits_ + qsizetype(y) * stride_ + x);
+        else
+            averageAtEdge(x, y);
+    }
+
+private:
+    void averageInside(QRgb* a)
+    {
+        QRgb* b = a - stride_;
+        QRgb* c = b - 1;
+        QRgb* d = a - 1;
+        const QRgb mean = qRgb(meanOfFour(qRed(*a) + qRed(*b) + qRed(*c) + qRed(*d)),
+                               meanOfFour(qGreen(*a) + qGreen(*b) + qGreen(*c) + qGreen(*d)),
+                               meanOfFour(qBlue(*a) + qBlue(*b) + qBlue(*c) + qBlue(*d)));
+        *a = *b = *c = *d = mean;
+    }
+
+    QRgb* at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
+        return bits_ + qsizetype(y) * stride_ + x;
+    }
+
+    void averageAtEdge(int x, int y)
     {
         QRgb* quad[4] = {at(x, y), at(x, y - 1), at(x - 1, y - 1), at(x - 1, y)};
         int red = 0, green = 0, blue = 0;
         for (const QRgb* p : quad) {
             if (!p) {
-                red -= 1; // the invalid colour -1 splits into red -1, green 0, blue 0
+                red -= 1;
                 continue;
             }
             red += qRed(*p);
             green += qGreen(*p);
             blue += qBlue(*p);
         }
-        auto mean = [](int sum) {
-            return int(std::clamp<long long>(roundHalfEven(sum / 4.0), 0, 255));
-        };
-        const QRgb c = qRgb(mean(red), mean(green), mean(blue));
+        const QRgb mean = qRgb(meanOfFour(red), meanOfFour(green), meanOfFour(blue));
         for (QRgb* p : quad)
-            if (p) *p = c;
+            if (p) *p = mean;
     }
+
+    QRgb* bits_;
+    qsizetype stride_;
+    QPoint origin_;
+    int width_, height_;
 };
 
 } // namespace
@@ -122,19 +161,23 @@ QRect SoftenPaint(DrawingSurface& surface, int x, int y, int r, int S)
         QRect(x - r - 1, y - r - 1, 2 * r + 2, 2 * r + 2).intersected(surface.rect());
     if (area.isEmpty() || surface.image().isNull()) return {};
     QImage copy = clipPicture(surface.image(), area);
-    SoftenBlock block{copy, area.topLeft()};
-    const int side = 2 * r + 1;
-    std::vector<bool> visited(size_t(side) * side, false);
+    SoftenBlocks blocks(copy, area.topLeft());
+    // The rings grow (or stay) from one step to the next, so the positions already visited are
+    // exactly the disc of the ring before: a ring only walks what lies outside that disc, and a
+    // ring no larger than the one before has nothing left.
+    int visited = -1; // radius of the disc visited so far; none yet
     for (int d = 1; d <= S; ++d) {
         const int e = int(roundHalfEven(double(r) / S * d));
+        if (e <= visited) continue;
+        const int outer = e * e, inner = visited < 0 ? -1 : visited * visited;
         for (int dx = -e; dx <= e; ++dx) {
             for (int dy = -e; dy <= e; ++dy) {
-                const size_t flag = size_t(dx + r) * side + size_t(dy + r);
-                if (visited[flag] || dx * dx + dy * dy > e * e) continue;
-                block.average(x + dx, y + dy);
-                visited[flag] = true;
+                const int q = dx * dx + dy * dy;
+                if (q > outer || q <= inner) continue;
+                blocks.average(x + dx, y + dy);
             }
         }
+        visited = e;
     }
     surface.bitBlt(area.x(), area.y(), area.width(), area.height(), copy, 0, 0);
     return area;
