@@ -13,6 +13,7 @@
 #include "formats/PngFile.h"
 #include "image/BrowserLink.h"
 #include "image/MainWindowLink.h"
+#include "image/Overlays.h"
 #include "image/PathParts.h"
 #include "image/PictureBox.h"
 #include "image/WaitCursor.h"
@@ -182,6 +183,9 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
     }
     if (wasMagnified) picImage->setAutoSize(true);
     picImage->surface().setPicture(read.image);
+    // A paste given while the GIF writer let events run still floats over what the file holds.
+    if (shRect->isVisible() && !floating_.drawn().isEmpty())
+        floating_.drawAt(picImage->surface(), floating_.drawn().topLeft());
     picImage->update();
     FitToImage();
     if (restartHistory)

@@ -1,7 +1,8 @@
 // The selection and the clipboard while other things happen: a release that arrives while the
 // press is still at work, windows closed under a floating paste, an active selection or the
 // selection's pop-up menu, the blink timer of a window that has gone, commands pressed again
-// while a paste floats or a selection is dragged.
+// while a paste floats or a selection is dragged, a paste given while the picture is written as
+// GIF, and the program closed while a selection is moved.
 
 #include "app/ColorPanel.h"
 #include "image/Overlays.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 using namespace morvane;
 using morvane::test::AppFixture;
@@ -139,6 +141,9 @@ private slots:
     void pasteAgainWhileFloating();
     void commandsWhileSelectionDragged_data();
     void commandsWhileSelectionDragged();
+    void pasteDuringGifWrite();
+    void quitDuringMove_data();
+    void quitDuringMove();
 };
 
 void TestSelectionWaits::quickClickInsideFrame_data()
@@ -324,6 +329,81 @@ void TestSelectionWaits::commandsWhileSelectionDragged()
     drag(w, QPoint(0, 95), {QPoint(119, 95)});
     QCOMPARE(w->picImage->surface().Point(60, 95), rgb24(255, 0, 0));
     QCOMPARE(w->undoCount(), steps + 1);
+}
+
+// A paste given while the window's picture is written as GIF still floats where it was put
+// once the file has been read back, and the click that places it stamps it.
+void TestSelectionWaits::pasteDuringGifWrite()
+{
+    AppFixture app;
+    QPointer<frmImage> w = app.newImage(64, 400);
+    w->UpdateUndo();
+    const QImage picture = randomPicture(20, 10, 4);
+    QGuiApplication::clipboard()->setImage(picture);
+    QObject scope;
+    bool pasted = false;
+    int looks = 0;
+    std::function<void()> look = [&] {
+        if (w && w->picImage->isEnabled() && ++looks < 1000) {
+            QTimer::singleShot(0, &scope, look);
+            return;
+        }
+        if (!w) return;
+        pasted = true;
+        item(w, "mnuPasteNewSelection")->trigger();
+    };
+    QTimer::singleShot(0, &scope, look);
+    app.prompts.fileAnswers.enqueue({true, app.home.filePath("busy.gif"), 3});
+    w->FileSaveAs();
+    QVERIFY(pasted);
+    QVERIFY(vars().ToolState.PasteFloating);
+    QCOMPARE(w->picImage->surface().Point(5, 5), fromQRgb(picture.pixel(5, 5)));
+    drag(w, QPoint(3, 3), {});
+    QVERIFY(!vars().ToolState.PasteFloating);
+    QCOMPARE(committed(w).pixel(5, 5), picture.pixel(5, 5) | 0xff000000);
+    QVERIFY(w->isDirty());
+}
+
+void TestSelectionWaits::quitDuringMove_data()
+{
+    QTest::addColumn<bool>("floatOn");
+    QTest::addColumn<MsgAnswer>("answer");
+    QTest::newRow("Float Selection, Cancel") << true << MsgAnswer::Cancel;
+    QTest::newRow("Float Selection, Yes") << true << MsgAnswer::Yes;
+    QTest::newRow("no Float Selection, Cancel") << false << MsgAnswer::Cancel;
+    QTest::newRow("no Float Selection, No") << false << MsgAnswer::No;
+    QTest::newRow("no Float Selection, Yes") << false << MsgAnswer::Yes;
+}
+
+// The program is closed while the pointer still holds a moved selection: Yes saves what the
+// window shows, Cancel keeps the move going and its release places the pixels.
+void TestSelectionWaits::quitDuringMove()
+{
+    QFETCH(bool, floatOn);
+    QFETCH(MsgAnswer, answer);
+    AppFixture app;
+    QPointer<frmImage> w = pictureWindow(app);
+    const QString path = app.home.filePath("moved.bmp");
+    w->setCaption(path);
+    if (!floatOn) item(w, "mnuFloat")->trigger();
+    w->setDirty();
+    select(app, w, QPoint(10, 10), QPoint(40, 30));
+    press(w, QPoint(15, 15));
+    moveTo(w, QPoint(35, 25));
+    const QImage atQuestion = shown(w).copy();
+    app.prompts.answers.enqueue(answer);
+    QCOMPARE(app.main->close(), answer != MsgAnswer::Cancel);
+    letClosedWindowsGo();
+    if (answer == MsgAnswer::Yes)
+        QVERIFY(sameWords(QImage(path).convertToFormat(QImage::Format_RGB32), atQuestion));
+    QCOMPARE(w.isNull(), answer != MsgAnswer::Cancel);
+    if (!w) return;
+    moveTo(w, QPoint(36, 26));
+    release(w, QPoint(36, 26));
+    const ToolStateRecord& ts = vars().ToolState;
+    QVERIFY(!ts.SelectionDragging && !ts.SelectionActive);
+    QVERIFY(sameWords(shown(w), committed(w)));
+    QCOMPARE(committed(w).pixel(31, 21), atQuestion.pixel(30, 20));
 }
 
 QTEST_MAIN(TestSelectionWaits)
