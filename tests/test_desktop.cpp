@@ -86,6 +86,8 @@ private slots:
     void shortcutsShown();
     void keysWorkAfterMenuUse();
     void hiddenCommandTakesNoKey();
+    void keysDuringStroke_data();
+    void keysDuringStroke();
     void recentKeepsOrderAndDropsDuplicates();
     void recentSurvivesRestart();
     void recentOpensAndDropsMissing();
@@ -354,6 +356,61 @@ void TestDesktop::hiddenCommandTakesNoKey()
     QTest::keySequence(app.main.get(), QKeySequence("Ctrl+Z"));
     QCOMPARE(pressed.size(), 0);
     QVERIFY(app.prompts.fileRequests.isEmpty());
+}
+
+void TestDesktop::keysDuringStroke_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<bool>("framed"); // the stroke paints inside a Select All frame
+    for (const char* keys : {"Ctrl+Z", "Ctrl+Y", "Ctrl+S", "Ctrl+A", "Ctrl+V"})
+        for (bool framed : {false, true})
+            QTest::newRow(qPrintable(QString("%1%2").arg(keys, framed ? ", framed" : "")))
+                << QKeySequence(keys) << framed;
+}
+
+// A key pressed while the button is held: the stroke ends at the release with the canvas showing
+// what it committed, and the steps it left undo back to the first picture.
+void TestDesktop::keysDuringStroke()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, framed);
+    AppFixture app;
+    const QImage first = cubePicture(64, 48);
+    frmImage* w = windowWithPicture(app, first, app.home.filePath("stroke.bmp"));
+    paintDot(w, 1, 1);
+    paintDot(w, 2, 1);
+    w->DoUnDo(); // something to undo and to redo
+    QGuiApplication::clipboard()->setImage(solid(10, 8, qRgb(0, 255, 0)));
+    activate(app);
+    if (framed) w->FileSelectAll();
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("brush")), Qt::LeftButton);
+    PictureBox* c = w->picImage;
+    auto send = [c](QEvent::Type type, Qt::MouseButtons held, QPoint at) {
+        QMouseEvent e(type, QPointF(at), QPointF(c->mapToGlobal(at)), Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(c, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(10, 20));
+    send(QEvent::MouseMove, Qt::LeftButton, QPoint(20, 20));
+    QSignalSpy button(app.main->tbHorz, &QToolBar::actionTriggered);
+    QSignalSpy paste(w->findChild<QAction*>("mnuPasteNewSelection"), &QAction::triggered);
+    QTest::keySequence(c, keys);
+    QCOMPARE(button.size() + paste.size(), 1);
+    send(QEvent::MouseMove, Qt::LeftButton, QPoint(30, 25));
+    send(QEvent::MouseButtonRelease, Qt::NoButton, QPoint(30, 25));
+    // A paste the key made floats until a click places it.
+    if (vars().ToolState.PasteFloating) {
+        send(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(50, 40));
+        send(QEvent::MouseButtonRelease, Qt::NoButton, QPoint(50, 40));
+    }
+    const ToolStateRecord& ts = vars().ToolState;
+    QVERIFY(!ts.BrushDown && !ts.PasteFloating && !ts.PasteMoving && !ts.SelectionDragging);
+    QVERIFY(!w->picTemp->isVisible());
+    QCOMPARE(canvas(w), w->picImage->surface().picture());
+    while (w->undoCount() > 1)
+        w->DoUnDo();
+    QCOMPARE(canvas(w).convertToFormat(QImage::Format_RGB32),
+             first.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestDesktop::recentKeepsOrderAndDropsDuplicates()
