@@ -119,20 +119,39 @@ void Form1::mnuFileOpen()
     }
 }
 
+namespace
+{
+
+// Dropped files are only opened, so a drop is always taken as a copy: a drop accepted as a move
+// would have the file manager delete the picture Morvane just opened. While a dialog waits for
+// its answer nothing would open, so the drop is refused.
+bool takeAsCopy(QDropEvent* event)
+{
+    if (!vars().OptionsDone || !event->mimeData()->hasUrls() ||
+        !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+} // namespace
+
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    takeAsCopy(event);
 }
 
 void Form1::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    takeAsCopy(event);
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData()->hasUrls()) return;
-    event->acceptProposedAction();
+    if (!takeAsCopy(event)) return;
     // The drag source waits for the drop to end: the files open once it has.
     const QList<QUrl> urls = event->mimeData()->urls();
     QMetaObject::invokeMethod(

@@ -13,7 +13,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 
 using namespace morvane;
 using namespace morvane::test;
@@ -80,6 +82,10 @@ private slots:
     void drop();
     void dropWhileQuestionWaits();
     void dropOfTextIsRefused();
+    void dropIsTakenAsCopy();
+    void dropWhileOptionsWait();
+    void dropDuringGifWrite_data();
+    void dropDuringGifWrite();
     void pngWithAlpha();
     void shortcuts_data();
     void shortcuts();
@@ -195,6 +201,100 @@ void TestDesktop::dropOfTextIsRefused()
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(app.main->mdiArea()->viewport(), &enter);
     QVERIFY(!enter.isAccepted());
+}
+
+// A file manager offers a move when Shift is held; Morvane only opens the file, so it takes the
+// drop as a copy and the file manager keeps the file.
+void TestDesktop::dropIsTakenAsCopy()
+{
+    AppFixture app;
+    const QString file = app.home.filePath("b.png");
+    QVERIFY(cubePicture(16, 32).save(file, "PNG"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QWidget* onto = app.main->mdiArea()->viewport();
+    const QPoint at(10, 10);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(enter.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(onto, &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(onto, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    QCoreApplication::processEvents();
+    QCOMPARE(captions(app), QStringList{file});
+    // A source that allows only a move is refused: nothing Morvane does could honour it.
+    QDragEnterEvent moveOnly(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(onto, &moveOnly);
+    QVERIFY(!moveOnly.isAccepted());
+}
+
+// While the new picture's options wait for their answer, nothing would open: the drop is refused
+// instead of taken and forgotten.
+void TestDesktop::dropWhileOptionsWait()
+{
+    AppFixture app;
+    QVERIFY(cubePicture(16, 32).save(app.home.filePath("b.png"), "PNG"));
+    bool taken = true;
+    whenShown(frmNewOptions::instance(), [&] {
+        taken = dropUrls(app.main->mdiArea()->viewport(),
+                         {QUrl::fromLocalFile(app.home.filePath("b.png"))});
+        frmNewOptions::instance()->cancelClicked();
+    });
+    app.command("new")->trigger();
+    QVERIFY(!taken);
+    QCoreApplication::processEvents();
+    QVERIFY(captions(app).isEmpty());
+    // Afterwards drops open again.
+    QVERIFY(dropUrls(app.main->mdiArea()->viewport(),
+                     {QUrl::fromLocalFile(app.home.filePath("b.png"))}));
+    QCOMPARE(captions(app), QStringList{app.home.filePath("b.png")});
+}
+
+void TestDesktop::dropDuringGifWrite_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("on the document area") << "area";
+    QTest::newRow("on the canvas being written") << "canvas";
+}
+
+// Pictures dropped while a window's picture is written as GIF open in their own windows; the
+// file being written is complete.
+void TestDesktop::dropDuringGifWrite()
+{
+    QFETCH(QString, target);
+    AppFixture app;
+    QVERIFY(cubePicture(16, 32).save(app.home.filePath("b.png"), "PNG"));
+    QPointer<frmImage> w = app.newImage(64, 400);
+    w->UpdateUndo();
+    const QString path = app.home.filePath("busy.gif");
+    QObject scope;
+    bool dropped = false;
+    int looks = 0;
+    std::function<void()> look = [&] {
+        if (w && w->picImage->isEnabled() && ++looks < 1000) {
+            QTimer::singleShot(0, &scope, look);
+            return;
+        }
+        if (!w) return;
+        dropped = true;
+        QWidget* onto = target == "canvas" ? static_cast<QWidget*>(w->picImage)
+                                           : app.main->mdiArea()->viewport();
+        dropUrls(onto, {QUrl::fromLocalFile(app.home.filePath("b.png"))});
+    };
+    QTimer::singleShot(0, &scope, look);
+    app.prompts.fileAnswers.enqueue({true, path, 3});
+    w->FileSaveAs();
+    QVERIFY(dropped);
+    letClosedWindowsGo();
+    QCOMPARE(QImage(path).size(), QSize(64, 400));
+    QVERIFY(w->picImage->isEnabled());
+    QCOMPARE(w->caption(), path);
+    QVERIFY(app.prompts.messages.isEmpty());
+    QCOMPARE(captions(app), (QStringList{app.home.filePath("b.png"), path}));
 }
 
 void TestDesktop::pngWithAlpha()
