@@ -158,7 +158,11 @@ int main(int argc, char** argv)
     report("brush move, width 20, inside a Select All frame", inside, 0.5);
     image->FileSelectNone();
     main.tbVertButtonClick(buttonByKey(main.tbVert, "brush"));
-    report("brush move, width 20, no frame", walk(image, right, 1000, 120), 0.5);
+    image->picImage->resetPaintedPixels();
+    const Steps outside = walk(image, right, 1000, 120);
+    std::printf("  repainted per move without a frame: canvas %.0f pixels\n",
+                image->picImage->paintedPixels() / 1000.0);
+    report("brush move, width 20, no frame", outside, 0.5);
 
     // Copy of the whole picture, and Paste as New Image back.
     image->FileSelectAll();
