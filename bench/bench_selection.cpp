@@ -141,8 +141,11 @@ int main(int argc, char** argv)
     main.tbVertButtonClick(buttonByKey(main.tbVert, "brush"));
     panel->txtDrawWidth->setText("20");
     const QSize view = image->picHolder->size();
-    // Each walk over pixels of the photo no stroke has covered yet, so the colour readout
-    // changes alike in both.
+    // Each walk starts over pixels of the photo no stroke has covered yet. The colour readout
+    // shows the canvas under the pointer: inside a frame the stroke paints the buffer, so the
+    // readout follows the photo and changes on nearly every move; without a frame the pointer
+    // mostly sits on the brush's own colour. The floor below, a move with no button held over
+    // the photo, is what the readout and the status bar cost per move.
     const QPoint left(view.width() / 2 - 180, view.height() / 2);
     const QPoint right(view.width() / 2 + 180, view.height() / 2);
     QElapsedTimer t;
@@ -163,6 +166,27 @@ int main(int argc, char** argv)
     std::printf("  repainted per move without a frame: canvas %.0f pixels\n",
                 image->picImage->paintedPixels() / 1000.0);
     report("brush move, width 20, no frame", outside, 0.5);
+    {
+        CanvasEngine* engine = image->engine();
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> step(-8, 8);
+        const QPoint start(view.width() / 2, view.height() / 2 - 200);
+        int x = start.x(), y = start.y();
+        QElapsedTimer hover;
+        qint64 handlerNs = 0, totalNs = 0;
+        for (int i = 0; i < 1000; ++i) {
+            x = std::clamp(x + step(rng), start.x() - 120, start.x() + 120);
+            y = std::clamp(y + step(rng), start.y() - 120, start.y() + 120);
+            hover.restart();
+            engine->mouseMove(0, 0, x, y);
+            handlerNs += hover.nsecsElapsed();
+            QCoreApplication::processEvents();
+            totalNs += hover.nsecsElapsed();
+        }
+        std::printf("  the floor: a move with no button held over the photo, %.3f ms in the "
+                    "handler, %.3f ms with its repaint\n",
+                    ms(handlerNs) / 1000, ms(totalNs) / 1000);
+    }
 
     // Copy of the whole picture, and Paste as New Image back.
     image->FileSelectAll();
