@@ -123,8 +123,8 @@ namespace
 {
 
 // Dropped files are only opened, so a drop is always taken as a copy: a drop accepted as a move
-// would have the file manager delete the picture Morvane just opened. While a dialog waits for
-// its answer nothing would open, so the drop is refused.
+// would have the file manager delete the picture Morvane just opened. While an options dialog
+// waits for its answer nothing would open, as for Open, so the drop is refused.
 bool takeAsCopy(QDropEvent* event)
 {
     if (!vars().OptionsDone || !event->mimeData()->hasUrls() ||

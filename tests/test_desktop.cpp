@@ -8,10 +8,13 @@
 #include "support/FilesHelpers.h"
 #include "support/HookedPrompts.h"
 #include "support/OnShow.h"
+#include "tools/frmText.h"
 
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
@@ -84,6 +87,7 @@ private slots:
     void dropOfTextIsRefused();
     void dropIsTakenAsCopy();
     void dropWhileOptionsWait();
+    void dropWhileTextWaits();
     void dropDuringGifWrite_data();
     void dropDuringGifWrite();
     void pngWithAlpha();
@@ -232,16 +236,16 @@ void TestDesktop::dropIsTakenAsCopy()
     QVERIFY(!moveOnly.isAccepted());
 }
 
-// While the new picture's options wait for their answer, nothing would open: the drop is refused
-// instead of taken and forgotten.
+// While the new picture's options wait for their answer nothing would open, as for Open: the
+// drop is refused instead of taken and forgotten.
 void TestDesktop::dropWhileOptionsWait()
 {
     AppFixture app;
-    QVERIFY(cubePicture(16, 32).save(app.home.filePath("b.png"), "PNG"));
+    const QString file = app.home.filePath("b.png");
+    QVERIFY(cubePicture(16, 32).save(file, "PNG"));
     bool taken = true;
     whenShown(frmNewOptions::instance(), [&] {
-        taken = dropUrls(app.main->mdiArea()->viewport(),
-                         {QUrl::fromLocalFile(app.home.filePath("b.png"))});
+        taken = dropUrls(app.main->mdiArea()->viewport(), {QUrl::fromLocalFile(file)});
         frmNewOptions::instance()->cancelClicked();
     });
     app.command("new")->trigger();
@@ -249,9 +253,34 @@ void TestDesktop::dropWhileOptionsWait()
     QCoreApplication::processEvents();
     QVERIFY(captions(app).isEmpty());
     // Afterwards drops open again.
-    QVERIFY(dropUrls(app.main->mdiArea()->viewport(),
-                     {QUrl::fromLocalFile(app.home.filePath("b.png"))}));
-    QCOMPARE(captions(app), QStringList{app.home.filePath("b.png")});
+    QVERIFY(dropUrls(app.main->mdiArea()->viewport(), {QUrl::fromLocalFile(file)}));
+    QCOMPARE(captions(app), QStringList{file});
+}
+
+// Draw Text waits for its text while Open still works: a dropped picture opens in its own
+// window, and the text then lands in the window that was pressed.
+void TestDesktop::dropWhileTextWaits()
+{
+    AppFixture app;
+    const QString file = app.home.filePath("b.png");
+    QVERIFY(cubePicture(16, 32).save(file, "PNG"));
+    frmImage* w = app.newImage(80, 40, "Image 1");
+    w->UpdateUndo();
+    const QImage blank = canvas(w).copy();
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("text")), Qt::LeftButton);
+    bool taken = false;
+    whenShown(frmText::instance(), [&] {
+        taken = dropUrls(app.main->mdiArea()->viewport(), {QUrl::fromLocalFile(file)});
+        frmText::instance()->Text1->setPlainText("Hi");
+        QTest::mouseClick(frmText::instance()->PushButton10, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->picImage, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    QVERIFY(taken);
+    QCOMPARE(captions(app), (QStringList{app.home.filePath("b.png"), "Image 1"}));
+    QVERIFY(canvas(w) != blank);
+    for (frmImage* opened : app.main->imageWindows())
+        if (opened != w) QCOMPARE(canvas(opened), ReadPicture(file).image);
 }
 
 void TestDesktop::dropDuringGifWrite_data()
