@@ -2,7 +2,8 @@
 // press is still at work, windows closed under a floating paste, an active selection or the
 // selection's pop-up menu, the blink timer of a window that has gone, commands pressed again
 // while a paste floats or a selection is dragged, a paste given while the picture is written as
-// GIF, and the program closed while a selection is moved.
+// GIF, a paste given while a selection is dragged out, and the program closed while a
+// selection is moved.
 
 #include "app/ColorPanel.h"
 #include "image/Overlays.h"
@@ -142,6 +143,7 @@ private slots:
     void commandsWhileSelectionDragged_data();
     void commandsWhileSelectionDragged();
     void pasteDuringGifWrite();
+    void pasteWhileDraggingOut();
     void quitDuringMove_data();
     void quitDuringMove();
 };
@@ -362,6 +364,35 @@ void TestSelectionWaits::pasteDuringGifWrite()
     QVERIFY(!vars().ToolState.PasteFloating);
     QCOMPARE(committed(w).pixel(5, 5), picture.pixel(5, 5) | 0xff000000);
     QVERIFY(w->isDirty());
+}
+
+// Ctrl+V while a selection is still being dragged out: the paste floats, the release leaves it
+// floating, a click places it, and the next stroke paints.
+void TestSelectionWaits::pasteWhileDraggingOut()
+{
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    const QImage picture = randomPicture(30, 20, 5);
+    QGuiApplication::clipboard()->setImage(picture);
+    choose(app, "ants");
+    press(w, QPoint(40, 40));
+    moveTo(w, QPoint(60, 60));
+    item(w, "mnuPasteNewSelection")->trigger();
+    moveTo(w, QPoint(70, 70));
+    release(w, QPoint(70, 70));
+    QVERIFY(vars().ToolState.PasteFloating);
+    QCOMPARE(w->shRect->rect(), QRect(0, 0, 32, 22));
+    drag(w, QPoint(5, 5), {});
+    const ToolStateRecord& ts = vars().ToolState;
+    QVERIFY(!ts.PasteFloating && !ts.SelectionActive && !ts.AntsDown);
+    QVERIFY(!w->shRect->isVisible());
+    QCOMPARE(committed(w).pixel(10, 10), picture.pixel(10, 10) | 0xff000000);
+    const int steps = w->undoCount();
+    choose(app, "brush");
+    app.main->Picture1->mseFore->setBackColor(rgb24(255, 0, 0));
+    drag(w, QPoint(0, 95), {QPoint(119, 95)});
+    QCOMPARE(w->picImage->surface().Point(60, 95), rgb24(255, 0, 0));
+    QCOMPARE(w->undoCount(), steps + 1);
 }
 
 void TestSelectionWaits::quitDuringMove_data()

@@ -69,6 +69,8 @@ void AntsTool::press(int, int x, int y)
 void AntsTool::move(int x, int y)
 {
     frmImage& w = ctx.window;
+    // A paste given during the drag took the frame: the drag no longer shapes it.
+    if (toolState().PasteFloating) return;
     const DrawingSurface& canvas = w.picImage->surface();
     PointerState& p = ctx.pointer;
     p.CornerX = clampToSide(x, canvas.width());
@@ -82,8 +84,9 @@ void AntsTool::move(int x, int y)
 void AntsTool::release(int, int)
 {
     frmImage& w = ctx.window;
-    // A click that never showed a frame leaves no selection behind to take the next press.
-    if (!w.selectionVisible()) return;
+    // A click that never showed a frame leaves no selection behind to take the next press, and
+    // a frame a paste took during the drag stays the paste's.
+    if (!w.selectionVisible() || toolState().PasteFloating) return;
     w.takeClipFromCanvas();
     w.picTemp->surface().setDrawWidth(int(roundHalfEven(ctx.settings.drawWidth)));
     toolState().SelectionActive = true;
