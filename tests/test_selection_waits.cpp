@@ -2,8 +2,8 @@
 // press is still at work, windows closed under a floating paste, an active selection or the
 // selection's pop-up menu, the blink timer of a window that has gone, commands pressed again
 // while a paste floats or a selection is dragged, a paste given while the picture is written as
-// GIF, a paste given while a selection is dragged out, and the program closed while a
-// selection is moved.
+// GIF, a paste, Cut or Copy given while a selection is dragged out, and the program closed while
+// a selection is moved.
 
 #include "app/ColorPanel.h"
 #include "image/Overlays.h"
@@ -144,6 +144,8 @@ private slots:
     void commandsWhileSelectionDragged();
     void pasteDuringGifWrite();
     void pasteWhileDraggingOut();
+    void commandsWhileDraggingOut_data();
+    void commandsWhileDraggingOut();
     void quitDuringMove_data();
     void quitDuringMove();
 };
@@ -393,6 +395,41 @@ void TestSelectionWaits::pasteWhileDraggingOut()
     drag(w, QPoint(0, 95), {QPoint(119, 95)});
     QCOMPARE(w->picImage->surface().Point(60, 95), rgb24(255, 0, 0));
     QCOMPARE(w->undoCount(), steps + 1);
+}
+
+void TestSelectionWaits::commandsWhileDraggingOut_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("cut") << "mnuCut";
+    QTest::newRow("copy") << "mnuCopy";
+}
+
+// Cut or Copy by key while a new frame is still dragged out takes the pixels the frame shows,
+// not those of the selection before it.
+void TestSelectionWaits::commandsWhileDraggingOut()
+{
+    QFETCH(QString, command);
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    const QImage before = committed(w).copy();
+    select(app, w, QPoint(10, 10), QPoint(40, 30));
+    item(w, "mnuNone")->trigger();
+    choose(app, "ants");
+    press(w, QPoint(60, 50));
+    moveTo(w, QPoint(75, 65));
+    moveTo(w, QPoint(90, 80));
+    item(w, qPrintable(command))->trigger();
+    const QRect frame(60, 50, 30, 30);
+    const QImage taken =
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(sameWords(taken, before.copy(frame)));
+    if (command == "mnuCut") {
+        QCOMPARE(committed(w).pixel(70, 60), qRgb(255, 255, 255));
+        QCOMPARE(committed(w).pixel(20, 20), before.pixel(20, 20));
+    }
+    release(w, QPoint(90, 80));
+    QVERIFY(!vars().ToolState.AntsDown);
+    QVERIFY(sameWords(shown(w), committed(w)));
 }
 
 void TestSelectionWaits::quitDuringMove_data()

@@ -79,6 +79,9 @@ void AntsTool::move(int x, int y)
     p.AnchorY = clampToSide(p.AnchorY, canvas.height());
     w.showSelectionFrame(dragFrame(QPointF(p.AnchorX, p.AnchorY), QPointF(p.CornerX, p.CornerY),
                                    w.selectionFrame()));
+    // Cut or Copy given by key before the release takes what the frame now shows, not the
+    // selection before it.
+    w.takeClipFromCanvas();
 }
 
 void AntsTool::release(int, int)
