@@ -221,6 +221,9 @@ public:
     bool setupSelect();
     void finishSelect();
     QPoint bufferOrigin() const { return bufferOrigin_; }
+    // Draws a floating paste or moved selection again over a picture that was just replaced (an
+    // undo, a redo, a saved file read back), where it floated.
+    void redrawFloating();
     // A new, shown and active image window holding the picture, captioned "Image " and the next
     // number, marked changed, with its first history step. False after the message when the
     // picture cannot be held.

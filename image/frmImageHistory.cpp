@@ -83,6 +83,7 @@ void frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture&
         s.setPicture(shown.toImage());
     }
     changedSinceRecord_ = QRect();
+    redrawFloating();
     picImage->update();
 }
 

@@ -13,7 +13,6 @@
 #include "formats/PngFile.h"
 #include "image/BrowserLink.h"
 #include "image/MainWindowLink.h"
-#include "image/Overlays.h"
 #include "image/PathParts.h"
 #include "image/PictureBox.h"
 #include "image/WaitCursor.h"
@@ -184,8 +183,7 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
     if (wasMagnified) picImage->setAutoSize(true);
     picImage->surface().setPicture(read.image);
     // A paste given while the GIF writer let events run still floats over what the file holds.
-    if (shRect->isVisible() && !floating_.drawn().isEmpty())
-        floating_.drawAt(picImage->surface(), floating_.drawn().topLeft());
+    redrawFloating();
     picImage->update();
     FitToImage();
     if (restartHistory)

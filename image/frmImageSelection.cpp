@@ -34,6 +34,12 @@ QRect frmImage::selectionFrame() const
     return shRect->rect();
 }
 
+void frmImage::redrawFloating()
+{
+    if (shRect->isVisible() && !floating_.drawn().isEmpty())
+        floating_.drawAt(picImage->surface(), floating_.drawn().topLeft());
+}
+
 void frmImage::takeClipFromCanvas()
 {
     picClip.set(picImage->surface().picture(), shRect->rect());

@@ -144,6 +144,8 @@ private slots:
     void commandsWhileSelectionDragged();
     void pasteDuringGifWrite();
     void pasteWhileDraggingOut();
+    void historyWhileFloating_data();
+    void historyWhileFloating();
     void commandsWhileDraggingOut_data();
     void commandsWhileDraggingOut();
     void quitDuringMove_data();
@@ -430,6 +432,38 @@ void TestSelectionWaits::commandsWhileDraggingOut()
     release(w, QPoint(90, 80));
     QVERIFY(!vars().ToolState.AntsDown);
     QVERIFY(sameWords(shown(w), committed(w)));
+}
+
+void TestSelectionWaits::historyWhileFloating_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("undo") << "undo";
+    QTest::newRow("redo") << "redo";
+}
+
+// Undo or redo while a paste floats: the paste keeps floating over the picture they show, and
+// the click that places it stamps it there.
+void TestSelectionWaits::historyWhileFloating()
+{
+    QFETCH(QString, button);
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    const QImage first = committed(w).copy();
+    choose(app, "brush");
+    app.main->Picture1->mseFore->setBackColor(rgb24(255, 0, 0));
+    drag(w, QPoint(0, 90), {QPoint(119, 90)});
+    if (button == "redo") w->DoUnDo();
+    const QImage picture = randomPicture(20, 10, 6);
+    QGuiApplication::clipboard()->setImage(picture);
+    item(w, "mnuPasteNewSelection")->trigger();
+    QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command(button)), Qt::LeftButton);
+    QCOMPARE(w->picImage->surface().Point(90, 90) == rgb24(255, 0, 0), button == "redo");
+    QVERIFY(vars().ToolState.PasteFloating);
+    QCOMPARE(shown(w).pixel(5, 5), picture.pixel(5, 5) | 0xff000000);
+    drag(w, QPoint(3, 3), {});
+    QVERIFY(!vars().ToolState.PasteFloating);
+    QCOMPARE(committed(w).pixel(5, 5), picture.pixel(5, 5) | 0xff000000);
+    QCOMPARE(committed(w).pixel(50, 50), first.pixel(50, 50));
 }
 
 void TestSelectionWaits::quitDuringMove_data()
