@@ -92,6 +92,7 @@ class TestRetouch : public QObject
     Q_OBJECT
 private slots:
     void cloneWalkThrough();
+    void cloneRoundsHalvesToEven();
     void cloneSourceNearTheEdge();
     void pressesThatOnlyRecordAStep_data();
     void pressesThatOnlyRecordAStep();
@@ -171,6 +172,41 @@ void TestRetouch::cloneWalkThrough()
     QTest::mouseMove(w->picImage, QPoint(40, 30));
     QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(40, 30));
     QCOMPARE(shown(w), done);
+}
+
+// Width 5 puts the squares' corners on halves, which go to the even neighbour: a right press at
+// (51, 51) picks (48.5 -> 48, 48.5 -> 48); a left press at (101, 61) stamps at (98.5 -> 98,
+// 58.5 -> 58); the first move, to (111, 61), fixes the offset at 48 - 108.5 = -60.5 and stamps
+// at 108; a move to (113, 63) takes the source from (50, 50) and stamps it at (110.5 -> 110,
+// 60.5 -> 60).
+void TestRetouch::cloneRoundsHalvesToEven()
+{
+    AppFixture app;
+    frmImage* w = numberedPicture(app);
+    chooseRetouch(app, "Clone");
+    setWidth(app, "5");
+    QTest::mouseClick(w->picImage, Qt::RightButton, {}, QPoint(51, 51));
+    QCOMPARE(w->picClip.clip(), QRect(48, 48, 5, 5));
+    QCOMPARE(w->shRed->rect(), QRect(48, 48, 5, 5));
+    struct Step {
+        QPoint pointer, source, dest;
+    };
+    const Step steps[] = {{{101, 61}, {48, 48}, {98, 58}},
+                          {{111, 61}, {48, 48}, {108, 58}},
+                          {{113, 63}, {50, 50}, {110, 60}}};
+    for (const Step& s : steps) {
+        const QImage before = shown(w);
+        if (s.pointer == steps[0].pointer)
+            QTest::mousePress(w->picImage, Qt::LeftButton, {}, s.pointer);
+        else
+            QTest::mouseMove(w->picImage, s.pointer);
+        const QImage after = shown(w);
+        QVERIFY(stampedFrom(before, s.source, after, s.dest, 5));
+        for (const QPoint& p : changed(before, after))
+            QVERIFY(QRect(s.dest, QSize(5, 5)).contains(p));
+        QCOMPARE(w->shRed->rect(), QRect(s.source, QSize(5, 5)));
+    }
+    QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(113, 63));
 }
 
 // A source square partly off the picture stamps only its part on the picture, at the same place
