@@ -85,6 +85,30 @@ bool stampedFrom(const QImage& before, QPoint source, const QImage& after, QPoin
            before.copy(QRect(source, QSize(side, side)));
 }
 
+struct CloneStep {
+    QPoint pointer, source, dest;
+};
+
+// A left stroke through the points, pressed at the first: each event stamps the square of the
+// picture as it stood at `source` onto `dest`, changes nothing else, moves the source marker
+// there and commits, so that the next stamp reads what this one left.
+void strokeStamps(frmImage* w, const QList<CloneStep>& steps, int side)
+{
+    for (const CloneStep& s : steps) {
+        const QImage before = shown(w);
+        if (s.pointer == steps.first().pointer)
+            QTest::mousePress(w->picImage, Qt::LeftButton, {}, s.pointer);
+        else
+            QTest::mouseMove(w->picImage, s.pointer);
+        const QImage after = shown(w);
+        QVERIFY(stampedFrom(before, s.source, after, s.dest, side));
+        for (const QPoint& p : changed(before, after))
+            QVERIFY(QRect(s.dest, QSize(side, side)).contains(p));
+        QCOMPARE(w->shRed->rect(), QRect(s.source, QSize(side, side)));
+        QCOMPARE(w->picImage->surface().picture(), w->picImage->surface().image());
+    }
+}
+
 } // namespace
 
 class TestRetouch : public QObject
@@ -127,30 +151,12 @@ void TestRetouch::cloneWalkThrough()
     QCOMPARE(w->shRed->rect(), QRect(45, 45, 10, 10));
     QCOMPARE(w->picClip.clip(), QRect(45, 45, 10, 10));
 
-    struct Step {
-        QPoint pointer, source, dest;
-    };
-    const Step steps[] = {{{100, 60}, {45, 45}, {95, 55}},
-                          {{110, 60}, {45, 45}, {105, 55}},
-                          {{120, 60}, {55, 45}, {115, 55}}};
-    for (const Step& s : steps) {
-        const QImage before = shown(w);
-        if (s.pointer == steps[0].pointer)
-            QTest::mousePress(w->picImage, Qt::LeftButton, {}, s.pointer);
-        else
-            QTest::mouseMove(w->picImage, s.pointer);
-        const QImage after = shown(w);
-        QVERIFY(stampedFrom(before, s.source, after, s.dest, 10));
-        // Nothing else changed.
-        QImage rest = after;
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x)
-                rest.setPixel(s.dest + QPoint(x, y), before.pixel(s.dest + QPoint(x, y)));
-        QCOMPARE(rest, before);
-        QCOMPARE(w->shRed->rect().topLeft(), s.source);
-        // Each stamp is committed: the next one reads what it left.
-        QCOMPARE(w->picImage->surface().picture(), w->picImage->surface().image());
-    }
+    strokeStamps(w,
+                 {{{100, 60}, {45, 45}, {95, 55}},
+                  {{110, 60}, {45, 45}, {105, 55}},
+                  {{120, 60}, {55, 45}, {115, 55}}},
+                 10);
+    if (QTest::currentTestFailed()) return;
     // The source follows the pointer over what the stroke already cloned: from (64, 45) now.
     const QImage before = shown(w);
     QTest::mouseMove(w->picImage, QPoint(129, 60));
@@ -188,24 +194,11 @@ void TestRetouch::cloneRoundsHalvesToEven()
     QTest::mouseClick(w->picImage, Qt::RightButton, {}, QPoint(51, 51));
     QCOMPARE(w->picClip.clip(), QRect(48, 48, 5, 5));
     QCOMPARE(w->shRed->rect(), QRect(48, 48, 5, 5));
-    struct Step {
-        QPoint pointer, source, dest;
-    };
-    const Step steps[] = {{{101, 61}, {48, 48}, {98, 58}},
-                          {{111, 61}, {48, 48}, {108, 58}},
-                          {{113, 63}, {50, 50}, {110, 60}}};
-    for (const Step& s : steps) {
-        const QImage before = shown(w);
-        if (s.pointer == steps[0].pointer)
-            QTest::mousePress(w->picImage, Qt::LeftButton, {}, s.pointer);
-        else
-            QTest::mouseMove(w->picImage, s.pointer);
-        const QImage after = shown(w);
-        QVERIFY(stampedFrom(before, s.source, after, s.dest, 5));
-        for (const QPoint& p : changed(before, after))
-            QVERIFY(QRect(s.dest, QSize(5, 5)).contains(p));
-        QCOMPARE(w->shRed->rect(), QRect(s.source, QSize(5, 5)));
-    }
+    strokeStamps(w,
+                 {{{101, 61}, {48, 48}, {98, 58}},
+                  {{111, 61}, {48, 48}, {108, 58}},
+                  {{113, 63}, {50, 50}, {110, 60}}},
+                 5);
     QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(113, 63));
 }
 
