@@ -118,6 +118,8 @@ private slots:
     void cloneWalkThrough();
     void cloneRoundsHalvesToEven();
     void cloneSourceNearTheEdge();
+    void cloneStampsOnlyWithTheLeftButtonAlone_data();
+    void cloneStampsOnlyWithTheLeftButtonAlone();
     void pressesThatOnlyRecordAStep_data();
     void pressesThatOnlyRecordAStep();
     void softenWidthOne_data();
@@ -221,6 +223,39 @@ void TestRetouch::cloneSourceNearTheEdge()
         QVERIFY(QRect(98, 59, 7, 6).contains(p));
     QVERIFY(stampedFrom(before, {0, 0}, after, {98, 59}, 6));
     QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(100, 60));
+}
+
+void TestRetouch::cloneStampsOnlyWithTheLeftButtonAlone_data()
+{
+    QTest::addColumn<int>("other");
+    QTest::newRow("right button too") << 2;
+    QTest::newRow("middle button too") << 4;
+}
+
+// While another button is held with the left one, moves stamp nothing.
+void TestRetouch::cloneStampsOnlyWithTheLeftButtonAlone()
+{
+    QFETCH(int, other);
+    AppFixture app;
+    frmImage* w = numberedPicture(app);
+    chooseRetouch(app, "Clone");
+    setWidth(app, "10");
+    QTest::mouseClick(w->picImage, Qt::RightButton, {}, QPoint(50, 50));
+    PictureBox* c = w->picImage;
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
+        QMouseEvent e(type, QPointF(at), c->mapToGlobal(QPointF(at)), button, held, {});
+        QApplication::sendEvent(c, &e);
+    };
+    const Qt::MouseButtons both = Qt::LeftButton | qtButton(other);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(100, 60));
+    send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(110, 60));
+    send(QEvent::MouseButtonPress, qtButton(other), both, QPoint(110, 60));
+    const QImage before = shown(w);
+    send(QEvent::MouseMove, Qt::NoButton, both, QPoint(130, 70));
+    QCOMPARE(shown(w), before);
+    send(QEvent::MouseButtonRelease, qtButton(other), Qt::LeftButton, QPoint(130, 70));
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(130, 70));
+    QVERIFY(!vars().ToolState.RetouchDown);
 }
 
 void TestRetouch::pressesThatOnlyRecordAStep_data()
