@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <algorithm>
@@ -151,6 +153,18 @@ int main(int argc, char** argv)
     engine->mouseUp(2, 0, 100, 100);
     QCoreApplication::processEvents();
     report("clone stamp, width 50", stroke(image, 1000), 0.2);
+    // Most of an event's repaint is the colour readout and the status bar, which every move
+    // rewrites whatever the tool: without them shown, what is left is the stamp and the canvas's
+    // own repaint of the squares it touched.
+    panel->FrColor->hide();
+    main.statusBar()->hide();
+    engine->mouseDown(2, 0, 100, 100);
+    engine->mouseUp(2, 0, 100, 100);
+    QCoreApplication::processEvents();
+    report("clone stamp, width 50, readout and status bar hidden", stroke(image, 1000), 0.2);
+    chooseKind(main, "Soften");
+    report("soften dab, width 50, steps 100, readout and status bar hidden", stroke(image, 300),
+           1.0);
     image->setDirtyFlag(false);
     return 0;
 }

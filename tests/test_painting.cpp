@@ -84,6 +84,8 @@ private slots:
     void edgeScrolling_data();
     void edgeScrolling();
     void edgeScrollingToBarEnds();
+    void centredCanvasStaysPut_data();
+    void centredCanvasStaysPut();
     void goToMemoryAtPress();
     void moveErrors_data();
     void moveErrors();
@@ -486,6 +488,35 @@ void TestPainting::edgeScrollingToBarEnds()
     // Top edge with the bar at its start stays there.
     hover(w->picImage, QPoint(100, 0));
     QCOMPARE(w->vbarScroller->value(), 0);
+}
+
+void TestPainting::centredCanvasStaysPut_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("at the left and top") << QSize(60, 40) << QPoint(2, 1);
+    QTest::newRow("near the right and bottom") << QSize(60, 40) << QPoint(59, 39);
+}
+
+// A picture the view holds whole is shown centred, and the pointer near its edges has nothing to
+// scroll to: the canvas stays where it is shown, with a button held or not.
+void TestPainting::centredCanvasStaysPut()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QPoint, at);
+    AppFixture app;
+    frmImage* w = paintingSetup(app, picture.width(), picture.height());
+    w->resize(400 + w->vbarScroller->width(), 300 + w->hbarScroller->height());
+    QCoreApplication::processEvents();
+    const QPoint shownAt = w->picImage->pos();
+    QVERIFY(shownAt.x() > 0 && shownAt.y() > 0);
+    choose(app, "brush");
+    hover(w->picImage, at);
+    QCOMPARE(w->picImage->pos(), shownAt);
+    QTest::mousePress(w->picImage, Qt::LeftButton, {}, at);
+    QTest::mouseMove(w->picImage, at + QPoint(0, 1));
+    QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, at + QPoint(0, 1));
+    QCOMPARE(w->picImage->pos(), shownAt);
 }
 
 void TestPainting::goToMemoryAtPress()

@@ -85,6 +85,30 @@ bool stampedFrom(const QImage& before, QPoint source, const QImage& after, QPoin
            before.copy(QRect(source, QSize(side, side)));
 }
 
+struct CloneStep {
+    QPoint pointer, source, dest;
+};
+
+// A left stroke through the points, pressed at the first: each event stamps the square of the
+// picture as it stood at `source` onto `dest`, changes nothing else, moves the source marker
+// there and commits, so that the next stamp reads what this one left.
+void strokeStamps(frmImage* w, const QList<CloneStep>& steps, int side)
+{
+    for (const CloneStep& s : steps) {
+        const QImage before = shown(w);
+        if (s.pointer == steps.first().pointer)
+            QTest::mousePress(w->picImage, Qt::LeftButton, {}, s.pointer);
+        else
+            QTest::mouseMove(w->picImage, s.pointer);
+        const QImage after = shown(w);
+        QVERIFY(stampedFrom(before, s.source, after, s.dest, side));
+        for (const QPoint& p : changed(before, after))
+            QVERIFY(QRect(s.dest, QSize(side, side)).contains(p));
+        QCOMPARE(w->shRed->rect(), QRect(s.source, QSize(side, side)));
+        QCOMPARE(w->picImage->surface().picture(), w->picImage->surface().image());
+    }
+}
+
 } // namespace
 
 class TestRetouch : public QObject
@@ -92,7 +116,10 @@ class TestRetouch : public QObject
     Q_OBJECT
 private slots:
     void cloneWalkThrough();
+    void cloneRoundsHalvesToEven();
     void cloneSourceNearTheEdge();
+    void cloneStampsOnlyWithTheLeftButtonAlone_data();
+    void cloneStampsOnlyWithTheLeftButtonAlone();
     void pressesThatOnlyRecordAStep_data();
     void pressesThatOnlyRecordAStep();
     void softenWidthOne_data();
@@ -126,30 +153,12 @@ void TestRetouch::cloneWalkThrough()
     QCOMPARE(w->shRed->rect(), QRect(45, 45, 10, 10));
     QCOMPARE(w->picClip.clip(), QRect(45, 45, 10, 10));
 
-    struct Step {
-        QPoint pointer, source, dest;
-    };
-    const Step steps[] = {{{100, 60}, {45, 45}, {95, 55}},
-                          {{110, 60}, {45, 45}, {105, 55}},
-                          {{120, 60}, {55, 45}, {115, 55}}};
-    for (const Step& s : steps) {
-        const QImage before = shown(w);
-        if (s.pointer == steps[0].pointer)
-            QTest::mousePress(w->picImage, Qt::LeftButton, {}, s.pointer);
-        else
-            QTest::mouseMove(w->picImage, s.pointer);
-        const QImage after = shown(w);
-        QVERIFY(stampedFrom(before, s.source, after, s.dest, 10));
-        // Nothing else changed.
-        QImage rest = after;
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x)
-                rest.setPixel(s.dest + QPoint(x, y), before.pixel(s.dest + QPoint(x, y)));
-        QCOMPARE(rest, before);
-        QCOMPARE(w->shRed->rect().topLeft(), s.source);
-        // Each stamp is committed: the next one reads what it left.
-        QCOMPARE(w->picImage->surface().picture(), w->picImage->surface().image());
-    }
+    strokeStamps(w,
+                 {{{100, 60}, {45, 45}, {95, 55}},
+                  {{110, 60}, {45, 45}, {105, 55}},
+                  {{120, 60}, {55, 45}, {115, 55}}},
+                 10);
+    if (QTest::currentTestFailed()) return;
     // The source follows the pointer over what the stroke already cloned: from (64, 45) now.
     const QImage before = shown(w);
     QTest::mouseMove(w->picImage, QPoint(129, 60));
@@ -173,6 +182,28 @@ void TestRetouch::cloneWalkThrough()
     QCOMPARE(shown(w), done);
 }
 
+// Width 5 puts the squares' corners on halves, which go to the even neighbour: a right press at
+// (51, 51) picks (48.5 -> 48, 48.5 -> 48); a left press at (101, 61) stamps at (98.5 -> 98,
+// 58.5 -> 58); the first move, to (111, 61), fixes the offset at 48 - 108.5 = -60.5 and stamps
+// at 108; a move to (113, 63) takes the source from (50, 50) and stamps it at (110.5 -> 110,
+// 60.5 -> 60).
+void TestRetouch::cloneRoundsHalvesToEven()
+{
+    AppFixture app;
+    frmImage* w = numberedPicture(app);
+    chooseRetouch(app, "Clone");
+    setWidth(app, "5");
+    QTest::mouseClick(w->picImage, Qt::RightButton, {}, QPoint(51, 51));
+    QCOMPARE(w->picClip.clip(), QRect(48, 48, 5, 5));
+    QCOMPARE(w->shRed->rect(), QRect(48, 48, 5, 5));
+    strokeStamps(w,
+                 {{{101, 61}, {48, 48}, {98, 58}},
+                  {{111, 61}, {48, 48}, {108, 58}},
+                  {{113, 63}, {50, 50}, {110, 60}}},
+                 5);
+    QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(113, 63));
+}
+
 // A source square partly off the picture stamps only its part on the picture, at the same place
 // in the destination square.
 void TestRetouch::cloneSourceNearTheEdge()
@@ -192,6 +223,39 @@ void TestRetouch::cloneSourceNearTheEdge()
         QVERIFY(QRect(98, 59, 7, 6).contains(p));
     QVERIFY(stampedFrom(before, {0, 0}, after, {98, 59}, 6));
     QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(100, 60));
+}
+
+void TestRetouch::cloneStampsOnlyWithTheLeftButtonAlone_data()
+{
+    QTest::addColumn<int>("other");
+    QTest::newRow("right button too") << 2;
+    QTest::newRow("middle button too") << 4;
+}
+
+// While another button is held with the left one, moves stamp nothing.
+void TestRetouch::cloneStampsOnlyWithTheLeftButtonAlone()
+{
+    QFETCH(int, other);
+    AppFixture app;
+    frmImage* w = numberedPicture(app);
+    chooseRetouch(app, "Clone");
+    setWidth(app, "10");
+    QTest::mouseClick(w->picImage, Qt::RightButton, {}, QPoint(50, 50));
+    PictureBox* c = w->picImage;
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
+        QMouseEvent e(type, QPointF(at), c->mapToGlobal(QPointF(at)), button, held, {});
+        QApplication::sendEvent(c, &e);
+    };
+    const Qt::MouseButtons both = Qt::LeftButton | qtButton(other);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(100, 60));
+    send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(110, 60));
+    send(QEvent::MouseButtonPress, qtButton(other), both, QPoint(110, 60));
+    const QImage before = shown(w);
+    send(QEvent::MouseMove, Qt::NoButton, both, QPoint(130, 70));
+    QCOMPARE(shown(w), before);
+    send(QEvent::MouseButtonRelease, qtButton(other), Qt::LeftButton, QPoint(130, 70));
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(130, 70));
+    QVERIFY(!vars().ToolState.RetouchDown);
 }
 
 void TestRetouch::pressesThatOnlyRecordAStep_data()

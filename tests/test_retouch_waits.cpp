@@ -4,10 +4,12 @@
 // floating paste. Afterwards the canvas shows what is committed and the history leads back.
 
 #include "app/ColorPanel.h"
+#include "effects/frmBrightContrast.h"
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
 #include "support/PictureWords.h"
+#include "tools/ClipboardPicture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,6 +106,8 @@ private slots:
     void cloneBesideSelection();
     void sourceOfAnotherWindow_data();
     void sourceOfAnotherWindow();
+    void copyDuringCloneStroke_data();
+    void copyDuringCloneStroke();
 };
 
 void TestRetouchWaits::closedDuringSoftenDab_data()
@@ -210,8 +214,11 @@ void TestRetouchWaits::commandDuringStroke_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("command");
     for (const char* kind : {"Soften", "Clone", "Glitter"}) {
-        for (const char* command : {"brush tool", "Effects Glitter", "Effects Soften", "turn",
-                                    "flip", "undo", "zoom in", "zoom out"})
+        for (const char* command :
+             {"brush tool", "Effects Glitter", "Effects Soften", "Effects Clone", "turn",
+              "turn a quarter", "flip", "undo", "zoom in", "zoom out", "zoom in keys",
+              "zoom out keys", "Brightness from the list", "Contrast from the list",
+              "brightness dialog", "right button"})
             QTest::newRow(qPrintable(QString("%1, %2").arg(kind, command))) << kind << command;
     }
 }
@@ -229,6 +236,7 @@ void TestRetouchWaits::commandDuringStroke()
     if (kind == "Clone") pickCloneSource(w, QPoint(20, 20));
     PictureBox* c = w->picImage;
     bool ran = false;
+    const QString scaleBefore = w->viewScale().percentText();
     QTimer::singleShot(0, w, [&] {
         ran = true;
         if (command == "brush tool")
@@ -237,7 +245,25 @@ void TestRetouchWaits::commandDuringStroke()
             item(w, "mnuGlitter")->trigger();
         else if (command == "Effects Soften")
             item(w, "mnuSoften")->trigger();
-        else if (command == "turn")
+        else if (command == "Effects Clone")
+            item(w, "mnuClone")->trigger();
+        else if (command == "turn a quarter")
+            item(w, "mnu90")->trigger();
+        else if (command.endsWith("keys"))
+            QTest::keyClick(c, command.startsWith("zoom in") ? Qt::Key_Equal : Qt::Key_Minus,
+                            Qt::ControlModifier);
+        else if (command.endsWith("from the list")) {
+            // Chosen with the keyboard, as a user does: the list opens the dialog.
+            QComboBox* list = app.main->Picture1->cboRetouch;
+            list->setCurrentIndex(list->findText(command.section(' ', 0, 0)) - 1);
+            QTest::keyClick(list, Qt::Key_Down);
+        } else if (command == "brightness dialog")
+            item(w, "mnuBright")->trigger();
+        else if (command == "right button") {
+            const Qt::MouseButtons both = Qt::LeftButton | Qt::RightButton;
+            send(c, QEvent::MouseButtonPress, Qt::RightButton, both, QPoint(64, 52));
+            send(c, QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton, QPoint(64, 52));
+        } else if (command == "turn")
             item(w, "mnu180")->trigger();
         else if (command == "flip")
             item(w, "mnuHorz")->trigger();
@@ -256,6 +282,9 @@ void TestRetouchWaits::commandDuringStroke()
     send(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(66, 50));
     QCoreApplication::processEvents();
     QVERIFY(ran);
+    if (command.startsWith("zoom")) QVERIFY(w->viewScale().percentText() != scaleBefore);
+    if (command.contains("list") || command.contains("dialog"))
+        QVERIFY(frmBrightContrast::isLoaded());
     send(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(72, 53));
     send(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(80, 56));
     send(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(80, 56));
@@ -264,6 +293,14 @@ void TestRetouchWaits::commandDuringStroke()
     if (kind == "Clone" && !w->picClip.picture().isNull())
         QVERIFY(sameWords(w->picClip.picture(), committed(w)));
     undoAll(app, w);
+    if (command == "turn a quarter") {
+        // Once a tool is chosen the canvas keeps its size through undo: the first picture comes
+        // back at its top-left, cut off below.
+        const QRect kept = QRect(QPoint(), before.size()).intersected(shown(w).rect());
+        QCOMPARE(shown(w).size(), before.size().transposed());
+        QVERIFY(sameWords(shown(w).copy(kept), before.copy(kept)));
+        return;
+    }
     QVERIFY(sameWords(shown(w), before));
 }
 
@@ -360,6 +397,39 @@ void TestRetouchWaits::sourceOfAnotherWindow()
     send(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(60, 50));
     checkSettled(other);
     QVERIFY(shown(other).copy(55, 45, 10, 10) == before.copy(15, 15, 10, 10));
+}
+
+void TestRetouchWaits::copyDuringCloneStroke_data()
+{
+    QTest::addColumn<int>("moves");
+    QTest::newRow("after the press") << 0;
+    QTest::newRow("after the first move") << 1;
+    QTest::newRow("after the source moved on") << 2;
+}
+
+// The clip area holds the clone source throughout the stroke: Copy given while the button is
+// held puts the source square as it now is on the clipboard.
+void TestRetouchWaits::copyDuringCloneStroke()
+{
+    QFETCH(int, moves);
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    chooseRetouch(app, "Clone", "10");
+    pickCloneSource(w, QPoint(20, 20));
+    PictureBox* c = w->picImage;
+    send(c, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(60, 50));
+    const QPoint path[] = {{70, 50}, {80, 52}};
+    for (int i = 0; i < moves; ++i)
+        send(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, path[i]);
+    clearClipboard();
+    item(w, "mnuCopy")->trigger();
+    const QImage copied = readClipboardPicture().read.image;
+    const QImage expected = committed(w).copy(w->picClip.clip());
+    QCOMPARE(w->picClip.clip().size(), QSize(10, 10));
+    QVERIFY(!copied.isNull());
+    QVERIFY(sameWords(copied, expected));
+    send(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, path[1]);
+    checkSettled(w);
 }
 
 QTEST_MAIN(TestRetouchWaits)

@@ -163,11 +163,8 @@ void RetouchTool::stamp()
     ClipArea& clip = ctx.window.picClip;
     DrawingSurface& surface = canvas();
     const QPoint at(whole(ctx.pointer.CloneLeft), whole(ctx.pointer.CloneTop));
-    {
-        const QImage source = clip.picture().isNull() ? surface.picture() : clip.picture();
-        cloneStamp(surface, source, clip.clip(), at);
-    }
-    clip.setPicture(QImage());
+    cloneStamp(surface, clip.picture(), clip.clip(), at);
+    clip.borrowFrom(&surface);
     sourceLent_ = true;
     surface.commitTouched();
 }

@@ -36,8 +36,9 @@ private:
     // Paints the clip area at the destination square and commits; from then on the source is the
     // canvas's committed picture.
     void stamp();
-    // Between stamps the clip area leaves the committed picture to the canvas, so each commit
-    // copies only the stamped square; outside a stroke it holds the picture again.
+    // Between stamps the clip area borrows the committed picture from the canvas instead of
+    // holding it, so each commit copies only the stamped square; outside a stroke it holds the
+    // picture again.
     void keepSourceInClip();
     void softenDab(int x, int y);
 

@@ -10,16 +10,23 @@
 namespace morvane
 {
 
+QImage ClipArea::picture() const
+{
+    return lender_ ? lender_->picture() : picture_;
+}
+
 QRect ClipArea::area() const
 {
-    if (picture_.isNull()) return {};
-    return clip_.intersected(picture_.rect());
+    const QImage p = picture();
+    if (p.isNull()) return {};
+    return clip_.intersected(p.rect());
 }
 
 QImage ClipArea::clipped() const
 {
-    const QRect r = area();
-    return r.isEmpty() ? QImage() : clipPicture(picture_, r);
+    const QImage p = picture();
+    const QRect r = p.isNull() ? QRect() : clip_.intersected(p.rect());
+    return r.isEmpty() ? QImage() : clipPicture(p, r);
 }
 
 double clampToSide(double v, int side)

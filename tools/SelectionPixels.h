@@ -20,17 +20,29 @@ class DrawingSurface;
 class ClipArea
 {
 public:
-    void setPicture(const QImage& picture) { picture_ = picture; }
+    void setPicture(const QImage& picture)
+    {
+        picture_ = picture;
+        lender_ = nullptr;
+    }
     void setClip(const QRect& clip) { clip_ = clip; }
     void set(const QImage& picture, const QRect& clip)
     {
-        picture_ = picture;
+        setPicture(picture);
         clip_ = clip;
     }
-    QImage picture() const { return picture_; }
+    // Until the next picture is set, the picture is whatever the surface has committed. A stroke
+    // that commits after every dab lends it so, keeping no second hold on the surface's picture:
+    // that lets each commit copy only what the dab drew.
+    void borrowFrom(const DrawingSurface* surface)
+    {
+        picture_ = QImage();
+        lender_ = surface;
+    }
+    QImage picture() const;
     QRect clip() const { return clip_; }
-    int pictureWidth() const { return picture_.width(); }
-    int pictureHeight() const { return picture_.height(); }
+    int pictureWidth() const { return picture().width(); }
+    int pictureHeight() const { return picture().height(); }
     // The part of the clip rectangle that lies on the picture; empty for a frame of width or
     // height 0.
     QRect area() const;
@@ -40,6 +52,7 @@ public:
 
 private:
     QImage picture_;
+    const DrawingSurface* lender_ = nullptr;
     QRect clip_;
 };
 
