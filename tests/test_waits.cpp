@@ -11,7 +11,9 @@
 #include "tools/frmText.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -118,6 +120,8 @@ private slots:
     void resizeImageDuringOptionsWait_data();
     void resizeImageDuringOptionsWait();
     void brightnessOkDuringGifWrite();
+    void pictureChangesRefusedDuringGifWrite_data();
+    void pictureChangesRefusedDuringGifWrite();
 };
 
 void TestWaits::imageWindowClosedDuringOptions_data()
@@ -512,6 +516,80 @@ void TestWaits::brightnessOkDuringGifWrite()
     QCOMPARE(w->undoCount(), 2);
     QVERIFY(w->isDirty());
     QCOMPARE(QColor(w->picImage->surface().picture().pixel(10, 10)), QColor(205, 205, 205));
+}
+
+void TestWaits::pictureChangesRefusedDuringGifWrite_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char* action :
+         {"undo button", "redo button", "canvas button", "Resize Image", "Flip Horizonally",
+          "Rotate Right 90", "Grayscale", "cut button", "Delete", "crop button", "paste button"})
+        QTest::newRow(action) << QString(action);
+}
+
+// The picture is read back from the file once the GIF writer is done, so a change made while it
+// lets events run would be shown and then silently thrown away: such commands do nothing then,
+// as strokes do, and work again once the file is written.
+void TestWaits::pictureChangesRefusedDuringGifWrite()
+{
+    QFETCH(QString, action);
+    AppFixture app;
+    QPointer<frmImage> w = app.newImage(64, 400);
+    w->UpdateUndo();
+    w->mnuHorz(); // steps for undo and redo to work on
+    w->mnuHorz();
+    w->DoUnDo();
+    QGuiApplication::clipboard()->setImage(QImage(8, 6, QImage::Format_RGB32));
+    const QString path = app.home.filePath("refused.gif");
+    QObject scope;
+    bool acted = false;
+    int looks = 0;
+    std::function<void()> look = [&] {
+        if (w && w->picImage->isEnabled() && ++looks < 1000) {
+            QTimer::singleShot(0, &scope, look);
+            return;
+        }
+        if (!w) return;
+        w->FileSelectAll(); // selecting changes no pixel and stays allowed
+        const int steps = w->undoCount();
+        const QImage shown = w->picImage->surface().picture();
+        if (action == "canvas button" || action == "Resize Image")
+            whenShown(frmNewOptions::instance(), [] {
+                frmNewOptions* dlg = frmNewOptions::instance();
+                dlg->Check1->setChecked(false);
+                dlg->txtWidth->setText("30");
+                dlg->txtHeight->setText("20");
+                QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+            });
+        if (action.endsWith(" button"))
+            click(app, action.section(' ', 0, 0));
+        else if (action == "Resize Image")
+            menuItem(w, "mnuResizeImage")->trigger();
+        else if (action == "Flip Horizonally")
+            menuItem(w, "mnuHorz")->trigger();
+        else if (action == "Rotate Right 90")
+            menuItem(w, "mnu90")->trigger();
+        else if (action == "Grayscale")
+            menuItem(w, "mnuGray")->trigger();
+        else if (action == "Delete")
+            menuItem(w, "mnuDelete")->trigger();
+        acted = w && !w->picImage->isEnabled();
+        QVERIFY(w);
+        QCOMPARE(w->undoCount(), steps);
+        QVERIFY(!vars().ToolState.PasteFloating);
+        QVERIFY(!frmNewOptions::instance()->isVisible());
+        QCOMPARE(w->picImage->surface().picture(), shown);
+    };
+    QTimer::singleShot(0, &scope, look);
+    app.prompts.fileAnswers.enqueue({true, path, 3});
+    w->FileSaveAs();
+    QVERIFY(acted);
+    QVERIFY(!w->isDirty());
+    QCOMPARE(w->picImage->surface().size(), QSize(64, 400));
+    // Written and read back, the window takes the command again.
+    QVERIFY(w->picImage->isEnabled());
+    w->mnuGray();
+    QCOMPARE(w->undoCount(), 2);
 }
 
 QTEST_MAIN(TestWaits)
