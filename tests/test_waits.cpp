@@ -99,6 +99,18 @@ struct LateOk {
     }
 };
 
+// Runs `act` once w's canvas is disabled, as it is while the GIF writer lets events run, or
+// after a thousand looks if that never comes.
+void whenWriting(QObject* scope, QPointer<frmImage> w, std::function<void()> act, int looks = 1000)
+{
+    QTimer::singleShot(0, scope, [=] {
+        if (w && w->picImage->isEnabled() && looks > 0)
+            whenWriting(scope, w, act, looks - 1);
+        else
+            act();
+    });
+}
+
 } // namespace
 
 class TestWaits : public QObject
@@ -335,20 +347,13 @@ void TestWaits::windowClosedDuringGifWrite()
     const QString path = app.home.filePath("closing.gif");
     QObject scope;
     bool closedWhileWriting = false;
-    int looks = 0;
-    std::function<void()> look = [&] {
-        // The canvas is disabled while its picture is written.
-        if (w && w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, &scope, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         closedWhileWriting = w && !w->picImage->isEnabled();
         if (program)
             app.main->close();
         else if (w)
             w->subWindow()->close();
-    };
-    QTimer::singleShot(0, &scope, look);
+    });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(closedWhileWriting);
@@ -434,12 +439,7 @@ void TestWaits::commandsDuringGifWrite()
     const QString path = app.home.filePath("busy.gif");
     QObject scope;
     bool done = false;
-    int looks = 0;
-    std::function<void()> look = [&] {
-        if (w && w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, &scope, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         if (!w) return;
         done = true;
         if (action == "undo" || action == "saveas" || action == "canvas") {
@@ -462,8 +462,7 @@ void TestWaits::commandsDuringGifWrite()
                       [] { QTest::mouseClick(frmText::instance()->PushButton10, Qt::LeftButton); });
             clickCanvas(w, QPoint(5, 5));
         }
-    };
-    QTimer::singleShot(0, &scope, look);
+    });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(done);
@@ -491,17 +490,11 @@ void TestWaits::brightnessOkDuringGifWrite()
     const QString path = app.home.filePath("bright.gif");
     QObject scope;
     bool pressed = false;
-    int looks = 0;
-    std::function<void()> look = [&] {
-        if (w && w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, &scope, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         if (!w || !dlg) return;
         pressed = !w->picImage->isEnabled();
         QTest::mouseClick(dlg->PushButton2, Qt::LeftButton);
-    };
-    QTimer::singleShot(0, &scope, look);
+    });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(pressed);
@@ -543,12 +536,7 @@ void TestWaits::pictureChangesRefusedDuringGifWrite()
     const QString path = app.home.filePath("refused.gif");
     QObject scope;
     bool acted = false;
-    int looks = 0;
-    std::function<void()> look = [&] {
-        if (w && w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, &scope, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         if (!w) return;
         w->FileSelectAll(); // selecting changes no pixel and stays allowed
         const int steps = w->undoCount();
@@ -579,8 +567,7 @@ void TestWaits::pictureChangesRefusedDuringGifWrite()
         QVERIFY(!vars().ToolState.PasteFloating);
         QVERIFY(!frmNewOptions::instance()->isVisible());
         QCOMPARE(w->picImage->surface().picture(), shown);
-    };
-    QTimer::singleShot(0, &scope, look);
+    });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(acted);
