@@ -130,7 +130,6 @@ void frmImage::FilePasteNewImage()
 // clipboard while it floats.
 void frmImage::FilePasteNewSelection()
 {
-    if (isWriting()) return;
     const QImage picture = takeClipboardPicture();
     if (picture.isNull()) return;
     picClip.set(picture, picture.rect());

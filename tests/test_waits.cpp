@@ -11,9 +11,7 @@
 #include "tools/frmText.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -516,7 +514,7 @@ void TestWaits::pictureChangesRefusedDuringGifWrite_data()
     QTest::addColumn<QString>("action");
     for (const char* action :
          {"undo button", "redo button", "canvas button", "Resize Image", "Flip Horizonally",
-          "Rotate Right 90", "Grayscale", "cut button", "Delete", "crop button", "paste button"})
+          "Rotate Right 90", "Grayscale", "cut button", "Delete", "crop button"})
         QTest::newRow(action) << QString(action);
 }
 
@@ -532,7 +530,6 @@ void TestWaits::pictureChangesRefusedDuringGifWrite()
     w->mnuHorz(); // steps for undo and redo to work on
     w->mnuHorz();
     w->DoUnDo();
-    QGuiApplication::clipboard()->setImage(QImage(8, 6, QImage::Format_RGB32));
     const QString path = app.home.filePath("refused.gif");
     QObject scope;
     bool acted = false;
@@ -564,7 +561,6 @@ void TestWaits::pictureChangesRefusedDuringGifWrite()
         acted = w && !w->picImage->isEnabled();
         QVERIFY(w);
         QCOMPARE(w->undoCount(), steps);
-        QVERIFY(!vars().ToolState.PasteFloating);
         QVERIFY(!frmNewOptions::instance()->isVisible());
         QCOMPARE(w->picImage->surface().picture(), shown);
     });
