@@ -79,10 +79,12 @@ void Form1::tbHorzButtonClick(QAction* button)
     } else if (key == "canvas") {
         // The window may be closed while the dialog waits; the rest is for a window still there.
         const QPointer<frmImage> image(active);
-        if (image) image->changeImageSize();
-        if (image) {
-            image->FitToImage();
-            image->UpdateUndo();
+        if (image && !image->isWriting()) {
+            image->changeImageSize();
+            if (image) {
+                image->FitToImage();
+                image->UpdateUndo();
+            }
         }
     }
     button->setChecked(false);

@@ -28,6 +28,7 @@ void frmImage::FileCopy()
 
 void frmImage::FileCut()
 {
+    if (isWriting()) return;
     const QImage selected = picClip.clipped();
     if (!selected.isNull()) putClipboardPicture(selected);
     mnuDelete();
@@ -38,7 +39,7 @@ void frmImage::FileCut()
 // colour panel's back colour.
 void frmImage::mnuDelete()
 {
-    if (!shRect->isVisible()) return;
+    if (!shRect->isVisible() || isWriting()) return;
     const QRect frame = shRect->rect();
     if (!frame.intersected(picImage->surface().rect()).isEmpty()) {
         const WaitCursor busy;
@@ -57,6 +58,7 @@ void frmImage::mnuDelete()
 // meanwhile cannot empty the canvas; the clipboard still receives them.
 bool frmImage::FileCrop()
 {
+    if (isWriting()) return false;
     const QImage cropped = picClip.clipped();
     if (cropped.isNull()) return false;
     putClipboardPicture(cropped);

@@ -139,7 +139,7 @@ void frmImage::mnu270()
 
 void frmImage::flipCommand(bool leftRight)
 {
-    if (effectRunning_) return;
+    if (effectRunning_ || isWriting()) return;
     EffectRun run(this, effectRunning_, isLongWork(picImage->surface().size()));
     DrawingSurface& temp = picTemp->surface();
     temp.Cls();
@@ -183,7 +183,7 @@ bool frmImage::rotatePic(PictureBox* picSrc, PictureBox* picDest, qint16 rotdeg)
 
 void frmImage::rotateCommand(int degrees)
 {
-    if (effectRunning_) return;
+    if (effectRunning_ || isWriting()) return;
     EffectRun run(this, effectRunning_, isLongWork(picImage->surface().size()));
     if (!rotatePic(picImage, picTemp, qint16(degrees))) {
         run.finish();
@@ -200,7 +200,7 @@ void frmImage::rotateCommand(int degrees)
 
 void frmImage::mnuGray()
 {
-    if (effectRunning_) return;
+    if (effectRunning_ || isWriting()) return;
     EffectRun run(this, effectRunning_, isLongWork(picImage->surface().size()));
     QImage gray;
     int bitsPerPixel = 0;

@@ -89,6 +89,7 @@ void frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture&
 
 void frmImage::DoUnDo()
 {
+    if (isWriting()) return;
     const TiledPicture before = history_.current();
     const std::optional<TiledPicture> shown = history_.undo();
     if (shown) showHistoryPicture(*shown, before);
@@ -98,6 +99,7 @@ void frmImage::DoUnDo()
 
 void frmImage::DoReDo()
 {
+    if (isWriting()) return;
     const TiledPicture before = history_.current();
     const std::optional<TiledPicture> shown = history_.redo();
     if (shown) showHistoryPicture(*shown, before);

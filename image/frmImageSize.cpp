@@ -121,6 +121,7 @@ void frmImage::FileNew()
 
 void frmImage::changeImageSize()
 {
+    if (isWriting()) return;
     const QPointer<frmNewOptions> dlg = frmNewOptions::instance();
     if (!OptionsHandshake(dlg, this) || !dlg) return;
     const QPointer<frmImage> self(this);
@@ -144,7 +145,7 @@ void frmImage::mnuResizeImage()
 {
     // The dialog is already waiting for another command: a second wait on it would take that
     // command's answer for this picture as well.
-    if (!vars().OptionsDone) return;
+    if (!vars().OptionsDone || isWriting()) return;
     const QSize canvas = picImage->surface().size();
     vars().AspectRatio = float(double(canvas.width()) / double(canvas.height()));
     picImage->setAutoSize(true);

@@ -97,6 +97,18 @@ struct LateOk {
     }
 };
 
+// Runs `act` once w's canvas is disabled, as it is while the GIF writer lets events run, or
+// after a thousand looks if that never comes.
+void whenWriting(QObject* scope, QPointer<frmImage> w, std::function<void()> act, int looks = 1000)
+{
+    QTimer::singleShot(0, scope, [=] {
+        if (w && w->picImage->isEnabled() && looks > 0)
+            whenWriting(scope, w, act, looks - 1);
+        else
+            act();
+    });
+}
+
 } // namespace
 
 class TestWaits : public QObject
@@ -118,6 +130,8 @@ private slots:
     void resizeImageDuringOptionsWait_data();
     void resizeImageDuringOptionsWait();
     void brightnessOkDuringGifWrite();
+    void pictureChangesRefusedDuringGifWrite_data();
+    void pictureChangesRefusedDuringGifWrite();
 };
 
 void TestWaits::imageWindowClosedDuringOptions_data()
@@ -331,20 +345,13 @@ void TestWaits::windowClosedDuringGifWrite()
     const QString path = app.home.filePath("closing.gif");
     QObject scope;
     bool closedWhileWriting = false;
-    int looks = 0;
-    std::function<void()> look = [&] {
-        // The canvas is disabled while its picture is written.
-        if (w && w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, &scope, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         closedWhileWriting = w && !w->picImage->isEnabled();
         if (program)
             app.main->close();
         else if (w)
             w->subWindow()->close();
-    };
-    QTimer::singleShot(0, &scope, look);
+    });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(closedWhileWriting);
@@ -430,12 +437,7 @@ void TestWaits::commandsDuringGifWrite()
     const QString path = app.home.filePath("busy.gif");
     QObject scope;
     bool done = false;
-    int looks = 0;
-    std::function<void()> look = [&] {
-        if (w && w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, &scope, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         if (!w) return;
         done = true;
         if (action == "undo" || action == "saveas" || action == "canvas") {
@@ -458,8 +460,7 @@ void TestWaits::commandsDuringGifWrite()
                       [] { QTest::mouseClick(frmText::instance()->PushButton10, Qt::LeftButton); });
             clickCanvas(w, QPoint(5, 5));
         }
-    };
-    QTimer::singleShot(0, &scope, look);
+    });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(done);
@@ -487,17 +488,11 @@ void TestWaits::brightnessOkDuringGifWrite()
     const QString path = app.home.filePath("bright.gif");
     QObject scope;
     bool pressed = false;
-    int looks = 0;
-    std::function<void()> look = [&] {
-        if (w && w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, &scope, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         if (!w || !dlg) return;
         pressed = !w->picImage->isEnabled();
         QTest::mouseClick(dlg->PushButton2, Qt::LeftButton);
-    };
-    QTimer::singleShot(0, &scope, look);
+    });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(pressed);
@@ -512,6 +507,72 @@ void TestWaits::brightnessOkDuringGifWrite()
     QCOMPARE(w->undoCount(), 2);
     QVERIFY(w->isDirty());
     QCOMPARE(QColor(w->picImage->surface().picture().pixel(10, 10)), QColor(205, 205, 205));
+}
+
+void TestWaits::pictureChangesRefusedDuringGifWrite_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char* action :
+         {"undo button", "redo button", "canvas button", "Resize Image", "Flip Horizonally",
+          "Rotate Right 90", "Grayscale", "cut button", "Delete", "crop button"})
+        QTest::newRow(action) << QString(action);
+}
+
+// The picture is read back from the file once the GIF writer is done, so a change made while it
+// lets events run would be shown and then silently thrown away: such commands do nothing then,
+// as strokes do, and work again once the file is written.
+void TestWaits::pictureChangesRefusedDuringGifWrite()
+{
+    QFETCH(QString, action);
+    AppFixture app;
+    QPointer<frmImage> w = app.newImage(64, 400);
+    w->UpdateUndo();
+    w->mnuHorz(); // steps for undo and redo to work on
+    w->mnuHorz();
+    w->DoUnDo();
+    const QString path = app.home.filePath("refused.gif");
+    QObject scope;
+    bool acted = false;
+    whenWriting(&scope, w, [&] {
+        if (!w) return;
+        w->FileSelectAll(); // selecting changes no pixel and stays allowed
+        const int steps = w->undoCount();
+        const QImage shown = w->picImage->surface().picture();
+        if (action == "canvas button" || action == "Resize Image")
+            whenShown(frmNewOptions::instance(), [] {
+                frmNewOptions* dlg = frmNewOptions::instance();
+                dlg->Check1->setChecked(false);
+                dlg->txtWidth->setText("30");
+                dlg->txtHeight->setText("20");
+                QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+            });
+        if (action.endsWith(" button"))
+            click(app, action.section(' ', 0, 0));
+        else if (action == "Resize Image")
+            menuItem(w, "mnuResizeImage")->trigger();
+        else if (action == "Flip Horizonally")
+            menuItem(w, "mnuHorz")->trigger();
+        else if (action == "Rotate Right 90")
+            menuItem(w, "mnu90")->trigger();
+        else if (action == "Grayscale")
+            menuItem(w, "mnuGray")->trigger();
+        else if (action == "Delete")
+            menuItem(w, "mnuDelete")->trigger();
+        acted = w && !w->picImage->isEnabled();
+        QVERIFY(w);
+        QCOMPARE(w->undoCount(), steps);
+        QVERIFY(!frmNewOptions::instance()->isVisible());
+        QCOMPARE(w->picImage->surface().picture(), shown);
+    });
+    app.prompts.fileAnswers.enqueue({true, path, 3});
+    w->FileSaveAs();
+    QVERIFY(acted);
+    QVERIFY(!w->isDirty());
+    QCOMPARE(w->picImage->surface().size(), QSize(64, 400));
+    // Written and read back, the window takes the command again.
+    QVERIFY(w->picImage->isEnabled());
+    w->mnuGray();
+    QCOMPARE(w->undoCount(), 2);
 }
 
 QTEST_MAIN(TestWaits)
