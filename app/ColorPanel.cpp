@@ -113,6 +113,9 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
         box->setObjectName(r.name);
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
+        // The box changes with every pointer move; painted opaque, its repaint leaves the group
+        // box behind it alone, whose frame costs several times the box itself.
+        box->setAutoFillBackground(true);
         place(box, r.left, 225, r.width, 285);
         auto* label = new QLabel(r.label, FrColor);
         label->adjustSize();
