@@ -244,6 +244,8 @@ protected:
     // Ctrl with the wheel zooms about the pointer.
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The canvas moving or changing size takes the selection buffer shown over it along.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createCanvas();
@@ -257,6 +259,8 @@ private:
     void buildSelectionMenus();
     // The shared selection and paste flags of a frame this window takes with it when it closes.
     void giveUpSelectionFlags();
+    // The selection buffer over the frame's place on the canvas, at the canvas's view scale.
+    void placeSelectionBuffer();
     void endSelectionCommand();
     void load();
     void layoutViewport();

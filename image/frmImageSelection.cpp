@@ -9,6 +9,7 @@
 #include "tools/ToolStateRecord.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -96,17 +97,31 @@ bool frmImage::setupSelect()
     DrawingSurface& canvas = picImage->surface();
     loadSelectionBuffer(picTemp->surface(), clipPicture(canvas.image(), frame), frame.size());
     bufferOrigin_ = frame.topLeft();
-    // The buffer shows over the frame's place at the canvas's view scale.
-    const ViewScale view = picImage->viewScale();
-    picTemp->setViewScale(view);
-    picTemp->move(picImage->pos() +
-                  QPoint(view.viewEdge(frame.left()), view.viewEdge(frame.top())));
+    placeSelectionBuffer();
     picTemp->show();
     picTemp->raise();
     shFr->setRect(frame.adjusted(-1, -1, 1, 1));
     shFr->setVisible(true);
     // Repaints only: a release let through here would end the stroke before its press painted.
     return letEventsRun(this, LetRun::NoUserInput);
+}
+
+void frmImage::placeSelectionBuffer()
+{
+    const ViewScale view = picImage->viewScale();
+    picTemp->setViewScale(view);
+    picTemp->move(picImage->pos() +
+                  QPoint(view.viewEdge(bufferOrigin_.x()), view.viewEdge(bufferOrigin_.y())));
+}
+
+// A zoom or an edge scroll during a stroke inside the frame moves and scales the canvas under
+// the buffer; the buffer follows, or it would show the stroke somewhere else.
+bool frmImage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == picImage && picTemp->isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeSelectionBuffer();
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmImage::finishSelect()

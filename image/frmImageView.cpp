@@ -46,6 +46,7 @@ void frmImage::createViewActions()
     // its canvas when clicked.
     setFocusPolicy(Qt::StrongFocus);
     picImage->setFocusPolicy(Qt::ClickFocus);
+    picImage->installEventFilter(this);
     // A scale the canvas had to take down (the picture grew) lays the view out again too.
     connect(picImage, &PictureBox::viewScaleChanged, this, [this] {
         layoutViewport();
