@@ -252,6 +252,8 @@ private:
     void createOverlays();
     void createScrollBars();
     void createViewActions();
+    // Where the layout puts the canvas: centred when it is smaller than the view both ways.
+    QPoint layoutPlace() const;
     // Places the canvas's top-left at offset along each side where it is larger than the view.
     void placeCanvas(QPoint offset);
     void showViewScale();

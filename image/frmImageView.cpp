@@ -81,7 +81,9 @@ void frmImage::placeCanvas(QPoint offset)
 {
     const QSize holder = picHolder->size();
     const QSize canvas = picImage->size();
-    QPoint at = picImage->pos();
+    // The layout placed the canvas before the bars took their new ranges; a bar whose value
+    // fell outside its range then moved the canvas back to its start, off the middle.
+    QPoint at = layoutPlace();
     if (canvas.width() > holder.width()) {
         at.setX(qBound(holder.width() - canvas.width(), offset.x(), 0));
         hbarScroller->setValue(at.x());

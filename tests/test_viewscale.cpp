@@ -134,6 +134,7 @@ private slots:
     void scaleSurvivesUndoEffectsAndSave_data();
     void scaleSurvivesUndoEffectsAndSave();
     void keysWheelAndPanel();
+    void zoomedOutPictureIsCentred();
     void zoomedOutViewFollowsPainting();
     void zoomedInShowsSquaresAndGrid();
     void selectionAtScale_data();
@@ -359,6 +360,28 @@ void TestViewScale::keysWheelAndPanel()
     QTRY_VERIFY(app.main->imageWindows().isEmpty());
     QCOMPARE(app.main->viewScaleText(), QString());
     Q_UNUSED(other);
+}
+
+// A picture scrolled to its far corner and then zoomed out until it is smaller than the view
+// shows in the middle of the view, as any picture smaller than its view does.
+void TestViewScale::zoomedOutPictureIsCentred()
+{
+    AppFixture app;
+    frmImage* w = setup(app, "Image 1", 1600, 1200);
+    const QSize holder = w->picHolder->size();
+    w->hbarScroller->setValue(w->hbarScroller->minimum());
+    w->vbarScroller->setValue(w->vbarScroller->minimum());
+    QVERIFY(w->picImage->x() < 0 && w->picImage->y() < 0);
+    w->setViewScale(ViewScale(1, 8));
+    const QSize canvas = w->picImage->size();
+    QVERIFY(canvas.width() < holder.width() && canvas.height() < holder.height());
+    QCOMPARE(w->picImage->pos(), QPoint((holder.width() - canvas.width()) / 2,
+                                        (holder.height() - canvas.height()) / 2));
+    // Zooming back in starts from there.
+    w->findChild<QAction*>("actZoomActual")->trigger();
+    QVERIFY(w->picImage->x() <= 0 && w->picImage->y() <= 0);
+    QCOMPARE(w->hbarScroller->value(), w->picImage->x());
+    QCOMPARE(w->vbarScroller->value(), w->picImage->y());
 }
 
 void TestViewScale::zoomedOutViewFollowsPainting()
