@@ -6,6 +6,7 @@
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
+#include "support/PictureWords.h"
 #include "tools/CanvasEngine.h"
 #include "tools/ToolStateRecord.h"
 #include "tools/frmText.h"
@@ -18,6 +19,7 @@
 
 using namespace morvane;
 using morvane::test::AppFixture;
+using morvane::test::randomPicture;
 using morvane::test::whenShown;
 
 Q_DECLARE_METATYPE(morvane::ViewScale)
@@ -136,6 +138,7 @@ private slots:
     void keysWheelAndPanel();
     void zoomedOutPictureIsCentred();
     void zoomedOutViewFollowsPainting();
+    void zoomedOutTilesMadeSideBySide();
     void zoomedInShowsSquaresAndGrid();
     void selectionAtScale_data();
     void selectionAtScale();
@@ -410,6 +413,31 @@ void TestViewScale::zoomedOutViewFollowsPainting()
     // What shows is the area average of the picture as it now is, smooth at the stroke's edges.
     QCOMPARE(shown(w->picImage), expected());
     w->DoUnDo();
+    QCOMPARE(shown(w->picImage), expected());
+}
+
+// A view large enough that its tiles are averaged on several threads at once shows the same
+// averages, before and after a stroke and after the picture changes size.
+void TestViewScale::zoomedOutTilesMadeSideBySide()
+{
+    AppFixture app;
+    frmImage* w = setup(app, "Image 1", 1300, 1000);
+    w->picImage->surface().setPicture(randomPicture(1300, 1000, 4));
+    w->picImage->surface().commit();
+    auto expected = [&] {
+        const QImage& picture = w->picImage->surface().image();
+        QImage view(w->viewScale().viewSize(picture.size()), QImage::Format_RGB32);
+        scaleDownArea(picture, w->viewScale(), view, view.rect());
+        return view;
+    };
+    for (const ViewScale& scale : {ViewScale(1, 3), ViewScale(2, 3)}) {
+        w->setViewScale(scale);
+        QCOMPARE(shown(w->picImage), expected());
+    }
+    choose(app, "brush");
+    stroke(app, w, {{101, 101}, {1001, 800}});
+    QCOMPARE(shown(w->picImage), expected());
+    w->picImage->surface().resize(1000, 1300);
     QCOMPARE(shown(w->picImage), expected());
 }
 
