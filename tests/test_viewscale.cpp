@@ -137,6 +137,8 @@ private slots:
     void scaleSurvivesUndoEffectsAndSave();
     void keysWheelAndPanel();
     void zoomedOutPictureIsCentred();
+    void centredPictureStaysPut_data();
+    void centredPictureStaysPut();
     void zoomedOutViewFollowsPainting();
     void zoomedOutTilesMadeSideBySide();
     void zoomedInShowsSquaresAndGrid();
@@ -385,6 +387,34 @@ void TestViewScale::zoomedOutPictureIsCentred()
     QVERIFY(w->picImage->x() <= 0 && w->picImage->y() <= 0);
     QCOMPARE(w->hbarScroller->value(), w->picImage->x());
     QCOMPARE(w->vbarScroller->value(), w->picImage->y());
+}
+
+void TestViewScale::centredPictureStaysPut_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<ViewScale>("scale");
+    QTest::newRow("small picture at 100 %") << QSize(120, 90) << ViewScale();
+    QTest::newRow("large picture at 12.5 %") << QSize(1600, 1200) << ViewScale(1, 8);
+}
+
+// A picture smaller than its view both ways sits in the middle; strokes and hovering over its
+// left and top parts leave it there, as nothing is scrolled away to bring back.
+void TestViewScale::centredPictureStaysPut()
+{
+    QFETCH(QSize, picture);
+    QFETCH(ViewScale, scale);
+    AppFixture app;
+    frmImage* w = setup(app, "Image 1", picture.width(), picture.height());
+    w->subWindow()->resize(picture * scale.factor() + QSize(200, 200));
+    w->setViewScale(scale);
+    const QPoint centred = w->picImage->pos();
+    QVERIFY(centred.x() > 10 && centred.y() > 10);
+    choose(app, "brush");
+    stroke(app, w, {{4, 4}, {12, 36}, {52, 4}}); // points a pointer reaches at 12.5 %
+    for (const QPoint& p : {QPoint(0, 0), QPoint(1, 60), QPoint(60, 1)})
+        move(w->picImage, onCanvas(w, p));
+    QCOMPARE(w->picImage->pos(), centred);
+    QCOMPARE(w->picImage->surface().Point(12, 36), kRed);
 }
 
 void TestViewScale::zoomedOutViewFollowsPainting()
