@@ -77,22 +77,34 @@ void frmImage::setViewScale(const ViewScale& scale, QPoint anchor)
                        anchor.y() - int(std::lround(y * now.factor()))));
 }
 
+namespace
+{
+
+// The canvas's place along one side nearest to offset that keeps a canvas larger than the view
+// filling it, and a smaller one wholly inside it; its bar takes the place as its value.
+int placeAlong(QScrollBar* bar, int holder, int canvas, int offset)
+{
+    const int at = qBound(qMin(0, holder - canvas), offset, qMax(0, holder - canvas));
+    bar->setValue(at);
+    return at;
+}
+
+} // namespace
+
 void frmImage::placeCanvas(QPoint offset)
 {
     const QSize holder = picHolder->size();
     const QSize canvas = picImage->size();
-    // The layout placed the canvas before the bars took their new ranges; a bar whose value
-    // fell outside its range then moved the canvas back to its start, off the middle.
-    QPoint at = layoutPlace();
-    if (canvas.width() > holder.width()) {
-        at.setX(qBound(holder.width() - canvas.width(), offset.x(), 0));
-        hbarScroller->setValue(at.x());
+    // Smaller than the view both ways, the canvas sits in the middle as the layout puts it:
+    // there the bars, taken down to their new ranges after the layout, may have moved it back
+    // to the start.
+    if (canvas.width() < holder.width() && canvas.height() < holder.height()) {
+        picImage->move(layoutPlace());
+        return;
     }
-    if (canvas.height() > holder.height()) {
-        at.setY(qBound(holder.height() - canvas.height(), offset.y(), 0));
-        vbarScroller->setValue(at.y());
-    }
-    picImage->move(at);
+    // Otherwise the point under the pointer stays where it was as far as the canvas can go.
+    picImage->move(placeAlong(hbarScroller, holder.width(), canvas.width(), offset.x()),
+                   placeAlong(vbarScroller, holder.height(), canvas.height(), offset.y()));
 }
 
 void frmImage::zoomIn()

@@ -137,6 +137,7 @@ private slots:
     void scaleSurvivesUndoEffectsAndSave();
     void keysWheelAndPanel();
     void zoomedOutPictureIsCentred();
+    void wheelKeepsThePointAcrossSteps();
     void centredPictureStaysPut_data();
     void centredPictureStaysPut();
     void zoomedOutViewFollowsPainting();
@@ -387,6 +388,37 @@ void TestViewScale::zoomedOutPictureIsCentred()
     QVERIFY(w->picImage->x() <= 0 && w->picImage->y() <= 0);
     QCOMPARE(w->hbarScroller->value(), w->picImage->x());
     QCOMPARE(w->vbarScroller->value(), w->picImage->y());
+}
+
+// Ctrl with the wheel from 25 % up to 800 %, through steps at which the canvas is wider than the
+// view but not as high, and the other way: the picture point under the pointer stays under it.
+void TestViewScale::wheelKeepsThePointAcrossSteps()
+{
+    AppFixture app;
+    frmImage* w = setup(app, "Image 1", 4000, 3000);
+    w->subWindow()->resize(1400, 850);
+    w->setViewScale(ViewScale(1, 4));
+    const QSize holder = w->picHolder->size(), canvas = w->picImage->size();
+    QVERIFY(canvas.width() < holder.width() && canvas.height() < holder.height());
+    // Over picture point (2000, 1500), which can stay in place at 33 % too.
+    const QPoint pointer = w->picImage->pos() + QPoint(500, 375); // in picHolder
+    auto pictureUnder = [&] {
+        return w->viewScale().toPicture(QPointF(pointer - w->picImage->pos())).toPoint();
+    };
+    const QPoint before = pictureUnder();
+    const QPoint onWindow = w->picHolder->mapTo(w, pointer);
+    for (int i = 0; i < 8; ++i) {
+        QWheelEvent wheel(onWindow, w->mapToGlobal(onWindow), {}, {0, 120}, Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+        const QPoint now = pictureUnder();
+        QVERIFY2((now - before).manhattanLength() <= 4,
+                 qPrintable(w->viewScale().percentText() +
+                            QString(": %1,%2").arg(now.x()).arg(now.y())));
+        QCOMPARE(w->hbarScroller->value(), w->picImage->x());
+        QCOMPARE(w->vbarScroller->value(), w->picImage->y());
+    }
+    QCOMPARE(w->viewScale(), ViewScale(8, 1));
 }
 
 void TestViewScale::centredPictureStaysPut_data()
