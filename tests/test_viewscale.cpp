@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QWheelEvent>
 
 using namespace morvane;
@@ -406,11 +407,14 @@ void TestViewScale::wheelKeepsThePointAcrossSteps()
         return w->viewScale().toPicture(QPointF(pointer - w->picImage->pos())).toPoint();
     };
     const QPoint before = pictureUnder();
-    const QPoint onWindow = w->picHolder->mapTo(w, pointer);
     for (int i = 0; i < 8; ++i) {
-        QWheelEvent wheel(onWindow, w->mapToGlobal(onWindow), {}, {0, 120}, Qt::NoButton,
+        // To the canvas under the pointer as the window system delivers it, so that it goes up
+        // to the window through the canvas's parents.
+        const QPoint onCanvas = pointer - w->picImage->pos();
+        QWheelEvent wheel(onCanvas, w->picImage->mapToGlobal(onCanvas), {}, {0, 120}, Qt::NoButton,
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &wheel);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(w->picImage, &wheel); // sendEvent would make it the program's own again
         const QPoint now = pictureUnder();
         QVERIFY2((now - before).manhattanLength() <= 4,
                  qPrintable(w->viewScale().percentText() +
