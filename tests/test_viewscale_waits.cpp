@@ -136,6 +136,8 @@ private slots:
     void zoomDuringOptionsWait();
     void zoomDuringGifWrite_data();
     void zoomDuringGifWrite();
+    void closedAfterZoomMidDrag_data();
+    void closedAfterZoomMidDrag();
 };
 
 void TestViewScaleWaits::zoomDuringDrag_data()
@@ -329,6 +331,58 @@ void TestViewScaleWaits::zoomDuringGifWrite()
     QCOMPARE(w->picImage->size(), w->viewScale().viewSize(QSize(64, 400)));
     QCOMPARE(app.main->viewScaleText(), w->viewScale().percentText());
     QVERIFY(sameWords(shown(w->picImage), expectedView(w)));
+}
+
+void TestViewScaleWaits::closedAfterZoomMidDrag_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("program"); // the program closed, or only the window
+    for (const char* kind : {"brush", "rectempty", "brush in frame"}) {
+        QTest::addRow("%s, window closed", kind) << QString(kind) << false;
+        QTest::addRow("%s, program closed", kind) << QString(kind) << true;
+    }
+}
+
+// Zoomed in the middle of a drag and closed before the release, the window goes with nothing
+// of it touched afterwards; the other window keeps its scale and takes a stroke.
+void TestViewScaleWaits::closedAfterZoomMidDrag()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, program);
+    AppFixture app;
+    frmImage* other = setup(app, "Image 2");
+    other->setViewScale(ViewScale(1, 2));
+    QPointer<frmImage> w = setup(app, "Image 1");
+    activate(app, w);
+    if (kind == "brush in frame") {
+        choose(app, "ants");
+        send(w, QEvent::MouseButtonPress, QPoint(43, 31));
+        send(w, QEvent::MouseMove, QPoint(103, 91));
+        send(w, QEvent::MouseButtonRelease, QPoint(103, 91));
+    }
+    choose(app, kind == "brush in frame" ? "brush" : kind);
+    QPointer<PictureBox> canvas = w->picImage;
+    send(w, QEvent::MouseButtonPress, QPoint(55, 43));
+    send(w, QEvent::MouseMove, QPoint(61, 51));
+    zoom(w, "wheel out");
+    send(w, QEvent::MouseMove, QPoint(91, 51));
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    if (program) {
+        app.main->close();
+        QCoreApplication::processEvents();
+        return; // nothing of the program is left to use
+    }
+    w->subWindow()->close();
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(canvas.isNull());
+    QCOMPARE(other->viewScale(), ViewScale(1, 2));
+    activate(app, other);
+    choose(app, "brush");
+    send(other, QEvent::MouseButtonPress, QPoint(41, 31));
+    send(other, QEvent::MouseMove, QPoint(91, 31));
+    send(other, QEvent::MouseButtonRelease, QPoint(91, 31));
+    QCOMPARE(other->picImage->surface().Point(61, 31), kRed);
+    QVERIFY(sameWords(shown(other->picImage), expectedView(other)));
 }
 
 QTEST_MAIN(TestViewScaleWaits)
