@@ -305,6 +305,7 @@ private:
     QMenu* mnuSelection_ = nullptr;
     FloatingPicture floating_;
     QPoint bufferOrigin_;
+    QRect bufferFrame_; // the frame painting inside it started with
 
     QMenu* buildEffectsMenu();
     void flipCommand(bool leftRight);

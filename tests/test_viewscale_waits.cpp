@@ -198,6 +198,11 @@ void TestViewScaleWaits::zoomDuringDrag()
             QCOMPARE(w->picTemp->pos(), w->picImage->pos() + QPoint(view.viewEdge(frame.left()),
                                                                     view.viewEdge(frame.top())));
             QCOMPARE(w->picTemp->size(), view.viewSize(w->picTemp->surface().size()));
+            // The frame's outline shows all round, outside the buffer that covers the canvas.
+            const QRect outline = view.edgesInView(w->shFr->rect());
+            const QRect buffer(w->picTemp->pos() - w->picImage->pos(), w->picTemp->size());
+            QVERIFY(outline.left() < buffer.left() && outline.top() < buffer.top());
+            QVERIFY(outline.right() > buffer.right() && outline.bottom() > buffer.bottom());
         }
         send(w, QEvent::MouseMove, points[3]);
         send(w, QEvent::MouseButtonRelease, points[3]);
