@@ -120,7 +120,9 @@ public:
     // The pointer engine of the canvas, with this window's pointer state.
     CanvasEngine* engine() const { return engine_; }
     // The view scale of the canvas: a view only, the picture stays in its own pixels. The picture
-    // point under anchor (a point of picHolder) stays where it is, as far as the bars allow.
+    // point under anchor (a point of picHolder, the pointer) stays where it is, as far as the
+    // canvas can go; without one, the point in the middle of the view does, and a side the
+    // canvas does not fill has it in the middle.
     ViewScale viewScale() const;
     void setViewScale(const ViewScale& scale, QPoint anchor);
     void setViewScale(const ViewScale& scale);
@@ -254,8 +256,10 @@ private:
     void createViewActions();
     // Where the layout puts the canvas: centred when it is smaller than the view both ways.
     QPoint layoutPlace() const;
-    // Places the canvas's top-left at offset along each side where it is larger than the view.
-    void placeCanvas(QPoint offset);
+    void zoomAbout(const ViewScale& scale, QPoint anchor, bool underPointer);
+    // Places the canvas's top-left as near offset as each side allows; a side the canvas does not
+    // fill has it in the middle unless the point under the pointer is kept.
+    void placeCanvas(QPoint offset, bool underPointer);
     void showViewScale();
     void buildMenus();
     void buildSelectionMenus();

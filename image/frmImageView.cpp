@@ -61,10 +61,15 @@ ViewScale frmImage::viewScale() const
 
 void frmImage::setViewScale(const ViewScale& scale)
 {
-    setViewScale(scale, QPoint(picHolder->width() / 2, picHolder->height() / 2));
+    zoomAbout(scale, QPoint(picHolder->width() / 2, picHolder->height() / 2), false);
 }
 
 void frmImage::setViewScale(const ViewScale& scale, QPoint anchor)
+{
+    zoomAbout(scale, anchor, true);
+}
+
+void frmImage::zoomAbout(const ViewScale& scale, QPoint anchor, bool underPointer)
 {
     const ViewScale before = picImage->viewScale();
     const QPoint canvasAt = picImage->pos();
@@ -74,24 +79,28 @@ void frmImage::setViewScale(const ViewScale& scale, QPoint anchor)
     const ViewScale now = picImage->viewScale();
     if (now == before) return;
     placeCanvas(QPoint(anchor.x() - int(std::lround(x * now.factor())),
-                       anchor.y() - int(std::lround(y * now.factor()))));
+                       anchor.y() - int(std::lround(y * now.factor()))),
+                underPointer);
 }
 
 namespace
 {
 
 // The canvas's place along one side nearest to offset that keeps a canvas larger than the view
-// filling it, and a smaller one wholly inside it; its bar takes the place as its value.
-int placeAlong(QScrollBar* bar, int holder, int canvas, int offset)
+// filling it, and a smaller one wholly inside it (or in the middle); its bar takes the place as
+// its value.
+int placeAlong(QScrollBar* bar, int holder, int canvas, int offset, bool middle)
 {
-    const int at = qBound(qMin(0, holder - canvas), offset, qMax(0, holder - canvas));
+    const int at = middle && canvas < holder
+                       ? (holder - canvas) / 2
+                       : qBound(qMin(0, holder - canvas), offset, qMax(0, holder - canvas));
     bar->setValue(at);
     return at;
 }
 
 } // namespace
 
-void frmImage::placeCanvas(QPoint offset)
+void frmImage::placeCanvas(QPoint offset, bool underPointer)
 {
     const QSize holder = picHolder->size();
     const QSize canvas = picImage->size();
@@ -102,9 +111,10 @@ void frmImage::placeCanvas(QPoint offset)
         picImage->move(layoutPlace());
         return;
     }
-    // Otherwise the point under the pointer stays where it was as far as the canvas can go.
-    picImage->move(placeAlong(hbarScroller, holder.width(), canvas.width(), offset.x()),
-                   placeAlong(vbarScroller, holder.height(), canvas.height(), offset.y()));
+    // Otherwise the anchored point stays where it was as far as the canvas can go.
+    picImage->move(
+        placeAlong(hbarScroller, holder.width(), canvas.width(), offset.x(), !underPointer),
+        placeAlong(vbarScroller, holder.height(), canvas.height(), offset.y(), !underPointer));
 }
 
 void frmImage::zoomIn()

@@ -389,6 +389,15 @@ void TestViewScale::zoomedOutPictureIsCentred()
     QVERIFY(w->picImage->x() <= 0 && w->picImage->y() <= 0);
     QCOMPARE(w->hbarScroller->value(), w->picImage->x());
     QCOMPARE(w->vbarScroller->value(), w->picImage->y());
+    // Fitted from its top-left corner, it fills the view one way and sits in the middle the
+    // other way.
+    w->hbarScroller->setValue(0);
+    w->vbarScroller->setValue(0);
+    w->findChild<QAction*>("actZoomFit")->trigger();
+    const QSize fitted = w->picImage->size();
+    QVERIFY(fitted.width() == holder.width() || fitted.height() == holder.height());
+    QCOMPARE(w->picImage->pos(), QPoint((holder.width() - fitted.width()) / 2,
+                                        (holder.height() - fitted.height()) / 2));
 }
 
 // Ctrl with the wheel from 25 % up to 800 %, through steps at which the canvas is wider than the
