@@ -7,6 +7,7 @@
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
 #include "support/PictureWords.h"
+#include "support/ViewScaleSetup.h"
 #include "tools/CanvasEngine.h"
 #include "tools/ToolStateRecord.h"
 #include "tools/frmText.h"
@@ -19,8 +20,11 @@
 #include <QWheelEvent>
 
 using namespace morvane;
+using morvane::test::activate;
 using morvane::test::AppFixture;
+using morvane::test::framedPicture;
 using morvane::test::randomPicture;
+using morvane::test::shown;
 using morvane::test::whenShown;
 
 Q_DECLARE_METATYPE(morvane::ViewScale)
@@ -31,24 +35,10 @@ namespace
 constexpr Rgb24 kBlack = 0;
 constexpr Rgb24 kWhite = rgb24(255, 255, 255);
 constexpr Rgb24 kRed = rgb24(255, 0, 0);
-constexpr Rgb24 kBlue = rgb24(0, 0, 255);
 
 void choose(AppFixture& app, const QString& key)
 {
     QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool(key)), Qt::LeftButton);
-}
-
-// A picture with a black frame inside it, its base step recorded, red fore and blue back.
-frmImage* setup(AppFixture& app, const QString& caption, int w = 160, int h = 120)
-{
-    frmImage* image = app.newImage(w, h, caption);
-    image->picImage->surface().Line(20, 20, 100, 90, kBlack, LineMode::Box);
-    image->picImage->surface().commit();
-    image->UpdateUndo();
-    app.main->Picture1->mseFore->setBackColor(kRed);
-    app.main->Picture1->mseBack->setBackColor(kBlue);
-    app.main->Picture1->txtDrawWidth->setText("5");
-    return image;
 }
 
 // Pointer events straight to the canvas: parts of a zoomed-in canvas lie outside the window.
@@ -86,12 +76,6 @@ QPoint onCanvas(frmImage* w, QPoint picture)
     return w->viewScale().toView(picture);
 }
 
-void activate(AppFixture& app, frmImage* w)
-{
-    app.main->mdiArea()->setActiveSubWindow(w->subWindow());
-    QCoreApplication::processEvents();
-}
-
 // A press at the first picture point, moves through the others, the release at the last; each
 // through the canvas widget at the window's scale. The status bar must report each point.
 void stroke(AppFixture& app, frmImage* w, const QList<QPoint>& points, int button = 1)
@@ -106,11 +90,6 @@ void stroke(AppFixture& app, frmImage* w, const QList<QPoint>& points, int butto
         QVERIFY2(panel == xy || panel.contains("=> (" + xy + ")"), qPrintable(panel));
     }
     release(w->picImage, onCanvas(w, points.last()), b);
-}
-
-QImage shown(PictureBox* box)
-{
-    return box->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QFont testFont()
@@ -169,8 +148,8 @@ void TestViewScale::toolsDrawTheSamePixelsAtEveryScale()
     QFETCH(QString, tool);
     QFETCH(ViewScale, scale);
     AppFixture app;
-    frmImage* actual = setup(app, "Image 1");
-    frmImage* scaled = setup(app, "Image 2");
+    frmImage* actual = framedPicture(app, "Image 1");
+    frmImage* scaled = framedPicture(app, "Image 2");
     scaled->setViewScale(scale);
     QCOMPARE(scaled->viewScale(), scale);
     QCOMPARE(scaled->picImage->size(), scale.viewSize(QSize(160, 120)));
@@ -187,8 +166,8 @@ void TestViewScale::toolsDrawTheSamePixelsAtEveryScale()
 void TestViewScale::textAtScale()
 {
     AppFixture app;
-    frmImage* actual = setup(app, "Image 1");
-    frmImage* scaled = setup(app, "Image 2");
+    frmImage* actual = framedPicture(app, "Image 1");
+    frmImage* scaled = framedPicture(app, "Image 2");
     scaled->setViewScale(ViewScale(3, 1));
     choose(app, "text");
     for (frmImage* w : {actual, scaled}) {
@@ -209,7 +188,7 @@ void TestViewScale::textAtScale()
 void TestViewScale::pickAtScale()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     w->picImage->surface().PSet(101, 57, rgb24(10, 200, 30));
     w->picImage->surface().PSet(22, 50, rgb24(1, 2, 3));
     w->setViewScale(ViewScale(8, 1));
@@ -239,7 +218,7 @@ void TestViewScale::statusCoordinates()
     QFETCH(QPoint, onView);
     QFETCH(QString, panel);
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     w->setViewScale(scale);
     choose(app, "brush");
     move(w->picImage, onView);
@@ -251,7 +230,7 @@ void TestViewScale::statusCoordinates()
 void TestViewScale::magnifierWhileZoomedOut()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     const QImage before = w->picImage->surface().image();
     w->setViewScale(ViewScale(1, 4));
     choose(app, "magnify");
@@ -282,7 +261,7 @@ void TestViewScale::scaleSurvivesUndoEffectsAndSave()
 {
     QFETCH(ViewScale, scale);
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     w->setViewScale(scale);
     choose(app, "brush");
     stroke(app, w, {{43, 31}, {91, 52}}); // points a pointer reaches at 33 %
@@ -313,7 +292,7 @@ void TestViewScale::scaleSurvivesUndoEffectsAndSave()
 void TestViewScale::keysWheelAndPanel()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     QCOMPARE(app.main->viewScaleText(), QString("100 %"));
     auto press = [&](const char* action) { w->findChild<QAction*>(action)->trigger(); };
     QStringList seen;
@@ -356,7 +335,7 @@ void TestViewScale::keysWheelAndPanel()
     QCOMPARE(w->viewScale(), ViewScale(3, 1));
 
     // A second window has its own scale; the panel follows the active one, and empties with none.
-    frmImage* other = setup(app, "Image 2");
+    frmImage* other = framedPicture(app, "Image 2");
     QCOMPARE(app.main->viewScaleText(), QString("100 %"));
     activate(app, w);
     QCOMPARE(app.main->viewScaleText(), QString("300 %"));
@@ -374,7 +353,7 @@ void TestViewScale::keysWheelAndPanel()
 void TestViewScale::zoomedOutPictureIsCentred()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1", 1600, 1200);
+    frmImage* w = framedPicture(app, "Image 1", 1600, 1200);
     const QSize holder = w->picHolder->size();
     w->hbarScroller->setValue(w->hbarScroller->minimum());
     w->vbarScroller->setValue(w->vbarScroller->minimum());
@@ -405,7 +384,7 @@ void TestViewScale::zoomedOutPictureIsCentred()
 void TestViewScale::wheelKeepsThePointAcrossSteps()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1", 4000, 3000);
+    frmImage* w = framedPicture(app, "Image 1", 4000, 3000);
     w->subWindow()->resize(1400, 850);
     w->setViewScale(ViewScale(1, 4));
     const QSize holder = w->picHolder->size(), canvas = w->picImage->size();
@@ -449,7 +428,7 @@ void TestViewScale::centredPictureStaysPut()
     QFETCH(QSize, picture);
     QFETCH(ViewScale, scale);
     AppFixture app;
-    frmImage* w = setup(app, "Image 1", picture.width(), picture.height());
+    frmImage* w = framedPicture(app, "Image 1", picture.width(), picture.height());
     w->subWindow()->resize(picture * scale.factor() + QSize(200, 200));
     w->setViewScale(scale);
     const QPoint centred = w->picImage->pos();
@@ -465,7 +444,7 @@ void TestViewScale::centredPictureStaysPut()
 void TestViewScale::zoomedOutViewFollowsPainting()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1", 400, 300);
+    frmImage* w = framedPicture(app, "Image 1", 400, 300);
     w->setViewScale(ViewScale(1, 4));
     auto expected = [&] {
         const QImage& picture = w->picImage->surface().image();
@@ -496,7 +475,7 @@ void TestViewScale::zoomedOutViewFollowsPainting()
 void TestViewScale::zoomedOutTilesMadeSideBySide()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1", 1300, 1000);
+    frmImage* w = framedPicture(app, "Image 1", 1300, 1000);
     w->picImage->surface().setPicture(randomPicture(1300, 1000, 4));
     w->picImage->surface().commit();
     auto expected = [&] {
@@ -519,7 +498,7 @@ void TestViewScale::zoomedOutTilesMadeSideBySide()
 void TestViewScale::zoomedInShowsSquaresAndGrid()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1", 40, 30);
+    frmImage* w = framedPicture(app, "Image 1", 40, 30);
     w->picImage->surface().PSet(3, 2, kRed);
     w->setViewScale(ViewScale(8, 1));
     QImage view = shown(w->picImage);
@@ -551,7 +530,7 @@ void TestViewScale::rubberBandAtScale()
 {
     QFETCH(ViewScale, scale);
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     w->setViewScale(scale);
     app.main->Picture1->txtDrawWidth->setText("1");
     choose(app, "rectempty");
@@ -584,8 +563,8 @@ void TestViewScale::selectionAtScale()
 {
     QFETCH(ViewScale, scale);
     AppFixture app;
-    frmImage* actual = setup(app, "Image 1");
-    frmImage* scaled = setup(app, "Image 2");
+    frmImage* actual = framedPicture(app, "Image 1");
+    frmImage* scaled = framedPicture(app, "Image 2");
     scaled->setViewScale(scale);
     const QRect frame(QPoint(42, 30), QPoint(102, 90));
     for (frmImage* w : {actual, scaled}) {

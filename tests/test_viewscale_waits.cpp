@@ -8,6 +8,7 @@
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
 #include "support/PictureWords.h"
+#include "support/ViewScaleSetup.h"
 #include "tools/ToolStateRecord.h"
 #include "tools/frmText.h"
 
@@ -21,9 +22,13 @@
 #include <functional>
 
 using namespace morvane;
+using morvane::test::activate;
 using morvane::test::AppFixture;
+using morvane::test::expectedView;
+using morvane::test::framedPicture;
 using morvane::test::randomPicture;
 using morvane::test::sameWords;
+using morvane::test::shown;
 using morvane::test::whenShown;
 
 Q_DECLARE_METATYPE(morvane::ViewScale)
@@ -31,7 +36,6 @@ Q_DECLARE_METATYPE(morvane::ViewScale)
 namespace
 {
 
-constexpr Rgb24 kBlack = 0;
 constexpr Rgb24 kRed = rgb24(255, 0, 0);
 
 QAction* item(QWidget* owner, const char* name)
@@ -47,23 +51,6 @@ void choose(AppFixture& app, const QString& key)
 void click(AppFixture& app, const QString& key)
 {
     QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command(key)), Qt::LeftButton);
-}
-
-frmImage* setup(AppFixture& app, const QString& caption, int w = 160, int h = 120)
-{
-    frmImage* image = app.newImage(w, h, caption);
-    image->picImage->surface().Line(20, 20, 100, 90, kBlack, LineMode::Box);
-    image->picImage->surface().commit();
-    image->UpdateUndo();
-    app.main->Picture1->mseFore->setBackColor(kRed);
-    app.main->Picture1->txtDrawWidth->setText("5");
-    return image;
-}
-
-void activate(AppFixture& app, frmImage* w)
-{
-    app.main->mdiArea()->setActiveSubWindow(w->subWindow());
-    QCoreApplication::processEvents();
 }
 
 // Pointer events straight to the canvas at the picture point's place at the window's scale.
@@ -98,24 +85,6 @@ void zoom(frmImage* w, const QString& how)
         wheel(w, -120);
         wheel(w, -120);
     }
-}
-
-// What the canvas must show of its picture at its scale, overlays aside.
-QImage expectedView(frmImage* w)
-{
-    const QImage& picture = w->picImage->surface().image();
-    const ViewScale scale = w->viewScale();
-    QImage view(scale.viewSize(picture.size()), QImage::Format_RGB32);
-    if (scale.zoomsIn())
-        scaleUpNearest(picture, scale, view, view.rect());
-    else
-        scaleDownArea(picture, scale, view, view.rect());
-    return view;
-}
-
-QImage shown(PictureBox* box)
-{
-    return box->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -159,8 +128,8 @@ void TestViewScaleWaits::zoomDuringDrag()
     QFETCH(QString, kind);
     QFETCH(QString, how);
     AppFixture app;
-    frmImage* still = setup(app, "Image 1");
-    frmImage* zoomed = setup(app, "Image 2");
+    frmImage* still = framedPicture(app, "Image 1");
+    frmImage* zoomed = framedPicture(app, "Image 2");
     QList<QPoint> points = {{41, 31}, {55, 43}, {91, 51}, {75, 79}};
     const QRect frame(QPoint(43, 31), QPoint(103, 91));
     if (kind == "paste") {
@@ -222,8 +191,8 @@ void TestViewScaleWaits::zoomDuringDrag()
 void TestViewScaleWaits::zoomDuringTextWait()
 {
     AppFixture app;
-    frmImage* still = setup(app, "Image 1");
-    frmImage* zoomed = setup(app, "Image 2");
+    frmImage* still = framedPicture(app, "Image 1");
+    frmImage* zoomed = framedPicture(app, "Image 2");
     const QImage before = zoomed->picImage->surface().image();
     zoomed->setViewScale(ViewScale(1, 4));
     choose(app, "text");
@@ -264,7 +233,7 @@ void TestViewScaleWaits::zoomDuringOptionsWait()
 {
     QFETCH(QString, command);
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     w->setViewScale(ViewScale(1, 3));
     activate(app, w);
     whenShown(frmNewOptions::instance(), [w] {
@@ -300,7 +269,7 @@ void TestViewScaleWaits::zoomDuringGifWrite()
 {
     QFETCH(bool, magnified);
     AppFixture app;
-    QPointer<frmImage> w = setup(app, "Image 1", 64, 400);
+    QPointer<frmImage> w = framedPicture(app, "Image 1", 64, 400);
     const QImage picture = w->picImage->surface().picture();
     w->setViewScale(ViewScale(1, 2));
     if (magnified) {
@@ -355,9 +324,9 @@ void TestViewScaleWaits::closedAfterZoomMidDrag()
     QFETCH(QString, kind);
     QFETCH(bool, program);
     AppFixture app;
-    frmImage* other = setup(app, "Image 2");
+    frmImage* other = framedPicture(app, "Image 2");
     other->setViewScale(ViewScale(1, 2));
-    QPointer<frmImage> w = setup(app, "Image 1");
+    QPointer<frmImage> w = framedPicture(app, "Image 1");
     activate(app, w);
     if (kind == "brush in frame") {
         choose(app, "ants");
