@@ -3,9 +3,52 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 namespace morvane
 {
+
+namespace
+{
+
+// Runs the jobs on this thread and on the pool's idle threads together and returns when all are
+// done. A busy pool only leaves more of them to this thread; a helper that starts after the last
+// job was taken finds nothing left and touches only the shared counters it keeps alive.
+void runSideBySide(std::vector<std::function<void()>> jobs)
+{
+    struct Shared {
+        std::vector<std::function<void()>> jobs;
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> done{0};
+        std::mutex mutex;
+        std::condition_variable allDone;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->jobs = std::move(jobs);
+    const size_t count = shared->jobs.size();
+    auto work = [shared, count] {
+        for (size_t i; (i = shared->next.fetch_add(1)) < count;) {
+            shared->jobs[i]();
+            if (shared->done.fetch_add(1) + 1 == count) {
+                const std::lock_guard<std::mutex> lock(shared->mutex);
+                shared->allDone.notify_all();
+            }
+        }
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int helpers = std::min(int(count) - 1, pool->maxThreadCount() - 1);
+    for (int i = 0; i < helpers; ++i)
+        pool->start(work);
+    work();
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->allDone.wait(lock, [&] { return shared->done.load() == count; });
+}
+
+} // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {
@@ -172,29 +215,66 @@ void PictureBox::paintZoomedOut(QPainter& p, const QRect& r)
 {
     const QImage& image = m_surface.image();
     const QRect shown(QPoint(0, 0), m_view.viewSize(image.size()));
-    for (int ty = r.top() / kTileSide; ty <= r.bottom() / kTileSide; ++ty) {
-        for (int tx = r.left() / kTileSide; tx <= r.right() / kTileSide; ++tx) {
-            const quint64 key = (quint64(quint32(ty)) << 32) | quint32(tx);
-            auto it = m_tiles.find(key);
-            if (it == m_tiles.end()) {
-                if (m_tiles.size() >= kMostTiles) m_tiles.clear();
-                const QRect area =
-                    QRect(tx * kTileSide, ty * kTileSide, kTileSide, kTileSide).intersected(shown);
-                ScaledTile tile{QImage(area.size(), QImage::Format_RGB32), area};
-                // The image's offset remembers where in the view the tile lies.
-                tile.image.setOffset(area.topLeft());
-                it = m_tiles.insert(key, tile);
-            }
-            ScaledTile& tile = *it;
+    std::vector<quint64> keys;
+    for (int ty = r.top() / kTileSide; ty <= r.bottom() / kTileSide; ++ty)
+        for (int tx = r.left() / kTileSide; tx <= r.right() / kTileSide; ++tx)
+            keys.push_back((quint64(quint32(ty)) << 32) | quint32(tx));
+    // In batches the cache can hold, so that no tile of a batch is dropped while it is made.
+    for (size_t start = 0; start < keys.size(); start += kMostTiles) {
+        const size_t end = std::min(keys.size(), start + kMostTiles);
+        qsizetype missing = 0;
+        for (size_t i = start; i < end; ++i)
+            missing += m_tiles.contains(keys[i]) ? 0 : 1;
+        if (m_tiles.size() + missing > kMostTiles) m_tiles.clear();
+        for (size_t i = start; i < end; ++i) {
+            if (m_tiles.contains(keys[i])) continue;
+            const int tx = int(quint32(keys[i])), ty = int(keys[i] >> 32);
+            const QRect area =
+                QRect(tx * kTileSide, ty * kTileSide, kTileSide, kTileSide).intersected(shown);
+            ScaledTile tile{QImage(area.size(), QImage::Format_RGB32), area};
+            // The image's offset remembers where in the view the tile lies.
+            tile.image.setOffset(area.topLeft());
+            m_tiles.insert(keys[i], std::move(tile));
+        }
+        std::vector<ScaledTile*> stale;
+        for (size_t i = start; i < end; ++i) {
+            ScaledTile& tile = m_tiles[keys[i]];
+            if (!tile.stale.isEmpty()) stale.push_back(&tile);
+        }
+        refreshTiles(stale);
+        for (size_t i = start; i < end; ++i) {
+            const ScaledTile& tile = m_tiles[keys[i]];
             const QPoint at = tile.image.offset();
-            if (!tile.stale.isEmpty()) {
-                scaleDownArea(image, m_view, tile.image, tile.stale, at);
-                tile.stale = QRect();
-            }
             const QRect part = r.intersected(tile.image.rect().translated(at));
             p.drawImage(part.topLeft(), tile.image, part.translated(-at));
         }
     }
+}
+
+void PictureBox::refreshTiles(const std::vector<ScaledTile*>& tiles)
+{
+    const QImage& image = m_surface.image();
+    const ViewScale view = m_view;
+    // Picture pixels to read: a few brush dabs are done here at once, a zoom step's whole view
+    // side by side on the pool's threads.
+    const double perViewPixel =
+        double(view.den()) * double(view.den()) / (double(view.num()) * double(view.num()));
+    double work = 0;
+    for (const ScaledTile* tile : tiles)
+        work += double(tile->stale.width()) * tile->stale.height() * perViewPixel;
+    auto refresh = [&image, view](ScaledTile* tile) {
+        scaleDownArea(image, view, tile->image, tile->stale, tile->image.offset());
+        tile->stale = QRect();
+    };
+    if (tiles.size() < 2 || work < kSideBySideWork) {
+        for (ScaledTile* tile : tiles)
+            refresh(tile);
+        return;
+    }
+    std::vector<std::function<void()>> jobs;
+    for (ScaledTile* tile : tiles)
+        jobs.push_back([refresh, tile] { refresh(tile); });
+    runSideBySide(std::move(jobs));
 }
 
 void PictureBox::paintZoomedIn(QPainter& p, const QRect& r)

@@ -122,6 +122,9 @@ private:
     };
     static constexpr int kTileSide = 256;
     static constexpr int kMostTiles = 160; // 40 MB of tiles at most
+    // Picture pixels to average above which the tiles are made on several threads.
+    static constexpr double kSideBySideWork = 250000;
+    void refreshTiles(const std::vector<ScaledTile*>& tiles);
     QHash<quint64, ScaledTile> m_tiles;
     QImage m_zoomRows; // zoomed in: the exposed part's squares, reused between paints
 };

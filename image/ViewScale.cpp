@@ -183,39 +183,63 @@ inline void addRun(const QRgb* line, int from, int to, quint32* acc)
 namespace
 {
 
-// Boxes of at most 256 pixels: red and blue share a word in lanes of 16 bits that cannot carry
-// into each other, and each picture pixel is one masked add into its view column's sums.
+// Rounded quotients of sums by box sizes up to 256 without a division: a sum below 2^17 times the
+// reciprocal rounded up, shifted down by 32, is exactly the quotient.
+struct BoxDivider {
+    quint64 reciprocal[257] = {};
+    constexpr BoxDivider()
+    {
+        for (quint64 n = 1; n <= 256; ++n)
+            reciprocal[n] = ((quint64(1) << 32) + n - 1) / n;
+    }
+    int operator()(quint32 sum, quint32 n) const
+    {
+        return int(((sum + n / 2) * reciprocal[n]) >> 32);
+    }
+};
+constexpr BoxDivider kDivide;
+
+// Boxes of at most 256 pixels, red and blue sharing a word in lanes of 16 bits that cannot carry
+// into each other. Each view row first sums its box rows column by column, a straight run the
+// compiler does several pixels at a time, and then each view pixel adds its few column sums.
 void averageSmallBoxes(const QImage& picture, const ViewScale& scale, QImage& target,
                        const QRect& r, QPoint origin, const std::vector<int>& columns)
 {
     const int w = r.width(), ph = picture.height();
-    const int x0 = columns.front(), x1 = columns.back();
-    std::vector<int> columnOf(size_t(x1 - x0));
-    for (int i = 0; i < w; ++i)
-        std::fill(columnOf.begin() + (columns[size_t(i)] - x0),
-                  columnOf.begin() + (columns[size_t(i) + 1] - x0), i);
-    std::vector<quint32> rb(static_cast<size_t>(w)), g(static_cast<size_t>(w));
+    const int x0 = columns.front(), span = columns.back() - x0;
+    std::vector<quint32> rbColumn(size_t(std::max(span, 1))), gColumn(rbColumn.size());
+    quint32* rb = rbColumn.data();
+    quint32* g = gColumn.data();
     for (int vy = r.top(); vy <= r.bottom(); ++vy) {
         const int y0 = std::clamp(scale.pictureOf(vy), 0, ph);
         const int y1 = std::clamp(std::max(y0 + 1, scale.pictureOf(vy + 1)), 0, ph);
-        std::fill(rb.begin(), rb.end(), 0u);
-        std::fill(g.begin(), g.end(), 0u);
-        for (int y = y0; y < y1; ++y) {
+        if (y1 <= y0) continue;
+        const auto* first = reinterpret_cast<const QRgb*>(picture.constScanLine(y0)) + x0;
+        for (int x = 0; x < span; ++x) {
+            rb[x] = first[x] & 0x00FF00FF;
+            g[x] = first[x] & 0x0000FF00;
+        }
+        for (int y = y0 + 1; y < y1; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + x0;
-            const int* col = columnOf.data();
-            for (int x = 0; x < x1 - x0; ++x) {
-                rb[size_t(col[x])] += line[x] & 0x00FF00FF;
-                g[size_t(col[x])] += line[x] & 0x0000FF00;
+            for (int x = 0; x < span; ++x) {
+                rb[x] += line[x] & 0x00FF00FF;
+                g[x] += line[x] & 0x0000FF00;
             }
         }
         auto* out =
             reinterpret_cast<QRgb*>(target.scanLine(vy - origin.y())) + r.left() - origin.x();
+        const quint32 rows = quint32(y1 - y0);
         for (int i = 0; i < w; ++i) {
-            const quint32 n = quint32(columns[size_t(i) + 1] - columns[size_t(i)]) * (y1 - y0);
-            if (n == 0) continue;
-            out[i] = qRgb(int(((rb[size_t(i)] >> 16) + n / 2) / n),
-                          int(((g[size_t(i)] >> 8) + n / 2) / n),
-                          int(((rb[size_t(i)] & 0xFFFF) + n / 2) / n));
+            const int from = columns[size_t(i)] - x0, to = columns[size_t(i) + 1] - x0;
+            if (to <= from) continue;
+            quint32 sumRb = 0, sumG = 0;
+            for (int x = from; x < to; ++x) {
+                sumRb += rb[x];
+                sumG += g[x];
+            }
+            const quint32 n = quint32(to - from) * rows;
+            out[i] =
+                qRgb(kDivide(sumRb >> 16, n), kDivide(sumG >> 8, n), kDivide(sumRb & 0xFFFF, n));
         }
     }
 }

@@ -232,20 +232,22 @@ void frmImage::layoutViewport()
     if ((sw && sw->isMinimized()) || height() == 0) return;
     picHolder->setGeometry(0, 0, qMax(0, width() - vbarScroller->width()),
                            qMax(0, height() - hbarScroller->height()));
-    const QSize holder = picHolder->size();
-    const QSize canvas = picImage->size();
-    if (canvas.width() >= holder.width() || canvas.height() >= holder.height()) {
-        picImage->move(0, 0);
-    } else {
-        // Centred; an odd spare pixel goes to the right and bottom.
-        picImage->move(int(roundHalfEven(holder.width() - canvas.width())) / 2,
-                       int(roundHalfEven(holder.height() - canvas.height())) / 2);
-    }
+    picImage->move(layoutPlace());
     hbarScroller->setGeometry(0, height() - hbarScroller->height(),
                               qMax(0, width() - vbarScroller->width()), hbarScroller->height());
     vbarScroller->setGeometry(width() - vbarScroller->width(), 0, vbarScroller->width(),
                               qMax(0, height() - hbarScroller->height()));
     setScrollBars();
+}
+
+QPoint frmImage::layoutPlace() const
+{
+    const QSize holder = picHolder->size();
+    const QSize canvas = picImage->size();
+    if (canvas.width() >= holder.width() || canvas.height() >= holder.height()) return {0, 0};
+    // Centred; an odd spare pixel goes to the right and bottom.
+    return {int(roundHalfEven(holder.width() - canvas.width())) / 2,
+            int(roundHalfEven(holder.height() - canvas.height())) / 2};
 }
 
 void frmImage::setScrollBars()

@@ -120,7 +120,9 @@ public:
     // The pointer engine of the canvas, with this window's pointer state.
     CanvasEngine* engine() const { return engine_; }
     // The view scale of the canvas: a view only, the picture stays in its own pixels. The picture
-    // point under anchor (a point of picHolder) stays where it is, as far as the bars allow.
+    // point under anchor (a point of picHolder, the pointer) stays where it is, as far as the
+    // canvas can go; without one, the point in the middle of the view does, and a side the
+    // canvas does not fill has it in the middle.
     ViewScale viewScale() const;
     void setViewScale(const ViewScale& scale, QPoint anchor);
     void setViewScale(const ViewScale& scale);
@@ -247,19 +249,27 @@ protected:
     // Ctrl with the wheel zooms about the pointer.
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The canvas moving or changing size takes the selection buffer shown over it along.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createCanvas();
     void createOverlays();
     void createScrollBars();
     void createViewActions();
-    // Places the canvas's top-left at offset along each side where it is larger than the view.
-    void placeCanvas(QPoint offset);
+    // Where the layout puts the canvas: centred when it is smaller than the view both ways.
+    QPoint layoutPlace() const;
+    void zoomAbout(const ViewScale& scale, QPoint anchor, bool underPointer);
+    // Places the canvas's top-left as near offset as each side allows; a side the canvas does not
+    // fill has it in the middle unless the point under the pointer is kept.
+    void placeCanvas(QPoint offset, bool underPointer);
     void showViewScale();
     void buildMenus();
     void buildSelectionMenus();
     // The shared selection and paste flags of a frame this window takes with it when it closes.
     void giveUpSelectionFlags();
+    // The selection buffer over the frame's place on the canvas, at the canvas's view scale.
+    void placeSelectionBuffer();
     void endSelectionCommand();
     void load();
     void layoutViewport();
@@ -302,6 +312,7 @@ private:
     QMenu* mnuSelection_ = nullptr;
     FloatingPicture floating_;
     QPoint bufferOrigin_;
+    QRect bufferFrame_; // the frame painting inside it started with
 
     QMenu* buildEffectsMenu();
     void flipCommand(bool leftRight);

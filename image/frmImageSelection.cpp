@@ -9,6 +9,7 @@
 #include "tools/ToolStateRecord.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -102,17 +103,41 @@ bool frmImage::setupSelect()
     DrawingSurface& canvas = picImage->surface();
     loadSelectionBuffer(picTemp->surface(), clipPicture(canvas.image(), frame), frame.size());
     bufferOrigin_ = frame.topLeft();
-    // The buffer shows over the frame's place at the canvas's view scale.
-    const ViewScale view = picImage->viewScale();
-    picTemp->setViewScale(view);
-    picTemp->move(picImage->pos() +
-                  QPoint(view.viewEdge(frame.left()), view.viewEdge(frame.top())));
+    bufferFrame_ = frame;
+    placeSelectionBuffer();
     picTemp->show();
     picTemp->raise();
-    shFr->setRect(frame.adjusted(-1, -1, 1, 1));
     shFr->setVisible(true);
     // Repaints only: a release let through here would end the stroke before its press painted.
     return letEventsRun(this, LetRun::NoUserInput);
+}
+
+void frmImage::placeSelectionBuffer()
+{
+    const ViewScale view = picImage->viewScale();
+    picTemp->setViewScale(view);
+    const QPoint at(view.viewEdge(bufferOrigin_.x()), view.viewEdge(bufferOrigin_.y()));
+    picTemp->move(picImage->pos() + at);
+    // The outline goes round the buffer. Zoomed out, the picture pixel just past the frame is
+    // often shown by the buffer's own first or last view pixel: the outline then takes the
+    // picture pixels the view pixels just outside the buffer show.
+    if (!view.zoomsOut()) {
+        shFr->setRect(bufferFrame_.adjusted(-1, -1, 1, 1));
+        return;
+    }
+    const QPoint end = at + QPoint(picTemp->width(), picTemp->height());
+    shFr->setRect(QRect(QPoint(view.pictureOf(at.x() - 1), view.pictureOf(at.y() - 1)),
+                        QPoint(view.pictureOf(end.x() + 1) - 1, view.pictureOf(end.y() + 1) - 1)));
+}
+
+// A zoom or an edge scroll during a stroke inside the frame moves and scales the canvas under
+// the buffer; the buffer follows, or it would show the stroke somewhere else.
+bool frmImage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == picImage && picTemp->isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeSelectionBuffer();
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmImage::finishSelect()

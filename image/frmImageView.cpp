@@ -46,6 +46,7 @@ void frmImage::createViewActions()
     // its canvas when clicked.
     setFocusPolicy(Qt::StrongFocus);
     picImage->setFocusPolicy(Qt::ClickFocus);
+    picImage->installEventFilter(this);
     // A scale the canvas had to take down (the picture grew) lays the view out again too.
     connect(picImage, &PictureBox::viewScaleChanged, this, [this] {
         layoutViewport();
@@ -60,10 +61,15 @@ ViewScale frmImage::viewScale() const
 
 void frmImage::setViewScale(const ViewScale& scale)
 {
-    setViewScale(scale, QPoint(picHolder->width() / 2, picHolder->height() / 2));
+    zoomAbout(scale, QPoint(picHolder->width() / 2, picHolder->height() / 2), false);
 }
 
 void frmImage::setViewScale(const ViewScale& scale, QPoint anchor)
+{
+    zoomAbout(scale, anchor, true);
+}
+
+void frmImage::zoomAbout(const ViewScale& scale, QPoint anchor, bool underPointer)
 {
     const ViewScale before = picImage->viewScale();
     const QPoint canvasAt = picImage->pos();
@@ -73,23 +79,42 @@ void frmImage::setViewScale(const ViewScale& scale, QPoint anchor)
     const ViewScale now = picImage->viewScale();
     if (now == before) return;
     placeCanvas(QPoint(anchor.x() - int(std::lround(x * now.factor())),
-                       anchor.y() - int(std::lround(y * now.factor()))));
+                       anchor.y() - int(std::lround(y * now.factor()))),
+                underPointer);
 }
 
-void frmImage::placeCanvas(QPoint offset)
+namespace
+{
+
+// The canvas's place along one side nearest to offset that keeps a canvas larger than the view
+// filling it, and a smaller one wholly inside it (or in the middle); its bar takes the place as
+// its value.
+int placeAlong(QScrollBar* bar, int holder, int canvas, int offset, bool middle)
+{
+    const int at = middle && canvas < holder
+                       ? (holder - canvas) / 2
+                       : qBound(qMin(0, holder - canvas), offset, qMax(0, holder - canvas));
+    bar->setValue(at);
+    return at;
+}
+
+} // namespace
+
+void frmImage::placeCanvas(QPoint offset, bool underPointer)
 {
     const QSize holder = picHolder->size();
     const QSize canvas = picImage->size();
-    QPoint at = picImage->pos();
-    if (canvas.width() > holder.width()) {
-        at.setX(qBound(holder.width() - canvas.width(), offset.x(), 0));
-        hbarScroller->setValue(at.x());
+    // Smaller than the view both ways, the canvas sits in the middle as the layout puts it:
+    // there the bars, taken down to their new ranges after the layout, may have moved it back
+    // to the start.
+    if (canvas.width() < holder.width() && canvas.height() < holder.height()) {
+        picImage->move(layoutPlace());
+        return;
     }
-    if (canvas.height() > holder.height()) {
-        at.setY(qBound(holder.height() - canvas.height(), offset.y(), 0));
-        vbarScroller->setValue(at.y());
-    }
-    picImage->move(at);
+    // Otherwise the anchored point stays where it was as far as the canvas can go.
+    picImage->move(
+        placeAlong(hbarScroller, holder.width(), canvas.width(), offset.x(), !underPointer),
+        placeAlong(vbarScroller, holder.height(), canvas.height(), offset.y(), !underPointer));
 }
 
 void frmImage::zoomIn()

@@ -6,6 +6,8 @@
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
+#include "support/PictureWords.h"
+#include "support/ViewScaleSetup.h"
 #include "tools/CanvasEngine.h"
 #include "tools/ToolStateRecord.h"
 #include "tools/frmText.h"
@@ -14,10 +16,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QWheelEvent>
 
 using namespace morvane;
+using morvane::test::activate;
 using morvane::test::AppFixture;
+using morvane::test::framedPicture;
+using morvane::test::randomPicture;
+using morvane::test::shown;
 using morvane::test::whenShown;
 
 Q_DECLARE_METATYPE(morvane::ViewScale)
@@ -28,24 +35,10 @@ namespace
 constexpr Rgb24 kBlack = 0;
 constexpr Rgb24 kWhite = rgb24(255, 255, 255);
 constexpr Rgb24 kRed = rgb24(255, 0, 0);
-constexpr Rgb24 kBlue = rgb24(0, 0, 255);
 
 void choose(AppFixture& app, const QString& key)
 {
     QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool(key)), Qt::LeftButton);
-}
-
-// A picture with a black frame inside it, its base step recorded, red fore and blue back.
-frmImage* setup(AppFixture& app, const QString& caption, int w = 160, int h = 120)
-{
-    frmImage* image = app.newImage(w, h, caption);
-    image->picImage->surface().Line(20, 20, 100, 90, kBlack, LineMode::Box);
-    image->picImage->surface().commit();
-    image->UpdateUndo();
-    app.main->Picture1->mseFore->setBackColor(kRed);
-    app.main->Picture1->mseBack->setBackColor(kBlue);
-    app.main->Picture1->txtDrawWidth->setText("5");
-    return image;
 }
 
 // Pointer events straight to the canvas: parts of a zoomed-in canvas lie outside the window.
@@ -83,12 +76,6 @@ QPoint onCanvas(frmImage* w, QPoint picture)
     return w->viewScale().toView(picture);
 }
 
-void activate(AppFixture& app, frmImage* w)
-{
-    app.main->mdiArea()->setActiveSubWindow(w->subWindow());
-    QCoreApplication::processEvents();
-}
-
 // A press at the first picture point, moves through the others, the release at the last; each
 // through the canvas widget at the window's scale. The status bar must report each point.
 void stroke(AppFixture& app, frmImage* w, const QList<QPoint>& points, int button = 1)
@@ -103,11 +90,6 @@ void stroke(AppFixture& app, frmImage* w, const QList<QPoint>& points, int butto
         QVERIFY2(panel == xy || panel.contains("=> (" + xy + ")"), qPrintable(panel));
     }
     release(w->picImage, onCanvas(w, points.last()), b);
-}
-
-QImage shown(PictureBox* box)
-{
-    return box->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QFont testFont()
@@ -134,7 +116,12 @@ private slots:
     void scaleSurvivesUndoEffectsAndSave_data();
     void scaleSurvivesUndoEffectsAndSave();
     void keysWheelAndPanel();
+    void zoomedOutPictureIsCentred();
+    void wheelKeepsThePointAcrossSteps();
+    void centredPictureStaysPut_data();
+    void centredPictureStaysPut();
     void zoomedOutViewFollowsPainting();
+    void zoomedOutTilesMadeSideBySide();
     void zoomedInShowsSquaresAndGrid();
     void selectionAtScale_data();
     void selectionAtScale();
@@ -161,8 +148,8 @@ void TestViewScale::toolsDrawTheSamePixelsAtEveryScale()
     QFETCH(QString, tool);
     QFETCH(ViewScale, scale);
     AppFixture app;
-    frmImage* actual = setup(app, "Image 1");
-    frmImage* scaled = setup(app, "Image 2");
+    frmImage* actual = framedPicture(app, "Image 1");
+    frmImage* scaled = framedPicture(app, "Image 2");
     scaled->setViewScale(scale);
     QCOMPARE(scaled->viewScale(), scale);
     QCOMPARE(scaled->picImage->size(), scale.viewSize(QSize(160, 120)));
@@ -179,8 +166,8 @@ void TestViewScale::toolsDrawTheSamePixelsAtEveryScale()
 void TestViewScale::textAtScale()
 {
     AppFixture app;
-    frmImage* actual = setup(app, "Image 1");
-    frmImage* scaled = setup(app, "Image 2");
+    frmImage* actual = framedPicture(app, "Image 1");
+    frmImage* scaled = framedPicture(app, "Image 2");
     scaled->setViewScale(ViewScale(3, 1));
     choose(app, "text");
     for (frmImage* w : {actual, scaled}) {
@@ -201,7 +188,7 @@ void TestViewScale::textAtScale()
 void TestViewScale::pickAtScale()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     w->picImage->surface().PSet(101, 57, rgb24(10, 200, 30));
     w->picImage->surface().PSet(22, 50, rgb24(1, 2, 3));
     w->setViewScale(ViewScale(8, 1));
@@ -231,7 +218,7 @@ void TestViewScale::statusCoordinates()
     QFETCH(QPoint, onView);
     QFETCH(QString, panel);
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     w->setViewScale(scale);
     choose(app, "brush");
     move(w->picImage, onView);
@@ -243,7 +230,7 @@ void TestViewScale::statusCoordinates()
 void TestViewScale::magnifierWhileZoomedOut()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     const QImage before = w->picImage->surface().image();
     w->setViewScale(ViewScale(1, 4));
     choose(app, "magnify");
@@ -274,7 +261,7 @@ void TestViewScale::scaleSurvivesUndoEffectsAndSave()
 {
     QFETCH(ViewScale, scale);
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     w->setViewScale(scale);
     choose(app, "brush");
     stroke(app, w, {{43, 31}, {91, 52}}); // points a pointer reaches at 33 %
@@ -305,7 +292,7 @@ void TestViewScale::scaleSurvivesUndoEffectsAndSave()
 void TestViewScale::keysWheelAndPanel()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     QCOMPARE(app.main->viewScaleText(), QString("100 %"));
     auto press = [&](const char* action) { w->findChild<QAction*>(action)->trigger(); };
     QStringList seen;
@@ -348,7 +335,7 @@ void TestViewScale::keysWheelAndPanel()
     QCOMPARE(w->viewScale(), ViewScale(3, 1));
 
     // A second window has its own scale; the panel follows the active one, and empties with none.
-    frmImage* other = setup(app, "Image 2");
+    frmImage* other = framedPicture(app, "Image 2");
     QCOMPARE(app.main->viewScaleText(), QString("100 %"));
     activate(app, w);
     QCOMPARE(app.main->viewScaleText(), QString("300 %"));
@@ -361,10 +348,103 @@ void TestViewScale::keysWheelAndPanel()
     Q_UNUSED(other);
 }
 
+// A picture scrolled to its far corner and then zoomed out until it is smaller than the view
+// shows in the middle of the view, as any picture smaller than its view does.
+void TestViewScale::zoomedOutPictureIsCentred()
+{
+    AppFixture app;
+    frmImage* w = framedPicture(app, "Image 1", 1600, 1200);
+    const QSize holder = w->picHolder->size();
+    w->hbarScroller->setValue(w->hbarScroller->minimum());
+    w->vbarScroller->setValue(w->vbarScroller->minimum());
+    QVERIFY(w->picImage->x() < 0 && w->picImage->y() < 0);
+    w->setViewScale(ViewScale(1, 8));
+    const QSize canvas = w->picImage->size();
+    QVERIFY(canvas.width() < holder.width() && canvas.height() < holder.height());
+    QCOMPARE(w->picImage->pos(), QPoint((holder.width() - canvas.width()) / 2,
+                                        (holder.height() - canvas.height()) / 2));
+    // Zooming back in starts from there.
+    w->findChild<QAction*>("actZoomActual")->trigger();
+    QVERIFY(w->picImage->x() <= 0 && w->picImage->y() <= 0);
+    QCOMPARE(w->hbarScroller->value(), w->picImage->x());
+    QCOMPARE(w->vbarScroller->value(), w->picImage->y());
+    // Fitted from its top-left corner, it fills the view one way and sits in the middle the
+    // other way.
+    w->hbarScroller->setValue(0);
+    w->vbarScroller->setValue(0);
+    w->findChild<QAction*>("actZoomFit")->trigger();
+    const QSize fitted = w->picImage->size();
+    QVERIFY(fitted.width() == holder.width() || fitted.height() == holder.height());
+    QCOMPARE(w->picImage->pos(), QPoint((holder.width() - fitted.width()) / 2,
+                                        (holder.height() - fitted.height()) / 2));
+}
+
+// Ctrl with the wheel from 25 % up to 800 %, through steps at which the canvas is wider than the
+// view but not as high, and the other way: the picture point under the pointer stays under it.
+void TestViewScale::wheelKeepsThePointAcrossSteps()
+{
+    AppFixture app;
+    frmImage* w = framedPicture(app, "Image 1", 4000, 3000);
+    w->subWindow()->resize(1400, 850);
+    w->setViewScale(ViewScale(1, 4));
+    const QSize holder = w->picHolder->size(), canvas = w->picImage->size();
+    QVERIFY(canvas.width() < holder.width() && canvas.height() < holder.height());
+    // Over picture point (2000, 1500), which can stay in place at 33 % too.
+    const QPoint pointer = w->picImage->pos() + QPoint(500, 375); // in picHolder
+    auto pictureUnder = [&] {
+        return w->viewScale().toPicture(QPointF(pointer - w->picImage->pos())).toPoint();
+    };
+    const QPoint before = pictureUnder();
+    for (int i = 0; i < 8; ++i) {
+        // To the canvas under the pointer as the window system delivers it, so that it goes up
+        // to the window through the canvas's parents.
+        const QPoint onCanvas = pointer - w->picImage->pos();
+        QWheelEvent wheel(onCanvas, w->picImage->mapToGlobal(onCanvas), {}, {0, 120}, Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(w->picImage, &wheel); // sendEvent would make it the program's own again
+        const QPoint now = pictureUnder();
+        QVERIFY2((now - before).manhattanLength() <= 4,
+                 qPrintable(w->viewScale().percentText() +
+                            QString(": %1,%2").arg(now.x()).arg(now.y())));
+        QCOMPARE(w->hbarScroller->value(), w->picImage->x());
+        QCOMPARE(w->vbarScroller->value(), w->picImage->y());
+    }
+    QCOMPARE(w->viewScale(), ViewScale(8, 1));
+}
+
+void TestViewScale::centredPictureStaysPut_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<ViewScale>("scale");
+    QTest::newRow("small picture at 100 %") << QSize(120, 90) << ViewScale();
+    QTest::newRow("large picture at 12.5 %") << QSize(1600, 1200) << ViewScale(1, 8);
+}
+
+// A picture smaller than its view both ways sits in the middle; strokes and hovering over its
+// left and top parts leave it there, as nothing is scrolled away to bring back.
+void TestViewScale::centredPictureStaysPut()
+{
+    QFETCH(QSize, picture);
+    QFETCH(ViewScale, scale);
+    AppFixture app;
+    frmImage* w = framedPicture(app, "Image 1", picture.width(), picture.height());
+    w->subWindow()->resize(picture * scale.factor() + QSize(200, 200));
+    w->setViewScale(scale);
+    const QPoint centred = w->picImage->pos();
+    QVERIFY(centred.x() > 10 && centred.y() > 10);
+    choose(app, "brush");
+    stroke(app, w, {{4, 4}, {12, 36}, {52, 4}}); // points a pointer reaches at 12.5 %
+    for (const QPoint& p : {QPoint(0, 0), QPoint(1, 60), QPoint(60, 1)})
+        move(w->picImage, onCanvas(w, p));
+    QCOMPARE(w->picImage->pos(), centred);
+    QCOMPARE(w->picImage->surface().Point(12, 36), kRed);
+}
+
 void TestViewScale::zoomedOutViewFollowsPainting()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1", 400, 300);
+    frmImage* w = framedPicture(app, "Image 1", 400, 300);
     w->setViewScale(ViewScale(1, 4));
     auto expected = [&] {
         const QImage& picture = w->picImage->surface().image();
@@ -390,10 +470,35 @@ void TestViewScale::zoomedOutViewFollowsPainting()
     QCOMPARE(shown(w->picImage), expected());
 }
 
+// A view large enough that its tiles are averaged on several threads at once shows the same
+// averages, before and after a stroke and after the picture changes size.
+void TestViewScale::zoomedOutTilesMadeSideBySide()
+{
+    AppFixture app;
+    frmImage* w = framedPicture(app, "Image 1", 1300, 1000);
+    w->picImage->surface().setPicture(randomPicture(1300, 1000, 4));
+    w->picImage->surface().commit();
+    auto expected = [&] {
+        const QImage& picture = w->picImage->surface().image();
+        QImage view(w->viewScale().viewSize(picture.size()), QImage::Format_RGB32);
+        scaleDownArea(picture, w->viewScale(), view, view.rect());
+        return view;
+    };
+    for (const ViewScale& scale : {ViewScale(1, 3), ViewScale(2, 3)}) {
+        w->setViewScale(scale);
+        QCOMPARE(shown(w->picImage), expected());
+    }
+    choose(app, "brush");
+    stroke(app, w, {{101, 101}, {1001, 800}});
+    QCOMPARE(shown(w->picImage), expected());
+    w->picImage->surface().resize(1000, 1300);
+    QCOMPARE(shown(w->picImage), expected());
+}
+
 void TestViewScale::zoomedInShowsSquaresAndGrid()
 {
     AppFixture app;
-    frmImage* w = setup(app, "Image 1", 40, 30);
+    frmImage* w = framedPicture(app, "Image 1", 40, 30);
     w->picImage->surface().PSet(3, 2, kRed);
     w->setViewScale(ViewScale(8, 1));
     QImage view = shown(w->picImage);
@@ -425,7 +530,7 @@ void TestViewScale::rubberBandAtScale()
 {
     QFETCH(ViewScale, scale);
     AppFixture app;
-    frmImage* w = setup(app, "Image 1");
+    frmImage* w = framedPicture(app, "Image 1");
     w->setViewScale(scale);
     app.main->Picture1->txtDrawWidth->setText("1");
     choose(app, "rectempty");
@@ -458,8 +563,8 @@ void TestViewScale::selectionAtScale()
 {
     QFETCH(ViewScale, scale);
     AppFixture app;
-    frmImage* actual = setup(app, "Image 1");
-    frmImage* scaled = setup(app, "Image 2");
+    frmImage* actual = framedPicture(app, "Image 1");
+    frmImage* scaled = framedPicture(app, "Image 2");
     scaled->setViewScale(scale);
     const QRect frame(QPoint(42, 30), QPoint(102, 90));
     for (frmImage* w : {actual, scaled}) {

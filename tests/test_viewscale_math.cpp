@@ -47,6 +47,8 @@ private slots:
     void fitting_data();
     void fitting();
     void areaAverage();
+    void averagesMatchEachBox_data();
+    void averagesMatchEachBox();
     void changedPartMatchesWholeRebuild_data();
     void changedPartMatchesWholeRebuild();
     void pixelSquares();
@@ -194,6 +196,61 @@ void TestViewScaleMath::areaAverage()
     const QImage view = scaledWhole(two, ViewScale(1, 3));
     QCOMPARE(view.size(), QSize(1, 1));
     QCOMPARE(view.pixel(0, 0), qRgb(88, 88, 33));
+}
+
+void TestViewScaleMath::averagesMatchEachBox_data()
+{
+    QTest::addColumn<ViewScale>("scale");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("67 %") << ViewScale(2, 3) << QSize(101, 67);
+    QTest::newRow("50 %") << ViewScale(1, 2) << QSize(97, 33);
+    QTest::newRow("33 %") << ViewScale(1, 3) << QSize(100, 80);
+    QTest::newRow("12.5 %, white noise") << ViewScale(1, 8) << QSize(130, 70);
+    QTest::newRow("fit 4/15") << ViewScale(4, 15) << QSize(151, 91);
+    QTest::newRow("fit 1/16, the largest small box") << ViewScale(1, 16) << QSize(170, 50);
+    QTest::newRow("fit 1/20, large boxes") << ViewScale(1, 20) << QSize(203, 61);
+    QTest::newRow("fit 3/700") << ViewScale(3, 700) << QSize(1500, 710);
+}
+
+// Every view pixel is the rounded mean of exactly the picture pixels of its box, each channel on
+// its own, also for a part of the view written into a tile at an offset.
+void TestViewScaleMath::averagesMatchEachBox()
+{
+    QFETCH(ViewScale, scale);
+    QFETCH(QSize, size);
+    const bool white = QTest::currentDataTag() == QByteArray("12.5 %, white noise");
+    QImage picture = noise(size.width(), size.height(), 3);
+    // All white boxes: the largest sums a lane can hold.
+    if (white) picture.fill(0xFFFFFFFF);
+    const QSize view = scale.viewSize(size);
+    QImage expected(view, QImage::Format_RGB32);
+    for (int vy = 0; vy < view.height(); ++vy)
+        for (int vx = 0; vx < view.width(); ++vx) {
+            const QRect box = scale.coverPicture(QRect(vx, vy, 1, 1)).intersected(picture.rect());
+            quint64 sum[3] = {};
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QRgb c = picture.pixel(x, y);
+                    sum[0] += qRed(c);
+                    sum[1] += qGreen(c);
+                    sum[2] += qBlue(c);
+                }
+            const quint64 n = quint64(box.width()) * box.height();
+            expected.setPixel(vx, vy, qRgb(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
+                                           int((sum[2] + n / 2) / n)));
+        }
+    QCOMPARE(scaledWhole(picture, scale), expected);
+    // A tile over the middle of the view, filled for a part of it.
+    const QPoint origin(view.width() / 3, view.height() / 4);
+    QImage tile(view.width() / 2 + 1, view.height() / 2 + 1, QImage::Format_RGB32);
+    tile.fill(0xFF123456);
+    const QRect part = QRect(origin, tile.size()).adjusted(1, 1, -1, 0);
+    scaleDownArea(picture, scale, tile, part, origin);
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
+            const QPoint v = origin + QPoint(x, y);
+            QCOMPARE(tile.pixel(x, y), part.contains(v) ? expected.pixel(v) : 0xFF123456u);
+        }
 }
 
 void TestViewScaleMath::changedPartMatchesWholeRebuild_data()

@@ -265,14 +265,17 @@ void CanvasEngine::scrollAtEdges(int px, int py)
     auto placeTop = [&](int v) {
         if (scrollsDown && setBar(vbar, v)) canvas->move(canvas->x(), v);
     };
+    // A canvas no larger than the view along a side has nothing to scroll there: placing it at
+    // its bar's value would throw a centred picture to the view's corner as the pointer passes.
+    const bool acrossScrolls = barMaximum(hbar) < 0, downScrolls = barMaximum(vbar) < 0;
     if (x >= left + w->width() - vbar->width() - 1) {
         const Tool* tool = activeTool();
         if (tool && !tool->scrollsAtRightEdge()) return;
-        placeLeft(towardEnd(hbar));
+        if (acrossScrolls) placeLeft(towardEnd(hbar));
     }
-    if (y >= top + w->height() - hbar->height() - 1) placeTop(towardEnd(vbar));
-    if (left + 1 >= x) placeLeft(towardStart(hbar));
-    if (top + 1 >= y) placeTop(towardStart(vbar));
+    if (downScrolls && y >= top + w->height() - hbar->height() - 1) placeTop(towardEnd(vbar));
+    if (acrossScrolls && left + 1 >= x) placeLeft(towardStart(hbar));
+    if (downScrolls && top + 1 >= y) placeTop(towardStart(vbar));
 }
 
 // The pointer picture over a floating paste or an active selection; false when moving one of
