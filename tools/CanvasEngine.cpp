@@ -255,15 +255,11 @@ void CanvasEngine::scrollAtEdges(int px, int py)
         const int h = bar->value();
         return h + kEdgeStep < 0 ? h + kEdgeStep : 0;
     };
-    // A canvas the view holds whole along an axis is shown centred there and has nothing to
-    // scroll: its offset is no scrolled-away part.
-    const bool scrollsAcross = canvas->width() > w->picHolder->width();
-    const bool scrollsDown = canvas->height() > w->picHolder->height();
     auto placeLeft = [&](int h) {
-        if (scrollsAcross && setBar(hbar, h)) canvas->move(h, canvas->y());
+        if (setBar(hbar, h)) canvas->move(h, canvas->y());
     };
     auto placeTop = [&](int v) {
-        if (scrollsDown && setBar(vbar, v)) canvas->move(canvas->x(), v);
+        if (setBar(vbar, v)) canvas->move(canvas->x(), v);
     };
     // A canvas no larger than the view along a side has nothing to scroll there: placing it at
     // its bar's value would throw a centred picture to the view's corner as the pointer passes.
