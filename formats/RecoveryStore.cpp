@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
@@ -297,8 +298,19 @@ bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id)
 void RecoveryStore::dropClaimed()
 {
     for (Claim& claim : m_claims) {
+        // The copies go while the lock is held: another instance that takes the lock the moment
+        // it is let go must find nothing left to offer.
+        QDir dir(claim.path);
+        for (const QFileInfo& entry :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() == kLockName) continue;
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                dir.remove(entry.fileName());
+        }
         claim.lock.reset();
-        QDir(claim.path).removeRecursively();
+        QDir().rmdir(claim.path);
     }
     m_claims.clear();
 }

@@ -17,11 +17,14 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 using namespace morvane;
 using morvane::test::AppFixture;
@@ -165,6 +168,7 @@ private slots:
     void onlyChangedWindowsAreCopied();
     void fullDiskKeepsTheLastCopy();
     void copiesWhileTheHistorySpills();
+    void aDroppedRunIsNeverTakenAgain();
 
 private:
     // Starts the child in `home` and waits for its "ready".
@@ -551,6 +555,56 @@ void TestRecovery::copiesWhileTheHistorySpills()
         QVERIFY2(sameBytes(readPictureCopy(copy), canvasPicture(*it)), qPrintable(caption));
     }
     vault.setBudgets(budgets);
+}
+
+// Two instances start after a crash and look for copies at the same time: whichever claims a dead
+// run's copies first offers them, the user answers, and the copies go. The other never gets hold
+// of them, not even as they go.
+void TestRecovery::aDroppedRunIsNeverTakenAgain()
+{
+    QTemporaryDir root, staging;
+    QBuffer copy;
+    copy.open(QIODevice::WriteOnly);
+    QVERIFY(writePictureCopy(copy, noise(8, 8, QImage::Format_RGB32, 1)));
+    const QByteArray record =
+        QJsonDocument(QJsonObject{{"caption", "Image 1"}, {"filePath", ""}, {"written", 1}})
+            .toJson();
+    QMutex mutex;
+    QStringList taken; // the folder of every copy offered, by either instance
+    auto look = [&](RecoveryStore& store) {
+        const QList<RecoveryRecord> records = store.claimLeftBehind();
+        QMutexLocker locker(&mutex);
+        for (const RecoveryRecord& r : records)
+            taken << QFileInfo(r.picturePath).path();
+        locker.unlock();
+        store.dropClaimed();
+    };
+    RecoveryStore first(root.path()), second(root.path());
+    std::atomic<bool> stop = false;
+    std::thread other([&] {
+        while (!stop)
+            look(second);
+    });
+    constexpr int kRuns = 1000;
+    for (int round = 0; round < kRuns; ++round) {
+        // Made aside and moved in whole, as a dead run leaves it.
+        const QDir made(staging.filePath(QString::number(round)));
+        QVERIFY(made.mkpath("."));
+        QFile picture(made.filePath("1.mvr")), json(made.filePath("1.json"));
+        QVERIFY(picture.open(QIODevice::WriteOnly) && json.open(QIODevice::WriteOnly));
+        QVERIFY(picture.write(copy.data()) == copy.size() && json.write(record) == record.size());
+        picture.close();
+        json.close();
+        const QDir run(root.filePath(QString("2147483646-%1").arg(round, 8, 16, QChar('0'))));
+        QVERIFY(QDir().rename(made.path(), run.path()));
+        for (int tries = 0; run.exists() && tries < 100000; ++tries)
+            look(first);
+        QVERIFY(!run.exists());
+    }
+    stop = true;
+    other.join();
+    QCOMPARE(taken.size(), kRuns);
+    QCOMPARE(QSet<QString>(taken.begin(), taken.end()).size(), kRuns);
 }
 
 int main(int argc, char** argv)
