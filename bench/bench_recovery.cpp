@@ -126,10 +126,16 @@ void recoveryFigures()
     RecoveryKeeper* keeper = app.main->findChild<RecoveryKeeper*>("recoveryKeeper");
     const QImage photo = bench::photoLike(kWidth, kHeight);
     for (int i = 1; i <= 3; ++i) {
+        // The canvas takes the photo's size only when it sizes itself to its picture.
         frmImage* w = app.newImage(8, 8, QString("Image %1").arg(i));
+        w->picImage->setAutoSize(true);
         w->picImage->surface().setPicture(photo);
         w->UpdateUndo();
         w->setDirty();
+        if (w->history().current().size() != photo.size()) {
+            std::printf("The window does not hold the photo\n");
+            return;
+        }
     }
     // The user-interface thread's longest gap between 1 ms ticks while the copies are written.
     QElapsedTimer gap;
@@ -166,6 +172,9 @@ void recoveryFigures()
     second->start();
     const double ms = start.nsecsElapsed() / 1e6;
     std::printf("Start-up restoring %d windows: %.0f ms\n", int(second->imageWindows().size()), ms);
+    for (frmImage* w : second->imageWindows())
+        if (w->picImage->surface().picture().size() != photo.size())
+            std::printf("  a restored window does not hold the photo\n");
     for (frmImage* w : second->imageWindows())
         w->setDirtyFlag(false);
 }
