@@ -118,6 +118,12 @@ void historyFigures(int steps)
     }
     std::printf("  undo of the oldest steps (compressed or spilled, %d timed): worst %.1f ms\n",
                 spilledUndos, worst);
+    // As when the window closes: its steps and its part of the spill file go.
+    QElapsedTimer closing;
+    closing.start();
+    history.deleteCollections();
+    std::printf("  the history given up (as the window closes): %.0f ms\n",
+                closing.nsecsElapsed() / 1e6);
 }
 
 void recoveryFigures()
