@@ -107,17 +107,20 @@ void historyFigures(int steps)
     // Back to a step that went to disk: the oldest ones did.
     double worst = 0;
     int spilledUndos = 0;
+    qint64 mostResident = 0;
     while (history.canUndo() && history.colUndo().size() > 2) {
         const qint64 reloadsBefore = TileVault::instance().stats().reloads;
         const double ms = undoOnce();
+        mostResident = std::max(mostResident, residentBytes());
         if (history.colUndo().size() < qsizetype(steps / 10) + 2 &&
             TileVault::instance().stats().reloads > reloadsBefore) {
             worst = std::max(worst, ms);
             ++spilledUndos;
         }
     }
-    std::printf("  undo of the oldest steps (compressed or spilled, %d timed): worst %.1f ms\n",
-                spilledUndos, worst);
+    std::printf("  undo of the oldest steps (compressed or spilled, %d timed): worst %.1f ms; "
+                "resident memory at most %.0f MB while undoing\n",
+                spilledUndos, worst, mb(mostResident));
     // As when the window closes: its steps and its part of the spill file go.
     QElapsedTimer closing;
     closing.start();

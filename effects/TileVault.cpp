@@ -375,9 +375,17 @@ template <typename... Held> void releaseUnlocked(std::unique_lock<std::mutex>& l
 // of it is there already. A chunk read while it was being packed keeps its pixels for now.
 bool TileVault::compressOldest(std::unique_lock<std::mutex>& lock)
 {
+    // Pixels brought back from a packed or spilled form go first, oldest first: letting them go
+    // costs nothing, while undoing through spilled steps brings one back far faster than a
+    // chunk is packed, and memory would run well past the budget meanwhile.
     std::shared_ptr<TileChunk> chunk;
     for (TileChunk* candidate : m_residentLru)
-        if ((chunk = candidate->weak_from_this().lock())) break; // a dying chunk is skipped
+        if ((candidate->m_inPacked || candidate->m_fileOffset >= 0) &&
+            (chunk = candidate->weak_from_this().lock()))
+            break; // a dying chunk is skipped
+    if (!chunk)
+        for (TileChunk* candidate : m_residentLru)
+            if ((chunk = candidate->weak_from_this().lock())) break;
     if (!chunk) return false;
     std::shared_ptr<const uchar> bytes = chunk->m_resident;
     std::optional<QImage> picture = chunk->m_picture;
