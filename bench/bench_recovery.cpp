@@ -107,17 +107,26 @@ void historyFigures(int steps)
     // Back to a step that went to disk: the oldest ones did.
     double worst = 0;
     int spilledUndos = 0;
+    qint64 mostResident = 0;
     while (history.canUndo() && history.colUndo().size() > 2) {
         const qint64 reloadsBefore = TileVault::instance().stats().reloads;
         const double ms = undoOnce();
+        mostResident = std::max(mostResident, residentBytes());
         if (history.colUndo().size() < qsizetype(steps / 10) + 2 &&
             TileVault::instance().stats().reloads > reloadsBefore) {
             worst = std::max(worst, ms);
             ++spilledUndos;
         }
     }
-    std::printf("  undo of the oldest steps (compressed or spilled, %d timed): worst %.1f ms\n",
-                spilledUndos, worst);
+    std::printf("  undo of the oldest steps (compressed or spilled, %d timed): worst %.1f ms; "
+                "resident memory at most %.0f MB while undoing\n",
+                spilledUndos, worst, mb(mostResident));
+    // As when the window closes: its steps and its part of the spill file go.
+    QElapsedTimer closing;
+    closing.start();
+    history.deleteCollections();
+    std::printf("  the history given up (as the window closes): %.0f ms\n",
+                closing.nsecsElapsed() / 1e6);
 }
 
 void recoveryFigures()
@@ -126,10 +135,16 @@ void recoveryFigures()
     RecoveryKeeper* keeper = app.main->findChild<RecoveryKeeper*>("recoveryKeeper");
     const QImage photo = bench::photoLike(kWidth, kHeight);
     for (int i = 1; i <= 3; ++i) {
+        // The canvas takes the photo's size only when it sizes itself to its picture.
         frmImage* w = app.newImage(8, 8, QString("Image %1").arg(i));
+        w->picImage->setAutoSize(true);
         w->picImage->surface().setPicture(photo);
         w->UpdateUndo();
         w->setDirty();
+        if (w->history().current().size() != photo.size()) {
+            std::printf("The window does not hold the photo\n");
+            return;
+        }
     }
     // The user-interface thread's longest gap between 1 ms ticks while the copies are written.
     QElapsedTimer gap;
@@ -166,6 +181,9 @@ void recoveryFigures()
     second->start();
     const double ms = start.nsecsElapsed() / 1e6;
     std::printf("Start-up restoring %d windows: %.0f ms\n", int(second->imageWindows().size()), ms);
+    for (frmImage* w : second->imageWindows())
+        if (w->picImage->surface().picture().size() != photo.size())
+            std::printf("  a restored window does not hold the photo\n");
     for (frmImage* w : second->imageWindows())
         w->setDirtyFlag(false);
 }

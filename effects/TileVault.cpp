@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <new>
 #include <optional>
 #include <sys/mman.h>
@@ -274,7 +276,8 @@ void TileVault::forget(TileChunk* chunk)
     }
     if (chunk->m_fileOffset >= 0) {
         m_stats.spilledBytes -= chunk->m_fileLength;
-        freeExtent(chunk->m_fileOffset, chunk->m_fileLength);
+        m_released.emplace_back(chunk->m_fileOffset, chunk->m_fileLength);
+        m_wake.notify_all();
     }
 }
 
@@ -317,6 +320,7 @@ bool TileVault::overBudget() const
 
 bool TileVault::hasWork() const
 {
+    if (!m_released.empty()) return true;
     if (m_stats.residentBytes > m_budgets.resident && !m_residentLru.empty()) return true;
     return mustSpill();
 }
@@ -341,8 +345,13 @@ void TileVault::work()
             continue;
         }
         m_busy = true;
-        // Spilling first: it takes little processor time, and compressing feeds it.
-        const bool progressed = mustSpill() ? spillOldest(lock) : compressOldest(lock);
+        // Space given back first, so that spilling can reuse it; then spilling: it takes little
+        // processor time, and compressing feeds it.
+        bool progressed = true;
+        if (!m_released.empty())
+            giveBackReleased(lock);
+        else
+            progressed = mustSpill() ? spillOldest(lock) : compressOldest(lock);
         m_busy = false;
         m_idle.notify_all();
         if (!progressed) {
@@ -366,9 +375,17 @@ template <typename... Held> void releaseUnlocked(std::unique_lock<std::mutex>& l
 // of it is there already. A chunk read while it was being packed keeps its pixels for now.
 bool TileVault::compressOldest(std::unique_lock<std::mutex>& lock)
 {
+    // Pixels brought back from a packed or spilled form go first, oldest first: letting them go
+    // costs nothing, while undoing through spilled steps brings one back far faster than a
+    // chunk is packed, and memory would run well past the budget meanwhile.
     std::shared_ptr<TileChunk> chunk;
     for (TileChunk* candidate : m_residentLru)
-        if ((chunk = candidate->weak_from_this().lock())) break; // a dying chunk is skipped
+        if ((candidate->m_inPacked || candidate->m_fileOffset >= 0) &&
+            (chunk = candidate->weak_from_this().lock()))
+            break; // a dying chunk is skipped
+    if (!chunk)
+        for (TileChunk* candidate : m_residentLru)
+            if ((chunk = candidate->weak_from_this().lock())) break;
     if (!chunk) return false;
     std::shared_ptr<const uchar> bytes = chunk->m_resident;
     std::optional<QImage> picture = chunk->m_picture;
@@ -474,6 +491,39 @@ bool TileVault::openSpillFile()
     ::unlink(pattern.constData());
     m_spillFd = fd;
     return true;
+}
+
+// Only the worker allocates extents, so nothing can take the released ones, nor the tail of the
+// file, while their disk space goes back with the lock let go.
+void TileVault::giveBackReleased(std::unique_lock<std::mutex>& lock)
+{
+    std::vector<std::pair<qint64, qint64>> released;
+    released.swap(m_released);
+    const int fd = m_spillFd;
+    lock.unlock();
+    for (const auto& [offset, length] : released)
+        if (fd >= 0 && length > 0)
+            ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(offset),
+                        off_t(length));
+    lock.lock();
+    // From the end of the file down, so that a run of extents at its end all leave it.
+    std::sort(released.begin(), released.end(), std::greater<>());
+    const qint64 endBefore = m_fileEnd;
+    for (const auto& [offset, length] : released) {
+        if (length <= 0) continue;
+        if (offset + length == m_fileEnd)
+            m_fileEnd = offset;
+        else
+            m_freeExtents.emplace(length, offset);
+    }
+    if (m_fileEnd < endBefore && fd >= 0) {
+        const qint64 end = m_fileEnd;
+        lock.unlock();
+        if (::ftruncate(fd, off_t(end)) != 0) {
+            // The length stays; the next write past it overwrites the tail.
+        }
+        lock.lock();
+    }
 }
 
 qint64 TileVault::allocateExtent(qint64 length)

@@ -11,8 +11,8 @@
 // (unlinked at once, so nothing is left behind by a crash), in one write per chunk. Recording
 // waits for the worker when it runs well past the budget, so memory stays near it. Reading a chunk
 // that is not in memory brings it back, transparently. A chunk that dies gives its part of the
-// spill file back to the system. When the disk refuses a write, compressed chunks simply stay in
-// memory.
+// spill file back to the system, on the worker. When the disk refuses a write, compressed chunks
+// simply stay in memory.
 
 #include <QByteArray>
 #include <QImage>
@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace morvane
 {
@@ -131,6 +132,7 @@ private:
     bool openSpillFile();
     qint64 allocateExtent(qint64 length);
     void freeExtent(qint64 offset, qint64 length);
+    void giveBackReleased(std::unique_lock<std::mutex>& lock);
     std::shared_ptr<const PixelBuffer> readExtent(qint64 offset, qint64 length,
                                                   qsizetype capacity) const;
 
@@ -147,6 +149,10 @@ private:
     int m_spillFd = -1;
     qint64 m_fileEnd = 0;
     std::multimap<qint64, qint64> m_freeExtents; // length -> offset
+    // Extents of chunks that died, given back to the system by the worker: punching holes in a
+    // file the system is still writing out can take a long while, and the window that closed
+    // must not wait for it. They are reused only once given back.
+    std::vector<std::pair<qint64, qint64>> m_released; // offset, length
     bool m_diskRefused = false;
 };
 

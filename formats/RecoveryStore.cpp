@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
@@ -147,9 +148,20 @@ QString RecoveryStore::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/recovery";
 }
 
-bool RecoveryStore::ensureSession()
+QString RecoveryStore::sessionFolder() const
 {
-    if (m_lock) return true;
+    QMutexLocker locker(&m_sessionMutex);
+    return m_sessionPath;
+}
+
+bool RecoveryStore::ensureSession(QString* sessionName, QString* sessionPath)
+{
+    QMutexLocker locker(&m_sessionMutex);
+    if (m_lock) {
+        if (sessionName) *sessionName = m_sessionName;
+        if (sessionPath) *sessionPath = m_sessionPath;
+        return true;
+    }
     const QString name = QStringLiteral("%1-%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
@@ -170,6 +182,8 @@ bool RecoveryStore::ensureSession()
     m_sessionName = name;
     m_sessionPath = path;
     m_lock = std::move(lock);
+    if (sessionName) *sessionName = m_sessionName;
+    if (sessionPath) *sessionPath = m_sessionPath;
     return true;
 }
 
@@ -190,17 +204,16 @@ void RecoveryStore::save(const QString& id, PictureSource picture, const QString
         QMutexLocker locker(&m_mutex);
         m_pending.insert(id);
     }
-    if (!ensureSession()) {
-        markDone(id, false);
-        return;
-    }
     RecoveryRecord record;
     record.caption = caption;
     record.filePath = filePath;
     record.pid = QCoreApplication::applicationPid();
-    record.session = m_sessionName;
-    const QString folder = m_sessionPath;
-    m_pool.start([this, id, folder, record, picture = std::move(picture)]() mutable {
+    m_pool.start([this, id, record, picture = std::move(picture)]() mutable {
+        QString folder;
+        if (!ensureSession(&record.session, &folder)) {
+            markDone(id, false);
+            return;
+        }
         const QImage image = picture();
         QSaveFile file(picturePathOf(folder, id));
         bool ok = !image.isNull() && file.open(QIODevice::WriteOnly) &&
@@ -217,9 +230,14 @@ void RecoveryStore::remove(const QString& id)
         QMutexLocker locker(&m_mutex);
         m_failed.remove(id);
     }
-    if (!m_lock) return;
-    const QString folder = m_sessionPath;
-    m_pool.start([folder, id] {
+    // After any copy of it queued before, which may be the one that makes this run's folder.
+    m_pool.start([this, id] {
+        QString folder;
+        {
+            QMutexLocker locker(&m_sessionMutex);
+            if (!m_lock) return;
+            folder = m_sessionPath;
+        }
         // The record first: a picture without a record is never offered.
         QFile::remove(recordPathOf(folder, id));
         QFile::remove(picturePathOf(folder, id));
@@ -247,8 +265,9 @@ QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
 {
     QList<RecoveryRecord> out;
     const QDir root(m_folder);
+    const QString own = QFileInfo(sessionFolder()).fileName();
     for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (name == m_sessionName) continue;
+        if (!own.isEmpty() && name == own) continue;
         bool numeric = false;
         const qint64 pid = name.section('-', 0, 0).toLongLong(&numeric);
         // The lock alone is not enough where file locks do not hold (some network folders), and
@@ -282,14 +301,15 @@ QImage RecoveryStore::readPicture(const RecoveryRecord& record)
 
 bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id)
 {
-    if (!ensureSession()) return false;
-    const QString picture = picturePathOf(m_sessionPath, id);
+    QString sessionName, sessionPath;
+    if (!ensureSession(&sessionName, &sessionPath)) return false;
+    const QString picture = picturePathOf(sessionPath, id);
     QFile::remove(picture);
     if (!QFile::rename(record.picturePath, picture)) return false;
     RecoveryRecord mine = record;
     mine.pid = QCoreApplication::applicationPid();
-    mine.session = m_sessionName;
-    if (writeRecord(recordPathOf(m_sessionPath, id), mine)) return true;
+    mine.session = sessionName;
+    if (writeRecord(recordPathOf(sessionPath, id), mine)) return true;
     QFile::remove(picture);
     return false;
 }
@@ -297,8 +317,19 @@ bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id)
 void RecoveryStore::dropClaimed()
 {
     for (Claim& claim : m_claims) {
+        // The copies go while the lock is held: another instance that takes the lock the moment
+        // it is let go must find nothing left to offer.
+        QDir dir(claim.path);
+        for (const QFileInfo& entry :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() == kLockName) continue;
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                dir.remove(entry.fileName());
+        }
         claim.lock.reset();
-        QDir(claim.path).removeRecursively();
+        QDir().rmdir(claim.path);
     }
     m_claims.clear();
 }

@@ -53,7 +53,7 @@ public:
     static QString defaultFolder();
     QString folder() const { return m_folder; }
     // This run's own folder; empty until the first copy is made.
-    QString sessionFolder() const { return m_sessionPath; }
+    QString sessionFolder() const;
 
     // Queues a copy of the picture of window `id` and returns at once. `picture` is called on the
     // worker thread, so it should hand over shared data (an implicitly shared QImage, a history
@@ -80,7 +80,10 @@ public:
     void dropClaimed();
 
 private:
-    bool ensureSession();
+    // Makes this run's folder and takes its lock, once; gives its name and path. Called on the
+    // worker for copies: the lock and the folder's files are synced to disk, which can take a
+    // long while when the disk is busy.
+    bool ensureSession(QString* name = nullptr, QString* path = nullptr);
     void markDone(const QString& id, bool ok);
 
     struct Claim {
@@ -89,6 +92,7 @@ private:
     };
 
     QString m_folder;
+    mutable QMutex m_sessionMutex; // guards the three below, set on the worker or at start
     QString m_sessionName;
     QString m_sessionPath;
     std::unique_ptr<QLockFile> m_lock;

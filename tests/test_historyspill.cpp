@@ -252,6 +252,15 @@ void TestHistorySpill::budgetHeldWithSeveralHistories()
     QVERIFY(closed.spilledBytes + closed.packedBytes + closed.residentBytes <
             held.spilledBytes + held.packedBytes + held.residentBytes);
     QVERIFY2(walkBothWays(*windows[2], recorded[2], &why), qPrintable(why));
+    // A window opened since spills into the space the closed one gave back, and gets it whole.
+    vault.settle();
+    auto opened = std::make_unique<UndoHistory>();
+    const QList<QImage> later = recordSteps(*opened, 12, 300);
+    QVERIFY(!later.isEmpty());
+    vault.settle();
+    QVERIFY2(walkBothWays(*opened, later, &why), qPrintable("opened since: " + why));
+    QVERIFY2(walkBothWays(*windows[0], recorded[0], &why), qPrintable(why));
+    opened.reset();
     windows.clear();
     vault.settle();
     const TileVault::Stats gone = vault.stats();

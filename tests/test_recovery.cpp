@@ -8,6 +8,7 @@
 #include "FileSizeLimit.h"
 #include "app/ColorPanel.h"
 #include "app/RecoveryKeeper.h"
+#include "effects/TileVault.h"
 #include "formats/PictureCopy.h"
 #include "support/AppFixture.h"
 
@@ -16,11 +17,14 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 using namespace morvane;
 using morvane::test::AppFixture;
@@ -163,6 +167,8 @@ private slots:
     void cleanExitLeavesNoCopies();
     void onlyChangedWindowsAreCopied();
     void fullDiskKeepsTheLastCopy();
+    void copiesWhileTheHistorySpills();
+    void aDroppedRunIsNeverTakenAgain();
 
 private:
     // Starts the child in `home` and waits for its "ready".
@@ -484,6 +490,121 @@ void TestRecovery::fullDiskKeepsTheLastCopy()
     QVERIFY(!store.failed("1"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(sameBytes(readPictureCopy(kept), big));
+}
+
+// Copies are written while the history's worker packs and spills the very steps they read, the
+// user undoes and redoes, and windows close with their copies under way: every copy left holds
+// its window's picture, and a closed window leaves none.
+void TestRecovery::copiesWhileTheHistorySpills()
+{
+    AppFixture app;
+    TileVault& vault = TileVault::instance();
+    const TileVault::Budgets budgets = vault.budgets();
+    QTemporaryDir spill;
+    vault.setSpillFolder(spill.path());
+    vault.setBudgets({1, 1 << 16}); // nothing stays unpacked, little stays in memory
+    const TileVault::Stats before = vault.stats();
+    RecoveryKeeper* keeper = keeperOf(app.main.get());
+    RecoveryStore& store = keeper->store();
+    QList<frmImage*> windows;
+    for (int i = 0; i < 4; ++i) {
+        frmImage* w = newWindow(app.main.get(), 200 + 37 * i, 150, QString("Image %1").arg(i + 1));
+        for (int step = 0; step < 6; ++step) {
+            w->picImage->surface().setPicture(
+                noise(200 + 37 * i, 150, QImage::Format_RGB32, quint32(i * 10 + step)));
+            w->UpdateUndo();
+            w->setDirty();
+        }
+        windows << w;
+    }
+    QRandomGenerator random(7);
+    app.prompts.defaultAnswer = MsgAnswer::No; // closing: do not save
+    for (int round = 0; round < 120; ++round) {
+        keeper->copyChangedWindows();
+        for (frmImage* w : windows) {
+            if (random.bounded(2))
+                w->DoUnDo();
+            else
+                w->DoReDo();
+        }
+        if (round == 40 || round == 80) {
+            frmImage* gone = windows.takeFirst();
+            gone->subWindow()->close();
+        }
+        QCoreApplication::processEvents();
+    }
+    // A window whose copy was under way at the last round is copied at the next.
+    store.waitForWrites();
+    keeper->copyChangedWindows();
+    store.waitForWrites();
+    QCoreApplication::processEvents();
+    const QStringList records = recordsUnder(store.folder());
+    QCOMPARE(records.size(), windows.size());
+    const TileVault::Stats after = vault.stats();
+    QVERIFY(after.spills > before.spills && after.reloads > before.reloads);
+    for (const QString& name : records) {
+        QFile recordFile(QDir(store.folder()).filePath(name));
+        QVERIFY(recordFile.open(QIODevice::ReadOnly));
+        const QString caption =
+            QJsonDocument::fromJson(recordFile.readAll()).object()["caption"].toString();
+        const auto it = std::find_if(windows.begin(), windows.end(),
+                                     [&](frmImage* w) { return w->caption() == caption; });
+        QVERIFY2(it != windows.end(), qPrintable(caption));
+        QFile copy(recordFile.fileName().replace(".json", ".mvr"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY2(sameBytes(readPictureCopy(copy), canvasPicture(*it)), qPrintable(caption));
+    }
+    vault.setBudgets(budgets);
+}
+
+// Two instances start after a crash and look for copies at the same time: whichever claims a dead
+// run's copies first offers them, the user answers, and the copies go. The other never gets hold
+// of them, not even as they go.
+void TestRecovery::aDroppedRunIsNeverTakenAgain()
+{
+    QTemporaryDir root, staging;
+    QBuffer copy;
+    copy.open(QIODevice::WriteOnly);
+    QVERIFY(writePictureCopy(copy, noise(8, 8, QImage::Format_RGB32, 1)));
+    const QByteArray record =
+        QJsonDocument(QJsonObject{{"caption", "Image 1"}, {"filePath", ""}, {"written", 1}})
+            .toJson();
+    QMutex mutex;
+    QStringList taken; // the folder of every copy offered, by either instance
+    auto look = [&](RecoveryStore& store) {
+        const QList<RecoveryRecord> records = store.claimLeftBehind();
+        QMutexLocker locker(&mutex);
+        for (const RecoveryRecord& r : records)
+            taken << QFileInfo(r.picturePath).path();
+        locker.unlock();
+        store.dropClaimed();
+    };
+    RecoveryStore first(root.path()), second(root.path());
+    std::atomic<bool> stop = false;
+    std::thread other([&] {
+        while (!stop)
+            look(second);
+    });
+    constexpr int kRuns = 1000;
+    for (int round = 0; round < kRuns; ++round) {
+        // Made aside and moved in whole, as a dead run leaves it.
+        const QDir made(staging.filePath(QString::number(round)));
+        QVERIFY(made.mkpath("."));
+        QFile picture(made.filePath("1.mvr")), json(made.filePath("1.json"));
+        QVERIFY(picture.open(QIODevice::WriteOnly) && json.open(QIODevice::WriteOnly));
+        QVERIFY(picture.write(copy.data()) == copy.size() && json.write(record) == record.size());
+        picture.close();
+        json.close();
+        const QDir run(root.filePath(QString("2147483646-%1").arg(round, 8, 16, QChar('0'))));
+        QVERIFY(QDir().rename(made.path(), run.path()));
+        for (int tries = 0; run.exists() && tries < 100000; ++tries)
+            look(first);
+        QVERIFY(!run.exists());
+    }
+    stop = true;
+    other.join();
+    QCOMPARE(taken.size(), kRuns);
+    QCOMPARE(QSet<QString>(taken.begin(), taken.end()).size(), kRuns);
 }
 
 int main(int argc, char** argv)
