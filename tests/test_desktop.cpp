@@ -8,6 +8,7 @@
 #include "support/FilesHelpers.h"
 #include "support/HookedPrompts.h"
 #include "support/OnShow.h"
+#include "support/WhileWriting.h"
 #include "tools/frmText.h"
 
 #include <QDropEvent>
@@ -302,19 +303,13 @@ void TestDesktop::dropDuringGifWrite()
     const QString path = app.home.filePath("busy.gif");
     QObject scope;
     bool dropped = false;
-    int looks = 0;
-    std::function<void()> look = [&] {
-        if (w && w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, &scope, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         if (!w) return;
         dropped = true;
         QWidget* onto = target == "canvas" ? static_cast<QWidget*>(w->picImage)
                                            : app.main->mdiArea()->viewport();
         dropUrls(onto, {QUrl::fromLocalFile(app.home.filePath("b.png"))});
-    };
-    QTimer::singleShot(0, &scope, look);
+    });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(dropped);

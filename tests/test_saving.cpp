@@ -7,6 +7,7 @@
 #include "image/frmNewOptions.h"
 #include "support/FilesHelpers.h"
 #include "support/OnShow.h"
+#include "support/WhileWriting.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -370,18 +371,13 @@ void TestSaving::eventsDuringGifWrite()
     AppFixture app;
     frmImage* w = windowWithPicture(app, cubePicture(64, 400), "Image 1");
     const QString path = app.home.filePath("slow.gif");
-    int looks = 0;
+    QObject scope;
     bool sawDisabled = false;
-    std::function<void()> look = [&] {
-        if (w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         sawDisabled = !w->picImage->isEnabled();
         w->FileSaveAs();
         w->FileSave();
-    };
-    QTimer::singleShot(0, look);
+    });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(sawDisabled);

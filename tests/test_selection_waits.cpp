@@ -10,6 +10,7 @@
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
 #include "support/PictureWords.h"
+#include "support/WhileWriting.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,7 @@ using morvane::test::AppFixture;
 using morvane::test::letClosedWindowsGo;
 using morvane::test::randomPicture;
 using morvane::test::sameWords;
+using morvane::test::whenWriting;
 
 namespace
 {
@@ -348,17 +350,11 @@ void TestSelectionWaits::pasteDuringGifWrite()
     QGuiApplication::clipboard()->setImage(picture);
     QObject scope;
     bool pasted = false;
-    int looks = 0;
-    std::function<void()> look = [&] {
-        if (w && w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, &scope, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         if (!w) return;
         pasted = true;
         item(w, "mnuPasteNewSelection")->trigger();
-    };
-    QTimer::singleShot(0, &scope, look);
+    });
     app.prompts.fileAnswers.enqueue({true, app.home.filePath("busy.gif"), 3});
     w->FileSaveAs();
     QVERIFY(pasted);

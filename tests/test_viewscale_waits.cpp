@@ -9,6 +9,7 @@
 #include "support/OnShow.h"
 #include "support/PictureWords.h"
 #include "support/ViewScaleSetup.h"
+#include "support/WhileWriting.h"
 #include "tools/ToolStateRecord.h"
 #include "tools/frmText.h"
 
@@ -30,6 +31,7 @@ using morvane::test::randomPicture;
 using morvane::test::sameWords;
 using morvane::test::shown;
 using morvane::test::whenShown;
+using morvane::test::whenWriting;
 
 Q_DECLARE_METATYPE(morvane::ViewScale)
 
@@ -282,19 +284,13 @@ void TestViewScaleWaits::zoomDuringGifWrite()
     const QString path = app.home.filePath("zoomed.gif");
     QObject scope;
     bool zoomedWhileWriting = false;
-    int looks = 0;
-    std::function<void()> look = [&] {
-        if (w && w->picImage->isEnabled() && ++looks < 1000) {
-            QTimer::singleShot(0, &scope, look);
-            return;
-        }
+    whenWriting(&scope, w, [&] {
         if (!w) return;
         zoomedWhileWriting = !w->picImage->isEnabled();
         item(w, "actZoomFit")->trigger();
         wheel(w, 120);
         item(w, "actZoomOut")->trigger();
-    };
-    QTimer::singleShot(0, &scope, look);
+    });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(zoomedWhileWriting);

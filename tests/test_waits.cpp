@@ -8,6 +8,7 @@
 #include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
+#include "support/WhileWriting.h"
 #include "tools/frmText.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::whenShown;
+using morvane::test::whenWriting;
 
 namespace
 {
@@ -96,18 +98,6 @@ struct LateOk {
         });
     }
 };
-
-// Runs `act` once w's canvas is disabled, as it is while the GIF writer lets events run, or
-// after a thousand looks if that never comes.
-void whenWriting(QObject* scope, QPointer<frmImage> w, std::function<void()> act, int looks = 1000)
-{
-    QTimer::singleShot(0, scope, [=] {
-        if (w && w->picImage->isEnabled() && looks > 0)
-            whenWriting(scope, w, act, looks - 1);
-        else
-            act();
-    });
-}
 
 } // namespace
 
