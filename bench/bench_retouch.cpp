@@ -3,6 +3,7 @@
 // pixels repainted per event. Run from a release build.
 
 #include "BenchCommon.h"
+#include "StrokeBench.h"
 #include "app/ColorPanel.h"
 #include "app/Form1.h"
 #include "app/Toolbars.h"
@@ -32,64 +33,16 @@ namespace
 
 constexpr int kW = 4000, kH = 3000;
 
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
-
-struct Figures {
-    double handlerMs = 0; // the move handlers alone
-    double totalMs = 0;   // with the repaint they cause
-    double painted = 0;   // pixels repainted per event
-    double pressMs = 0;
-    double releaseMs = 0;
-};
-
 // A left stroke on a random walk inside the visible part of the canvas, so the view does not
 // scroll.
-Figures stroke(frmImage* image, int events)
+bench::StrokeFigures stroke(frmImage* image, int events)
 {
-    CanvasEngine* engine = image->engine();
-    PictureBox* canvas = image->picImage;
-    const QSize view = image->picHolder->size();
-    std::mt19937 rng(5);
-    std::uniform_int_distribution<int> step(-9, 9);
-    int x = view.width() / 2, y = view.height() / 2;
-    Figures f;
-    QElapsedTimer t;
-    t.start();
-    engine->mouseDown(1, 0, x, y);
-    QCoreApplication::processEvents();
-    f.pressMs = ms(t.nsecsElapsed());
-    canvas->resetPaintedPixels();
-    qint64 handlerNs = 0, totalNs = 0;
-    for (int i = 0; i < events; ++i) {
-        x = std::clamp(x + step(rng), 60, view.width() - 60);
-        y = std::clamp(y + step(rng), 60, view.height() - 60);
-        t.restart();
-        engine->mouseMove(1, 0, x, y);
-        handlerNs += t.nsecsElapsed();
-        QCoreApplication::processEvents();
-        totalNs += t.nsecsElapsed();
-    }
-    f.handlerMs = ms(handlerNs) / events;
-    f.totalMs = ms(totalNs) / events;
-    f.painted = double(canvas->paintedPixels()) / events;
-    t.restart();
-    engine->mouseUp(1, 0, x, y);
-    QCoreApplication::processEvents();
-    f.releaseMs = ms(t.nsecsElapsed());
-    return f;
+    return bench::replayStroke(image, events, {5, 9, 60});
 }
 
-void report(const char* what, const Figures& f, double target)
+void report(const char* what, const bench::StrokeFigures& f, double target)
 {
-    std::printf("%s: %.4f ms per event in the handler, %.4f ms with its repaint (target < %.1f ms: "
-                "%s)\n",
-                what, f.handlerMs, f.totalMs, target, f.totalMs < target ? "ok" : "OVER TARGET");
-    std::printf("  repainted per event: %.0f pixels (%.4f %% of the picture); press %.1f ms, "
-                "release with its undo step %.1f ms\n",
-                f.painted, 100.0 * f.painted / (double(kW) * kH), f.pressMs, f.releaseMs);
+    bench::reportStroke(what, f, target, {kW, kH});
 }
 
 void chooseKind(Form1& main, const QString& kind)
@@ -110,13 +63,7 @@ int main(int argc, char** argv)
     main.start();
     auto* image = new frmImage();
     image->picImage->surface().adoptImage(bench::photoLike(kW, kH));
-    QMdiSubWindow* sw = main.addImageWindow(image);
-    sw->showMaximized();
-    main.mdiArea()->setActiveSubWindow(sw);
-    QCoreApplication::processEvents();
-    image->UpdateUndo();
-    std::printf("canvas %d x %d, view %d x %d\n", kW, kH, image->picHolder->width(),
-                image->picHolder->height());
+    bench::showMaximized(main, image);
 
     ColorPanel* panel = main.Picture1;
     chooseKind(main, "Soften");
@@ -133,8 +80,8 @@ int main(int argc, char** argv)
         t.restart();
         for (int i = 0; i < 300; ++i)
             surface.commitTouched();
-        std::printf("  the dab's pixel work alone %.4f ms, its commit %.4f ms\n", ms(paintNs) / 300,
-                    ms(t.nsecsElapsed()) / 300);
+        std::printf("  the dab's pixel work alone %.4f ms, its commit %.4f ms\n",
+                    bench::ms(paintNs) / 300, bench::ms(t.nsecsElapsed()) / 300);
         // What every move costs with no button held: the status bar, the colour under the
         // pointer and the marker, with their repaint.
         CanvasEngine* engine = image->engine();
@@ -144,7 +91,7 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
         }
         std::printf("  a move with no button held, with its repaint %.4f ms\n",
-                    ms(t.nsecsElapsed()) / 300);
+                    bench::ms(t.nsecsElapsed()) / 300);
     }
 
     chooseKind(main, "Clone");
