@@ -34,6 +34,11 @@ void frmImage::UpdateUndo()
     const QRect hint = !current.isNull() && current.size() == step.size() ? changed : QRect();
     history_.record(step, hint);
     changedSinceRecord_ = QRect();
+    // A canvas resized while magnified to a size the factor does not divide shows a strip the
+    // true picture cannot keep: the view is made again from the step, so nothing drawn there is
+    // lost at the next fold-back.
+    if (magnified_ && s.size() != magnifiedSize(step.size(), magnifyFactor_))
+        showMagnifiedStep(history_.current());
     applyButtonRule();
 }
 

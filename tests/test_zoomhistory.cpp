@@ -305,6 +305,8 @@ void TestZoomHistory::canvasSizeWhileMagnified()
                                                                .arg(after.width())
                                                                .arg(after.height())));
         }
+    // The view shows the step as it is: no strip the picture cannot keep.
+    QCOMPARE(shown(w), enlarged(after, factor));
     command(app, "undo");
     QCOMPARE(w->history().current().toImage(), base);
     command(app, "redo");
