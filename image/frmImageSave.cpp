@@ -182,14 +182,16 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
     }
     if (wasMagnified) picImage->setAutoSize(true);
     picImage->surface().setPicture(read.image);
-    // A paste given while the GIF writer let events run still floats over what the file holds.
-    redrawFloating();
     picImage->update();
     FitToImage();
     if (restartHistory)
         UpdateUndo();
     else
         changedSinceRecord_ = picImage->surface().rect(); // the decoded file differs anywhere
+    // A paste given while the GIF writer let events run still floats over what the file holds;
+    // drawn only after the step is taken, it stays out of the step and of the committed picture
+    // its moves restore.
+    redrawFloating();
     const SizeTextParts size = SizeText(QFileInfo(path).size());
     windowFileSize_ = size.value;
     windowFileSizeUnit_ = size.unit;

@@ -144,6 +144,7 @@ private slots:
     void pasteAgainWhileFloating();
     void commandsWhileSelectionDragged_data();
     void commandsWhileSelectionDragged();
+    void pasteDuringGifWrite_data();
     void pasteDuringGifWrite();
     void pasteWhileDraggingOut();
     void historyWhileFloating_data();
@@ -339,10 +340,20 @@ void TestSelectionWaits::commandsWhileSelectionDragged()
     QCOMPARE(w->undoCount(), steps + 1);
 }
 
+void TestSelectionWaits::pasteDuringGifWrite_data()
+{
+    QTest::addColumn<QPoint>("moved");
+    QTest::newRow("placed where it was put") << QPoint(0, 0);
+    QTest::newRow("moved before it is placed") << QPoint(30, 40);
+}
+
 // A paste given while the window's picture is written as GIF still floats where it was put
-// once the file has been read back, and the click that places it stamps it.
+// once the file has been read back, and the click that places it stamps it. It floats over the
+// file's picture, not in it: moved away it leaves the file's pixels behind, and Undo after
+// placing it shows the file as written.
 void TestSelectionWaits::pasteDuringGifWrite()
 {
+    QFETCH(QPoint, moved);
     AppFixture app;
     QPointer<frmImage> w = app.newImage(64, 400);
     w->UpdateUndo();
@@ -355,15 +366,27 @@ void TestSelectionWaits::pasteDuringGifWrite()
         pasted = true;
         item(w, "mnuPasteNewSelection")->trigger();
     });
-    app.prompts.fileAnswers.enqueue({true, app.home.filePath("busy.gif"), 3});
+    const QString path = app.home.filePath("busy.gif");
+    app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();
     QVERIFY(pasted);
     QVERIFY(vars().ToolState.PasteFloating);
     QCOMPARE(w->picImage->surface().Point(5, 5), fromQRgb(picture.pixel(5, 5)));
-    drag(w, QPoint(3, 3), {});
+    const QImage file = QImage(path).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(w->undoCount(), 1);
+    QVERIFY(sameWords(w->history().current().toImage(), file));
+    QVERIFY(sameWords(committed(w), file));
+    QVERIFY(!w->isDirty());
+    const QPoint from(3, 3);
+    drag(w, from, {from + moved / 2, from + moved});
     QVERIFY(!vars().ToolState.PasteFloating);
-    QCOMPARE(committed(w).pixel(5, 5), picture.pixel(5, 5) | 0xff000000);
+    const QPoint at = QPoint(5, 5) + moved;
+    QCOMPARE(committed(w).pixel(at), picture.pixel(5, 5) | 0xff000000);
+    if (!moved.isNull()) QCOMPARE(committed(w).pixel(5, 5), file.pixel(5, 5));
     QVERIFY(w->isDirty());
+    QCOMPARE(w->undoCount(), 2);
+    w->DoUnDo();
+    QVERIFY(sameWords(shown(w), file));
 }
 
 // Ctrl+V while a selection is still being dragged out: the paste floats, the release leaves it
