@@ -37,8 +37,10 @@ void frmImage::UpdateUndo()
     // A canvas resized while magnified to a size the factor does not divide shows a strip the
     // true picture cannot keep: the view is made again from the step, so nothing drawn there is
     // lost at the next fold-back.
-    if (magnified_ && s.size() != magnifiedSize(step.size(), magnifyFactor_))
+    if (magnified_ && s.size() != magnifiedSize(step.size(), magnifyFactor_)) {
         showMagnifiedStep(history_.current());
+        FitToImage(); // the window was fitted to the canvas before it was made again
+    }
     applyButtonRule();
 }
 

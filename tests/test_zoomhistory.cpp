@@ -75,6 +75,15 @@ QImage halfBlack(int width, int height)
     return img;
 }
 
+// The window is as it was fitted to the canvas: fitting it again changes nothing.
+bool windowFitsCanvas(frmImage* w)
+{
+    const QSize before = w->subWindow()->size();
+    w->FitToImage();
+    QCoreApplication::processEvents();
+    return w->subWindow()->size() == before;
+}
+
 frmImage* paintingWindow(AppFixture& app, const QImage& picture)
 {
     frmImage* w = windowWithPicture(app, picture, "Image 1");
@@ -126,6 +135,8 @@ private slots:
     void script();
     void canvasSizeWhileMagnified_data();
     void canvasSizeWhileMagnified();
+    void cropAndResizeWhileMagnified_data();
+    void cropAndResizeWhileMagnified();
 };
 
 // 40 x 30, left half black; zoom 2x, draw, Undo, zoom again: the picture is the one opened.
@@ -307,11 +318,60 @@ void TestZoomHistory::canvasSizeWhileMagnified()
         }
     // The view shows the step as it is: no strip the picture cannot keep.
     QCOMPARE(shown(w), enlarged(after, factor));
+    QVERIFY(windowFitsCanvas(w));
     command(app, "undo");
     QCOMPARE(w->history().current().toImage(), base);
     command(app, "redo");
     QCOMPARE(w->history().current().toImage(), after);
     QCOMPARE(shown(w), enlarged(after, factor));
+}
+
+void TestZoomHistory::cropAndResizeWhileMagnified_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QSize>("size"); // the frame cropped to, or the size typed, in view pixels
+    QTest::newRow("crop, a multiple") << "crop" << QSize(60, 45);
+    QTest::newRow("crop, not a multiple") << "crop" << QSize(61, 44);
+    QTest::newRow("resize, a multiple") << "resize" << QSize(150, 120);
+    QTest::newRow("resize, not a multiple") << "resize" << QSize(151, 118);
+}
+
+// Crop and Resize Image at factor 3 to a size the factor may not divide: the view takes the size
+// of the recorded step and the window is fitted to the view it ends with.
+void TestZoomHistory::cropAndResizeWhileMagnified()
+{
+    QFETCH(QString, command);
+    QFETCH(QSize, size);
+    AppFixture app;
+    frmImage* w = paintingWindow(app, halfBlack(40, 30));
+    zoom(app, w, Qt::LeftButton);
+    zoom(app, w, Qt::LeftButton);
+    QCOMPARE(w->magnifyFactor(), 3.0);
+    const int steps = w->undoCount();
+    if (command == "crop") {
+        drag(app, w, "ants", {{9, 6}, {20, 20}, {9 + size.width(), 6 + size.height()}});
+        QCOMPARE(w->selectionFrame().size(), size);
+        ::command(app, "crop");
+    } else {
+        whenShown(frmNewOptions::instance(), [size] {
+            frmNewOptions* dlg = frmNewOptions::instance();
+            dlg->Check1->setChecked(false);
+            dlg->txtWidth->setText(QString::number(size.width()));
+            dlg->txtHeight->setText(QString::number(size.height()));
+            QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+        });
+        w->findChild<QAction*>("mnuResizeImage")->trigger();
+        QTRY_VERIFY(vars().OptionsDone);
+    }
+    QVERIFY(w->undoCount() > steps);
+    QVERIFY(w->isMagnified());
+    const QImage step = w->history().current().toImage();
+    QCOMPARE(step.size(), QSize(qRound(size.width() / 3.0), qRound(size.height() / 3.0)));
+    QCOMPARE(shown(w).size(), step.size() * 3);
+    // A crop from the block corner keeps whole blocks; a resize draws at the view's own pixels.
+    if (command == "crop") QCOMPARE(shown(w), enlarged(step, 3));
+    QCOMPARE(w->picOrig->surface().picture(), step);
+    QVERIFY(windowFitsCanvas(w));
 }
 
 QTEST_MAIN(TestZoomHistory)
