@@ -114,8 +114,11 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         // The box changes with every pointer move; painted opaque, its repaint leaves the group
-        // box behind it alone, whose frame costs several times the box itself.
+        // box behind it alone, whose frame costs several times the box itself. The fill shows
+        // only at the rounded corners of the box's frame, so it takes the colour of the group box
+        // around them: in the box's own white the corners would stand out square.
         box->setAutoFillBackground(true);
+        box->setBackgroundRole(QPalette::Window);
         place(box, r.left, 225, r.width, 285);
         auto* label = new QLabel(r.label, FrColor);
         label->adjustSize();

@@ -42,6 +42,13 @@ void typeInto(QLineEdit* box, const QString& text)
         QTest::keyClicks(box, text);
 }
 
+// The largest difference of one colour channel between two colours.
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
 // Widest black run in the preview: the dot's diameter.
 int dotDiameter(ColorPanel* p)
 {
@@ -82,6 +89,7 @@ private slots:
     void hintTexts();
     void outlinesHiddenFromBars_data();
     void outlinesHiddenFromBars();
+    void readoutCorners();
 };
 
 void TestColorPanel::showColor_data()
@@ -430,6 +438,34 @@ void TestColorPanel::outlinesHiddenFromBars()
     QVERIFY(!w->shCircle->isVisible());
     QVERIFY(!w->shSquare->isVisible());
     QCOMPARE(app.main->panelText(1), QString());
+}
+
+// The readout boxes paint their own background, which shows only at the rounded corners of
+// their frames: there it keeps the look of the Color frame behind them, within a few levels of
+// the frame's slight shading, instead of standing out square.
+void TestColorPanel::readoutCorners()
+{
+    AppFixture app;
+    ColorPanel* p = app.main->Picture1;
+    vars().ColorUnderPointer = rgb24(64, 128, 255);
+    app.main->ShowColor();
+    for (QLineEdit* box : {p->lblR, p->lblG, p->lblB}) {
+        const QRect r = box->geometry();
+        const QImage drawn = p->FrColor->grab(r).toImage();
+        box->hide();
+        const QImage behind = p->FrColor->grab(r).toImage();
+        box->show();
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(r.width() - 1, 0), QPoint(0, r.height() - 1),
+              QPoint(r.width() - 1, r.height() - 1)})
+            QVERIFY2(channelDistance(drawn.pixel(corner), behind.pixel(corner)) <= 6,
+                     qPrintable(QString("%1 at %2, %3: %4 over %5")
+                                    .arg(box->objectName())
+                                    .arg(corner.x())
+                                    .arg(corner.y())
+                                    .arg(drawn.pixel(corner), 0, 16)
+                                    .arg(behind.pixel(corner), 0, 16)));
+    }
 }
 
 QTEST_MAIN(TestColorPanel)
