@@ -78,6 +78,8 @@ void Form1::tbHorzButtonClick(QAction* button)
         if (active) active->FileSelectNone();
     } else if (key == "canvas") {
         // The window may be closed while the dialog waits; the rest is for a window still there.
+        // A picture being written takes no new size, nor the step that goes with it: the file
+        // read back afterwards would throw both away.
         const QPointer<frmImage> image(active);
         if (image && !image->isWriting()) {
             image->changeImageSize();

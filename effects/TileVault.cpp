@@ -276,8 +276,7 @@ void TileVault::forget(TileChunk* chunk)
     }
     if (chunk->m_fileOffset >= 0) {
         m_stats.spilledBytes -= chunk->m_fileLength;
-        m_released.emplace_back(chunk->m_fileOffset, chunk->m_fileLength);
-        m_wake.notify_all();
+        freeExtent(chunk->m_fileOffset, chunk->m_fileLength);
     }
 }
 
@@ -540,21 +539,11 @@ qint64 TileVault::allocateExtent(qint64 length)
     return offset;
 }
 
+// The extent goes back through the worker, like every extent given up: see giveBackReleased.
 void TileVault::freeExtent(qint64 offset, qint64 length)
 {
-    if (length <= 0) return;
-    if (offset + length == m_fileEnd) {
-        m_fileEnd = offset;
-        if (m_spillFd >= 0 && ::ftruncate(m_spillFd, off_t(m_fileEnd)) != 0) {
-            // The length stays; the next write past it overwrites the tail.
-        }
-        return;
-    }
-    m_freeExtents.emplace(length, offset);
-    // The disk space goes back now; the extent reads as zeros until it is used again.
-    if (m_spillFd >= 0)
-        ::fallocate(m_spillFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(offset),
-                    off_t(length));
+    m_released.emplace_back(offset, length);
+    m_wake.notify_all();
 }
 
 std::shared_ptr<const PixelBuffer> TileVault::readExtent(qint64 offset, qint64 length,

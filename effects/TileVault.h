@@ -131,6 +131,7 @@ private:
     void noteRefusal();
     bool openSpillFile();
     qint64 allocateExtent(qint64 length);
+    // Called with the lock held; the extent is reused only once the worker has given it back.
     void freeExtent(qint64 offset, qint64 length);
     void giveBackReleased(std::unique_lock<std::mutex>& lock);
     std::shared_ptr<const PixelBuffer> readExtent(qint64 offset, qint64 length,
@@ -149,9 +150,10 @@ private:
     int m_spillFd = -1;
     qint64 m_fileEnd = 0;
     std::multimap<qint64, qint64> m_freeExtents; // length -> offset
-    // Extents of chunks that died, given back to the system by the worker: punching holes in a
-    // file the system is still writing out can take a long while, and the window that closed
-    // must not wait for it. They are reused only once given back.
+    // Extents given up (chunks that died, writes the disk refused), given back to the system by
+    // the worker: punching holes in a file the system is still writing out can take a long
+    // while, and the window that closed must not wait for it. They are reused only once given
+    // back.
     std::vector<std::pair<qint64, qint64>> m_released; // offset, length
     bool m_diskRefused = false;
 };

@@ -121,7 +121,6 @@ void frmImage::FileNew()
 
 void frmImage::changeImageSize()
 {
-    if (isWriting()) return;
     const QPointer<frmNewOptions> dlg = frmNewOptions::instance();
     if (!OptionsHandshake(dlg, this) || !dlg) return;
     const QPointer<frmImage> self(this);

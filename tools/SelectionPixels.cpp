@@ -15,17 +15,20 @@ QImage ClipArea::picture() const
     return lender_ ? lender_->picture() : picture_;
 }
 
+QRect ClipArea::areaOn(const QImage& picture) const
+{
+    return picture.isNull() ? QRect() : clip_.intersected(picture.rect());
+}
+
 QRect ClipArea::area() const
 {
-    const QImage p = picture();
-    if (p.isNull()) return {};
-    return clip_.intersected(p.rect());
+    return areaOn(picture());
 }
 
 QImage ClipArea::clipped() const
 {
     const QImage p = picture();
-    const QRect r = p.isNull() ? QRect() : clip_.intersected(p.rect());
+    const QRect r = areaOn(p);
     return r.isEmpty() ? QImage() : clipPicture(p, r);
 }
 

@@ -51,6 +51,7 @@ public:
     QImage clipped() const;
 
 private:
+    QRect areaOn(const QImage& picture) const;
     QImage picture_;
     const DrawingSurface* lender_ = nullptr;
     QRect clip_;
