@@ -3,5 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MORVANE_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" "$@" >/dev/null
+launcher=()
+# A compiler cache, when installed, makes rebuilds in several work trees cheap.
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$build" "${launcher[@]}" "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"
