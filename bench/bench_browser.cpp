@@ -2,16 +2,19 @@
 // first thumbnail and to the last, the longest the user-interface thread went without serving a
 // 5 ms timer meanwhile, and, in the same run, the whole-picture way (each photo decoded in full
 // and scaled down on one thread) as the baseline. Then the memory the thumbnails of a folder of
-// 2000 small pictures take (resident size before and after). Runs headless (offscreen).
+// 2000 small pictures take (resident size before and after). Last, in a folder of 5000 tiny
+// pictures, the stall of one file saved into it (Save As under a name that sorts first, and one
+// that sorts last) and of one deleted from it. Runs headless (offscreen).
 //
-//   bench_browser [--count N] [--small M] [--keep DIR]
+//   bench_browser [--count N] [--small M] [--many K] [--keep DIR]
 //     --count  photos of 4000 x 3000 (default 100); generating them takes a while; 0 leaves
 //              the photos out
 //     --small  small pictures for the memory figure (default 2000)
+//     --many   tiny pictures for the added and deleted file (default 5000)
 //     --keep   generate into DIR and leave the files there (reused when already present)
 //
 // Targets: every thumbnail within 2.5 s, the first within 200 ms, no stall over 50 ms, under
-// 150 MB for 2000 thumbnails.
+// 150 MB for 2000 thumbnails, a file added or deleted among 5000 under 50 ms.
 
 #include "BenchCommon.h"
 #include "browser/BrowseLists.h"
@@ -43,6 +46,7 @@ namespace
 struct Options {
     int count = 100;
     int small = 2000;
+    int many = 5000;
     QString keep;
 };
 
@@ -54,6 +58,8 @@ Options parse(const QStringList& args)
             o.count = qMax(0, args[++i].toInt());
         else if (args[i] == "--small")
             o.small = qMax(1, args[++i].toInt());
+        else if (args[i] == "--many")
+            o.many = qMax(1, args[++i].toInt());
         else if (args[i] == "--keep")
             o.keep = args[++i];
     }
@@ -143,6 +149,34 @@ LoadFigures loadFolder(frmBrowse& browser, const QString& folder, int expected)
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     return f;
+}
+
+// The time one call takes and the events it leaves (layout, painting) until the window is idle.
+template <typename Call> double stallOf(Call call)
+{
+    QElapsedTimer t;
+    t.start();
+    call();
+    QCoreApplication::processEvents();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// A file saved into the shown folder (what Save As does once it is written), then deleted from
+// it (what Delete File does), each timed with what it leaves to paint.
+void addAndDelete(frmBrowse& browser, const QString& folder, const QString& name)
+{
+    const QString path = folder + "/" + name;
+    if (!QImage(16, 12, QImage::Format_RGB32).save(path, "BMP")) return;
+    const double added = stallOf([&] { browser.addOne(); });
+    browser.waitForThumbnails();
+    QFile::remove(path);
+    vars().DeletedFilePath = path;
+    const double deleted = stallOf([&] { browser.deleteOne(); });
+    char what[80];
+    std::snprintf(what, sizeof what, "Save As of %s", qPrintable(name));
+    printFigure(what, added);
+    std::snprintf(what, sizeof what, "delete of %s", qPrintable(name));
+    printFigure(what, deleted);
 }
 
 void printStall(const char* what, double ms, double cpuMs)
@@ -236,6 +270,15 @@ int main(int argc, char** argv)
     printStall("  the longest while thumbnails arrive", s.arrivingMs, s.arrivingCpuMs);
     std::printf("  %-48s %9.1f MB\n", "resident memory added by the thumbnails",
                 (after - before) / 1e6);
+
+    const QString many = root + "/many";
+    if (!generate(many, "tiny", options.many, QSize(16, 12))) return 1;
+    const int manyCount = int(listPictureFiles(many).size());
+    loadFolder(browser, many, manyCount);
+    std::printf("\nThumbnail browser, one file added to and deleted from %d tiny pictures\n",
+                manyCount);
+    addAndDelete(browser, many, "0000 sorts first.bmp");
+    addAndDelete(browser, many, "zzzz sorts last.bmp");
     std::printf("\nThe machine is shared: figures vary from run to run.\n");
     return 0;
 }

@@ -87,6 +87,8 @@ class ThumbImage : public QWidget
 public:
     ThumbImage(int index, QWidget* parent);
     int index() const { return index_; }
+    // The slot moves on when a file is added or deleted before it.
+    void setIndex(int index) { index_ = index; }
     QImage picture() const { return picture_; }
     void setPicture(const QImage& picture);
 signals:

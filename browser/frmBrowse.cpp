@@ -256,22 +256,32 @@ void frmBrowse::setCountCaption(int loaded)
 
 void frmBrowse::loadControlArray(int count)
 {
-    while (images_.size() < count) {
-        const int i = int(images_.size());
-        auto* frame = new ThumbFrame(picHolder);
-        frame->hide();
-        if (grid_.cols > 0) frame->move(cellPosition(i, grid_));
-        auto* image = new ThumbImage(i, picHolder);
-        image->hide();
-        connect(image, &ThumbImage::clicked, this, &frmBrowse::thumbClicked);
-        connect(image, &ThumbImage::doubleClicked, this, [this](int slot) {
-            if (slot < ThumbPaths.size()) openFile(ThumbPaths[slot], true);
-        });
-        shapes_ << frame;
-        images_ << image;
-        shownSizes_ << QSize(kThumbFrameSide - 2 * kThumbFrameBorder,
-                             kThumbFrameSide - 2 * kThumbFrameBorder);
-    }
+    while (images_.size() < count)
+        insertSlot(int(images_.size()));
+}
+
+void frmBrowse::insertSlot(int at)
+{
+    auto* frame = new ThumbFrame(picHolder);
+    frame->hide();
+    if (grid_.cols > 0) frame->move(cellPosition(at, grid_));
+    auto* image = new ThumbImage(at, picHolder);
+    image->hide();
+    connect(image, &ThumbImage::clicked, this, &frmBrowse::thumbClicked);
+    connect(image, &ThumbImage::doubleClicked, this, [this](int slot) {
+        if (slot < ThumbPaths.size()) openFile(ThumbPaths[slot], true);
+    });
+    shapes_.insert(at, frame);
+    images_.insert(at, image);
+    shownSizes_.insert(at, QSize(kThumbFrameSide - 2 * kThumbFrameBorder,
+                                 kThumbFrameSide - 2 * kThumbFrameBorder));
+}
+
+void frmBrowse::removeSlot(int at)
+{
+    delete images_.takeAt(at);
+    delete shapes_.takeAt(at);
+    shownSizes_.removeAt(at);
 }
 
 void frmBrowse::unloadControlArray()
@@ -314,6 +324,32 @@ void frmBrowse::setScrollRange()
     VScroll1->setPageStep(scroll_.pageStep);
     VScroll1->setSingleStep(scroll_.singleStep);
     picHolder->move(0, holderTopFor(VScroll1->value(), scroll_));
+}
+
+void frmBrowse::placeSlotsFrom(int first)
+{
+    const int count = int(ThumbPaths.size());
+    const std::optional<GridShape> g = thumbRowsRequired(count, picHolder->width());
+    if (!g) return;
+    if (g->cols != grid_.cols || g->cellSize != grid_.cellSize) {
+        relayoutThumbs();
+        return;
+    }
+    grid_ = *g;
+    PrevThumbRows = grid_.rows;
+    PrevThumbCols = grid_.cols;
+    const int made = int(images_.size());
+    for (int k = qMax(0, first); k < made; ++k) {
+        images_[k]->setIndex(k);
+        if (k >= count) continue; // no file: hidden, placed when a folder needs it
+        shapes_[k]->move(cellPosition(k, grid_));
+        centreThumbnail(k);
+    }
+    const int height = grid_.cellSize * grid_.rows;
+    if (picHolder->height() != height) {
+        picHolder->resize(picHolder->width(), height);
+        setScrollRange();
+    }
 }
 
 void frmBrowse::relayoutThumbs()

@@ -89,6 +89,10 @@ private:
     bool showFolder(const QString& folder);
     void loadThumbnails();
     void loadControlArray(int count);
+    void insertSlot(int at);
+    void removeSlot(int at);
+    // Moves the slots from first on to their cells; the ones before stay where they are.
+    void placeSlotsFrom(int first);
     void unloadControlArray();
     void positionThumbShapes();
     void setScrollRange();
@@ -97,7 +101,6 @@ private:
     void showLoadProgress();
     void placeThumbnail(int slot, const Thumbnail& t);
     void centreThumbnail(int slot);
-    void copySlot(int from, int to);
     void showFrameOnly(int slot);
     void fileClicked();
     void thumbClicked(int slot);

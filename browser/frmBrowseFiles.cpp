@@ -140,15 +140,16 @@ void frmBrowse::mnuDelete()
     if (self) deleteOne();
 }
 
+// A file saved into the folder gets a slot of its own at its place in the list; only the slots
+// after it move on, so a save into a folder of thousands does not lay them all out again.
 void frmBrowse::addOne()
 {
     File1->refresh();
     const QStringList names = File1->names();
     const int count = int(names.size());
-    while (ThumbPaths.size() < count)
-        ThumbPaths << QString();
     int i = 0;
-    while (i < count && ThumbPaths[i] == joinFolder(File1->path(), names[i]))
+    while (i < count && i < ThumbPaths.size() &&
+           ThumbPaths[i] == joinFolder(File1->path(), names[i]))
         ++i;
     if (i >= count) {
         // Nothing new here; a file written over one already shown gets its new picture.
@@ -158,21 +159,21 @@ void frmBrowse::addOne()
         picHolder->update();
         return;
     }
-    for (int j = count - 2; j >= i; --j)
-        ThumbPaths[j + 1] = ThumbPaths[j];
-    // Slots not made yet belong to thumbnails still to come, which find their place by path;
-    // the last slot made moves on into a new one.
-    loadControlArray(qMin(count, qMax(i, int(images_.size())) + 1));
-    for (int j = qMin(count, int(images_.size())) - 2; j >= i; --j)
-        copySlot(j, j + 1);
-    ThumbPaths[i] = joinFolder(File1->path(), names[i]);
-    images_[i]->setPicture(QImage());
-    shapes_[i]->hide();
+    ThumbPaths.insert(i, joinFolder(File1->path(), names[i]));
+    while (ThumbPaths.size() < count)
+        ThumbPaths << QString();
+    while (ThumbPaths.size() > count)
+        ThumbPaths.removeLast();
+    // Slots not made yet belong to thumbnails still to come, which find their place by path.
+    if (i < images_.size()) {
+        insertSlot(i);
+        if (images_.size() > qMax(1, count)) removeSlot(int(images_.size()) - 1);
+        images_[i]->show();
+    }
     loader_->add(ThumbPaths[i]);
     ThumbCount = count;
     setWindowTitle(QString("Browse: %1 Of %1 Thumbnails Loaded").arg(count));
-    relayoutThumbs();
-    update();
+    placeSlotsFrom(i);
 }
 
 void frmBrowse::deleteOne()
@@ -183,40 +184,20 @@ void frmBrowse::deleteOne()
         picHolder->update();
         return;
     }
-    const int last = int(ThumbPaths.size()) - 1;
-    const int made = int(images_.size());
-    for (int j = int(k); j < last; ++j)
-        ThumbPaths[j] = ThumbPaths[j + 1];
-    for (int j = int(k); j < last && j + 1 < made; ++j) {
-        copySlot(j + 1, j);
-        centreThumbnail(j);
+    ThumbPaths.removeAt(k);
+    if (k < images_.size()) {
+        if (images_.size() > 1) {
+            removeSlot(int(k));
+        } else {
+            // Slot 0 stays with the window, empty.
+            images_[0]->setPicture(QImage());
+            images_[0]->hide();
+            shapes_[0]->hide();
+        }
     }
-    // The last slot made now shows no file, or one whose thumbnail is still to come.
-    const int emptied = qMin(last, made - 1);
-    if (emptied >= k) {
-        images_[emptied]->setPicture(QImage());
-        images_[emptied]->hide();
-        shapes_[emptied]->hide();
-    }
-    if (last >= 1 && last == images_.size() - 1) {
-        delete images_.takeLast();
-        delete shapes_.takeLast();
-        shownSizes_.removeLast();
-    }
-    ThumbPaths.removeLast();
     ThumbCount = int(ThumbPaths.size());
-    positionThumbShapes();
+    placeSlotsFrom(int(k));
     setWindowTitle(QString("Browse: %1 Of %1 Thumbnails Loaded").arg(File1->listCount()));
-    update();
-}
-
-void frmBrowse::copySlot(int from, int to)
-{
-    images_[to]->setPicture(images_[from]->picture());
-    shownSizes_[to] = shownSizes_[from];
-    images_[to]->resize(images_[from]->size());
-    images_[to]->setVisible(images_[from]->isVisibleTo(picHolder));
-    shapes_[to]->setVisible(shapes_[from]->isVisibleTo(picHolder));
 }
 
 void frmBrowse::saveOne()

@@ -3,6 +3,7 @@
 // deletions made in image windows.
 
 #include "browser/BrowseLists.h"
+#include "browser/ThumbGrid.h"
 #include "browser/frmBrowse.h"
 #include "image/BrowserLink.h"
 #include "support/FilesHelpers.h"
@@ -75,6 +76,8 @@ private slots:
     void popUpDelete();
     void deleteFailureKeepsGrid();
     void followsSavesAndDeletes();
+    void slotsAfterAddAndDelete_data();
+    void slotsAfterAddAndDelete();
     void resizeAndSplitter();
     void closeAndFolderChangeWhileLoading();
     void unreadableFolderKeepsLastOne();
@@ -342,6 +345,90 @@ void TestBrowser::followsSavesAndDeletes()
     QCOMPARE(names(b->thumbPaths()), QStringList({"a first.bmp", "n.bmp"}));
     QCOMPARE(b->tImage(1)->picture().pixel(50, 50), qRgb(0, 255, 255));
     QCOMPARE(b->windowTitle(), QString("Browse: 2 Of 2 Thumbnails Loaded"));
+}
+
+// Every listed file's slot in its cell, its thumbnail centred there and showing that file, and a
+// click on it selecting that file.
+void checkSlots(frmBrowse* b, const QMap<QString, QRgb>& colours)
+{
+    const QStringList paths = b->thumbPaths();
+    QCOMPARE(names(paths), b->File1->names());
+    QCOMPARE(b->windowTitle(), QString("Browse: %1 Of %1 Thumbnails Loaded").arg(paths.size()));
+    const GridShape g = b->grid();
+    QCOMPARE(b->picHolder->height(), g.cellSize * (int(paths.size()) / g.cols + 1));
+    for (int k = 0; k < paths.size(); ++k) {
+        const QString at = QString("slot %1, %2").arg(k).arg(paths[k]);
+        QVERIFY2(b->tShape(k)->pos() == cellPosition(k, g), qPrintable(at));
+        QVERIFY2(b->tImage(k)->geometry() ==
+                     QRect(centredIn(b->tShape(k)->geometry(), QSize(100, 100)), QSize(100, 100)),
+                 qPrintable(at));
+        QVERIFY2(b->tImage(k)->isVisible(), qPrintable(at));
+        QVERIFY2(b->tImage(k)->picture().pixel(50, 50) ==
+                     colours.value(QFileInfo(paths[k]).fileName()),
+                 qPrintable(at));
+        QTest::mouseClick(b->tImage(k), Qt::LeftButton);
+        QVERIFY2(b->File1->currentRow() == k && b->selectedSlot() == k, qPrintable(at));
+    }
+    for (int k = int(paths.size()); k < b->slotCount(); ++k)
+        QVERIFY(!b->tImage(k)->isVisible() && !b->tShape(k)->isVisible());
+}
+
+void TestBrowser::slotsAfterAddAndDelete_data()
+{
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("deleted");
+    QTest::newRow("first") << "a0.bmp"
+                           << "p0.bmp";
+    QTest::newRow("within a row") << "p1a.bmp"
+                                  << "p2.bmp";
+    QTest::newRow("last, into a new row") << "z.bmp"
+                                          << "p6.bmp";
+}
+
+// A file saved into the folder takes its own cell and moves the ones after it on; a deleted one
+// gives its cell to the ones after it; the selection frame stays with its file.
+void TestBrowser::slotsAfterAddAndDelete()
+{
+    QFETCH(QString, added);
+    QFETCH(QString, deleted);
+    AppFixture app;
+    QMap<QString, QImage> pics;
+    QMap<QString, QRgb> colours;
+    for (int i = 0; i < 7; ++i) {
+        const QString name = QString("p%1.bmp").arg(i);
+        colours[name] = qRgb(30 * i, 0, 255 - 30 * i);
+        pics[name] = solid(20, 20, colours[name]);
+    }
+    const QString folder = pictureFolder(app, "slots", pics);
+    frmBrowse* b = openBrowser(app);
+    QMdiSubWindow* frame = frameOf(b);
+    frame->showNormal();
+    // Room for four cells: seven files fill one row and part of the next; eight fill both.
+    frame->resize(200 + 3 + 2 + 4 * 118 + b->VScroll1->width() + frame->width() - b->width(),
+                  frame->height());
+    QTRY_COMPARE(b->grid().cols, 4);
+    QTest::mouseClick(b->tImage(5), Qt::LeftButton);
+
+    colours[added] = qRgb(0, 200, 0);
+    QVERIFY(solid(20, 20, colours[added]).save(folder + "/" + added));
+    browserAddOne();
+    QVERIFY(b->waitForThumbnails());
+    const int selected = int(b->File1->names().indexOf("p5.bmp"));
+    QCOMPARE(b->selectedSlot(), selected);
+    QCOMPARE(b->File1->currentRow(), selected);
+    checkSlots(b, colours);
+    if (QTest::currentTestFailed()) return;
+
+    QVERIFY(QFile::remove(folder + "/" + deleted));
+    vars().DeletedFilePath = folder + "/" + deleted;
+    browserDeleteOne();
+    checkSlots(b, colours);
+    if (QTest::currentTestFailed()) return;
+    // And back to the folder as it was, the new file gone too.
+    QVERIFY(QFile::remove(folder + "/" + added));
+    vars().DeletedFilePath = folder + "/" + added;
+    browserDeleteOne();
+    checkSlots(b, colours);
 }
 
 void TestBrowser::resizeAndSplitter()
