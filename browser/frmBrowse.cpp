@@ -182,10 +182,10 @@ void frmBrowse::loadThumbnails()
 {
     show();
     const int count = File1->listCount();
-    setCountCaption(0);
     ThumbPaths.clear();
     for (const QString& name : File1->names())
         ThumbPaths << joinFolder(File1->path(), name);
+    setCountCaption(0); // counts the new list, never the last folder's
     // Slots past those already made come with their thumbnails: making two thousand widgets at
     // once would hold the window still.
     shownSizes_.fill(

@@ -69,6 +69,8 @@ class TestBrowser : public QObject
 private slots:
     void opensOnFolderAndCounts();
     void emptyFolder();
+    void captionCountsTheNewFolder_data();
+    void captionCountsTheNewFolder();
     void selectionFrames();
     void openingFromListAndThumbnail_data();
     void openingFromListAndThumbnail();
@@ -137,6 +139,39 @@ void TestBrowser::emptyFolder()
     QCOMPARE(b->grid().rows, 1);
     QCOMPARE(b->picHolder->height(), 118);
     QVERIFY(!b->tImage(0)->isVisible());
+}
+
+void TestBrowser::captionCountsTheNewFolder_data()
+{
+    QTest::addColumn<int>("files"); // in the folder moved to, from one of six
+    QTest::newRow("to an empty folder") << 0;
+    QTest::newRow("to a folder of three") << 3;
+}
+
+// From the first caption on, a folder's load counts its own files, not the last folder's.
+void TestBrowser::captionCountsTheNewFolder()
+{
+    QFETCH(int, files);
+    AppFixture app;
+    QMap<QString, QImage> six, next;
+    for (int i = 0; i < 6; ++i)
+        six[QString("s%1.bmp").arg(i)] = solid(10, 10, qRgb(0, 0, 40 * i));
+    for (int i = 0; i < files; ++i)
+        next[QString("n%1.bmp").arg(i)] = solid(10, 10, qRgb(40 * i, 0, 0));
+    const QString target = pictureFolder(app, "next", next);
+    pictureFolder(app, "six", six);
+    frmBrowse* b = openBrowser(app);
+    QCOMPARE(b->windowTitle(), QString("Browse: 6 Of 6 Thumbnails Loaded"));
+    QStringList captions;
+    connect(b, &QWidget::windowTitleChanged, b, [&](const QString& t) { captions << t; });
+    b->Dir1->setPath(target);
+    QVERIFY(b->waitForThumbnails());
+    QTest::qWait(20);
+    const QString total = QString(" Of %1 Thumbnails Loaded").arg(files);
+    QVERIFY(!captions.isEmpty());
+    for (const QString& c : captions)
+        QVERIFY2(c.startsWith("Browse: ") && c.endsWith(total), qPrintable(c));
+    QCOMPARE(b->windowTitle(), QString("Browse: %1 Of %1 Thumbnails Loaded").arg(files));
 }
 
 void TestBrowser::selectionFrames()
