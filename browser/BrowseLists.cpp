@@ -103,6 +103,13 @@ void FileList::mousePressEvent(QMouseEvent* event)
     QListWidget::mousePressEvent(event);
 }
 
+void FileList::keyPressEvent(QKeyEvent* event)
+{
+    const QListWidgetItem* before = currentItem();
+    QListWidget::keyPressEvent(event);
+    if (currentItem() && currentItem() != before) emit keySelected();
+}
+
 ThumbFrame::ThumbFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName("tShape");

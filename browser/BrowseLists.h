@@ -59,9 +59,12 @@ public:
     bool readable() const { return readable_; }
 signals:
     void rightPressed(const QPoint& globalPos);
+    // A key moved the current file (arrows, pages, Home, End, typing a name): a click on it.
+    void keySelected();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString path_;

@@ -72,6 +72,7 @@ private slots:
     void captionCountsTheNewFolder_data();
     void captionCountsTheNewFolder();
     void selectionFrames();
+    void keyboardSelectionMovesTheFrame();
     void openingFromListAndThumbnail_data();
     void openingFromListAndThumbnail();
     void alreadyOpenInAnyCase();
@@ -197,6 +198,31 @@ void TestBrowser::selectionFrames()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
     QCOMPARE(b->selectedSlot(), 0);
     QVERIFY(!b->tShape(2)->isVisible());
+}
+
+// Keys that move the current file in the list move the frame with it, so Delete names the file
+// framed.
+void TestBrowser::keyboardSelectionMovesTheFrame()
+{
+    AppFixture app;
+    QMap<QString, QImage> pics;
+    for (const char* name : {"apple.bmp", "berry.bmp", "cherry.bmp", "date.bmp"})
+        pics[name] = solid(10, 10, qRgb(0, 0, 200));
+    const QString folder = pictureFolder(app, "keys", pics);
+    frmBrowse* b = openBrowser(app);
+    QTest::mouseClick(b->tImage(0), Qt::LeftButton);
+    b->File1->setFocus();
+    const QList<std::pair<int, int>> steps = {
+        {Qt::Key_Down, 1}, {Qt::Key_End, 3}, {Qt::Key_Up, 2}, {Qt::Key_Home, 0}, {Qt::Key_C, 2}};
+    for (const auto& [key, slot] : steps) {
+        QTest::keyClick(b->File1, Qt::Key(key));
+        QCOMPARE(b->File1->currentRow(), slot);
+        QCOMPARE(b->selectedSlot(), slot);
+    }
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
+    QCOMPARE(app.prompts.texts().last(),
+             "Okay to delete from hard drive, the file: " + folder + "/cherry.bmp");
 }
 
 void TestBrowser::openingFromListAndThumbnail_data()
