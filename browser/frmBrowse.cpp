@@ -73,10 +73,7 @@ void frmBrowse::buildControls()
     pBar->hide();
     // The window surface between the lists and the grid is the splitter.
     setMouseTracking(true);
-    setCursor(Qt::SplitHCursor);
-    for (QWidget* w : {static_cast<QWidget*>(Drive1), static_cast<QWidget*>(Dir1),
-                       static_cast<QWidget*>(File1), picOuter, picHolder})
-        w->setCursor(Qt::ArrowCursor);
+    showBusy(false);
 
     // Slot 0 exists from the start.
     loadControlArray(1);
@@ -122,10 +119,8 @@ void frmBrowse::load()
 {
     // The drive's change handler shows the drive's root and overwrites the folder remembered.
     const QString drive = vars().BrowseDrive, folder = vars().BrowseFolder;
-    setCursor(Qt::BusyCursor);
     Drive1->setDrive(drive.isEmpty() ? baseFolder() : drive);
     Dir1->setPath(folder.isEmpty() ? picturesFolder() : folder);
-    setCursor(Qt::SplitHCursor);
 }
 
 void frmBrowse::driveChange(const QString& drive)
@@ -197,7 +192,7 @@ void frmBrowse::loadThumbnails()
     loading_ = count > 0;
     pBar->setVisible(loading_);
     pBar->raise();
-    if (count > 0) setCursor(Qt::BusyCursor);
+    showBusy(loading_);
     loader_->start(ThumbPaths);
 }
 
@@ -234,7 +229,18 @@ void frmBrowse::showLoadProgress()
     setCountCaption(count);
     pBar->setValue(0);
     pBar->hide();
-    setCursor(Qt::SplitHCursor);
+    showBusy(false);
+}
+
+// The busy pointer over the whole browser while thumbnails are pending; the window takes input
+// all the same.
+void frmBrowse::showBusy(bool busy)
+{
+    setCursor(busy ? Qt::BusyCursor : Qt::SplitHCursor);
+    for (QWidget* w :
+         {static_cast<QWidget*>(Drive1), static_cast<QWidget*>(Dir1), static_cast<QWidget*>(File1),
+          picOuter, picHolder, static_cast<QWidget*>(VScroll1), static_cast<QWidget*>(pBar)})
+        w->setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor);
 }
 
 void frmBrowse::placeThumbnail(int slot, const Thumbnail& t)

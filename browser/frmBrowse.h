@@ -99,6 +99,7 @@ private:
     void layoutControls();
     void thumbnailReady(int index, const QString& path, const Thumbnail& t);
     void showLoadProgress();
+    void showBusy(bool busy);
     void placeThumbnail(int slot, const Thumbnail& t);
     void centreThumbnail(int slot);
     void showFrameOnly(int slot);

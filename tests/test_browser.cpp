@@ -82,6 +82,7 @@ private slots:
     void slotsAfterAddAndDelete_data();
     void slotsAfterAddAndDelete();
     void resizeAndSplitter();
+    void busyPointerWhileLoading();
     void closeAndFolderChangeWhileLoading();
     void unreadableFolderKeepsLastOne();
     void unreadableVolumeKeepsLastOne();
@@ -544,6 +545,33 @@ void TestBrowser::resizeAndSplitter()
     QTRY_VERIFY(b->picOuter->width() < 118);
     QCOMPARE(b->grid().cols, 4);
     QCOMPARE(b->tShape(9)->pos(), QPoint(118, 2 * 118));
+}
+
+// The busy pointer shows over every part of the browser while thumbnails come, and a click still
+// selects; the usual pointers come back once the last is in.
+void TestBrowser::busyPointerWhileLoading()
+{
+    AppFixture app;
+    QMap<QString, QImage> big;
+    for (int i = 0; i < 24; ++i)
+        big[QString("big%1.jpg").arg(i, 2, 10, QChar('0'))] = cubePicture(1600, 1200);
+    pictureFolder(app, "busy", big);
+    app.command("browse")->trigger();
+    frmBrowse* b = frmBrowse::instance();
+    QVERIFY(b && b->loadedCount() < 24);
+    const QList<QWidget*> parts = {
+        b,           b->Drive1,    b->Dir1->viewport(), b->File1->viewport(),
+        b->picOuter, b->picHolder, b->VScroll1,         b->tImage(0)};
+    for (QWidget* w : parts)
+        QVERIFY2(w->cursor().shape() == Qt::BusyCursor, qPrintable(w->objectName()));
+    QListWidget* list = b->File1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(2)).center());
+    QCOMPARE(b->selectedSlot(), 2);
+    QVERIFY(b->waitForThumbnails());
+    QCOMPARE(b->cursor().shape(), Qt::SplitHCursor);
+    for (QWidget* w : parts.mid(1))
+        QVERIFY2(w->cursor().shape() == Qt::ArrowCursor, qPrintable(w->objectName()));
 }
 
 void TestBrowser::closeAndFolderChangeWhileLoading()
