@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace morvane
 {
@@ -65,6 +66,7 @@ void frmBrowse::buildControls()
     picHolder->setAutoFillBackground(true);
     picHolder->setMouseTracking(true);
     picHolder->installEventFilter(this);
+    picOuter->installEventFilter(this);
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName("VScroll1");
     pBar = new QProgressBar(this);
@@ -186,6 +188,11 @@ void frmBrowse::loadThumbnails()
     // once would hold the window still.
     shownSizes_.fill(
         QSize(kThumbFrameSide - 2 * kThumbFrameBorder, kThumbFrameSide - 2 * kThumbFrameBorder));
+    {
+        // Each folder opens at its top.
+        const QSignalBlocker block(VScroll1);
+        VScroll1->setValue(0);
+    }
     positionThumbShapes();
     loaded_ = 0;
     pBar->setValue(0);
@@ -274,6 +281,7 @@ void frmBrowse::insertSlot(int at)
     if (grid_.cols > 0) frame->move(cellPosition(at, grid_));
     auto* image = new ThumbImage(at, picHolder);
     image->hide();
+    image->installEventFilter(this);
     connect(image, &ThumbImage::clicked, this, &frmBrowse::thumbClicked);
     connect(image, &ThumbImage::doubleClicked, this, [this](int slot) {
         if (slot < ThumbPaths.size()) openFile(ThumbPaths[slot], true);
@@ -431,11 +439,30 @@ void frmBrowse::mouseReleaseEvent(QMouseEvent*)
 
 bool frmBrowse::eventFilter(QObject* watched, QEvent* event)
 {
+    // A wheel over the grid, a thumbnail or the space below them scrolls the grid.
+    if (event->type() == QEvent::Wheel &&
+        (watched == picOuter || watched == picHolder || qobject_cast<ThumbImage*>(watched))) {
+        wheelGrid(static_cast<QWheelEvent*>(event));
+        return true;
+    }
     if (watched == picHolder) {
         if (event->type() == QEvent::MouseMove) clearStatusPanel();
         if (event->type() == QEvent::MouseButtonDblClick) picHolder->update();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// One cell's height for each notch of a wheel, pixel for pixel from a touchpad.
+void frmBrowse::wheelGrid(QWheelEvent* event)
+{
+    const int cell = kThumbFrameSide + 10;
+    const double pixels = !event->pixelDelta().isNull() ? event->pixelDelta().y()
+                                                        : event->angleDelta().y() * cell / 120.0;
+    wheelRest_ += pixels / qMax(1, scroll_.unit);
+    const int steps = int(wheelRest_);
+    wheelRest_ -= steps;
+    VScroll1->setValue(VScroll1->value() - steps);
+    event->accept();
 }
 
 int frmBrowse::selectedSlot() const

@@ -12,9 +12,11 @@
 
 class QAction;
 class QMenu;
+class QMdiArea;
 class QMdiSubWindow;
 class QProgressBar;
 class QScrollBar;
+class QWheelEvent;
 
 namespace morvane
 {
@@ -100,6 +102,7 @@ private:
     void thumbnailReady(int index, const QString& path, const Thumbnail& t);
     void showLoadProgress();
     void showBusy(bool busy);
+    void wheelGrid(QWheelEvent* event);
     void placeThumbnail(int slot, const Thumbnail& t);
     void centreThumbnail(int slot);
     void showFrameOnly(int slot);
@@ -107,6 +110,7 @@ private:
     void thumbClicked(int slot);
     void openFile(QString path, bool fromThumbnail);
     void popUp(const QPoint& globalPos);
+    static void keepInsideArea(QMdiSubWindow* sw, const QMdiArea* area);
     void setCountCaption(int loaded);
     void clearStatusPanel();
 
@@ -118,6 +122,7 @@ private:
     bool SplitterDragging = false;
     int listWidth_ = 200;
     int loaded_ = 0;
+    double wheelRest_ = 0; // scroll values of wheel turns not moved yet
     bool loading_ = false; // a folder's thumbnails are still coming
     ScrollRange scroll_;
     QString shownFolder_;

@@ -103,7 +103,19 @@ void frmBrowse::openFile(QString path, bool fromThumbnail)
         if (frmImage* image = main->activeImage()) {
             image->FitToImage();
             image->setHorzButtons();
+            keepInsideArea(qobject_cast<QMdiSubWindow*>(image->parentWidget()), main->mdiArea());
         }
+}
+
+// A window fitted to its picture grows from where the area placed it, often past the area's
+// right and bottom edges: it moves back in, as far as it fits.
+void frmBrowse::keepInsideArea(QMdiSubWindow* sw, const QMdiArea* area)
+{
+    if (!sw || !area || sw->isMaximized() || sw->isMinimized()) return;
+    const QSize room = area->viewport()->size();
+    const QRect g = sw->geometry();
+    sw->move(qMax(0, qMin(g.left(), room.width() - g.width())),
+             qMax(0, qMin(g.top(), room.height() - g.height())));
 }
 
 void frmBrowse::popUp(const QPoint& globalPos)

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <unistd.h>
 #include <utility>
 
@@ -82,6 +83,8 @@ private slots:
     void slotsAfterAddAndDelete_data();
     void slotsAfterAddAndDelete();
     void resizeAndSplitter();
+    void wheelScrollsAndFoldersOpenAtTop();
+    void openedWindowsInsideTheArea();
     void busyPointerWhileLoading();
     void closeAndFolderChangeWhileLoading();
     void unreadableFolderKeepsLastOne();
@@ -572,6 +575,70 @@ void TestBrowser::busyPointerWhileLoading()
     QCOMPARE(b->cursor().shape(), Qt::SplitHCursor);
     for (QWidget* w : parts.mid(1))
         QVERIFY2(w->cursor().shape() == Qt::ArrowCursor, qPrintable(w->objectName()));
+}
+
+void TestBrowser::wheelScrollsAndFoldersOpenAtTop()
+{
+    AppFixture app;
+    QMap<QString, QImage> pics;
+    for (int i = 0; i < 60; ++i)
+        pics[QString("t%1.bmp").arg(i, 2, 10, QChar('0'))] = solid(10, 10, qRgb(0, 0, i));
+    const QString second = pictureFolder(app, "tall2", pics);
+    pictureFolder(app, "tall1", pics);
+    frmBrowse* b = openBrowser(app);
+    QVERIFY(b->picHolder->height() > b->picOuter->height() + 2 * 118);
+    const int unit = b->scrollRange().unit;
+    auto wheel = [](QWidget* w, int angle) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    // Down by one cell a notch, over a thumbnail or over the holder; up again.
+    wheel(b->tImage(3), -120);
+    QCOMPARE(b->VScroll1->value(), 118 / unit);
+    QCOMPARE(b->picHolder->y(), -118);
+    wheel(b->picHolder, -240);
+    QCOMPARE(b->picHolder->y(), -3 * 118);
+    wheel(b->tImage(20), 120);
+    QCOMPARE(b->picHolder->y(), -2 * 118);
+    // Far past the end: the end.
+    wheel(b->tImage(20), -120 * 100);
+    QCOMPARE(b->VScroll1->value(), b->VScroll1->maximum());
+    QCOMPARE(b->picHolder->y(), -b->scrollRange().excess);
+
+    b->Dir1->setPath(second);
+    QVERIFY(b->waitForThumbnails());
+    QCOMPARE(b->VScroll1->value(), 0);
+    QCOMPARE(b->picHolder->y(), 0);
+}
+
+// A picture opened from the browser lands in a window inside the area that shows the windows.
+void TestBrowser::openedWindowsInsideTheArea()
+{
+    AppFixture app;
+    const QSize room = app.main->mdiArea()->viewport()->size();
+    QMap<QString, QImage> pics;
+    for (int i = 0; i < 4; ++i)
+        pics[QString("w%1.bmp").arg(i)] =
+            solid(room.width() / 2, room.height() / 2, qRgb(50 * i, 90, 0));
+    pictureFolder(app, "wide", pics);
+    frmBrowse* b = openBrowser(app);
+    const QRect area(QPoint(0, 0), room);
+    for (int i = 0; i < 4; ++i) {
+        QTest::mouseDClick(b->tImage(i), Qt::LeftButton);
+        frmImage* w = app.main->activeImage();
+        QVERIFY(w);
+        const QRect g = frameOf(w)->geometry();
+        QVERIFY2(area.contains(g), qPrintable(QString("window %1 at %2,%3 %4x%5 in %6x%7")
+                                                  .arg(i)
+                                                  .arg(g.x())
+                                                  .arg(g.y())
+                                                  .arg(g.width())
+                                                  .arg(g.height())
+                                                  .arg(room.width())
+                                                  .arg(room.height())));
+    }
 }
 
 void TestBrowser::closeAndFolderChangeWhileLoading()
