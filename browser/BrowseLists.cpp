@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStorageInfo>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace morvane
 {
@@ -39,9 +41,43 @@ QString DriveList::showDrive(const QString& path)
     return root;
 }
 
+namespace
+{
+
+constexpr int kFolderPathRole = Qt::UserRole;
+constexpr int kFolderDepthRole = Qt::UserRole + 1;
+constexpr int kIndentPerLevel = 12;
+
+// Each folder stands in from the one holding it, as a tree of the path does.
+class FolderIndent : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem indented = option;
+        indented.rect.setLeft(option.rect.left() + indent(index));
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(index), 0);
+    }
+
+private:
+    static int indent(const QModelIndex& index)
+    {
+        return index.data(kFolderDepthRole).toInt() * kIndentPerLevel;
+    }
+};
+
+} // namespace
+
 FolderList::FolderList(QWidget* parent) : QListWidget(parent)
 {
     setObjectName("Dir1");
+    setItemDelegate(new FolderIndent(this));
     connect(this, &QListWidget::itemActivated, this, &FolderList::enter);
 }
 
@@ -52,24 +88,47 @@ void FolderList::setPath(const QString& path)
     emit changed(path_);
 }
 
+QString FolderList::itemPath(const QListWidgetItem* item)
+{
+    return item ? item->data(kFolderPathRole).toString() : QString();
+}
+
 bool FolderList::refresh()
 {
     clear();
-    const QDir dir(path_);
-    if (!dir.isRoot()) addItem("..");
+    // The folder shown with the folders that hold it, from the root down, then its subfolders.
+    QStringList chain;
+    for (QString folder = path_;;) {
+        chain.prepend(folder);
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder) break;
+        folder = parent;
+    }
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
+    auto add = [this](const QString& text, const QString& path, int depth, const QIcon& icon) {
+        auto* item = new QListWidgetItem(icon, text, this);
+        item->setData(kFolderPathRole, path);
+        item->setData(kFolderDepthRole, depth);
+        return item;
+    };
+    for (int depth = 0; depth < chain.size(); ++depth) {
+        const QString name = QFileInfo(chain[depth]).fileName();
+        add(name.isEmpty() ? chain[depth] : name, chain[depth], depth, open);
+    }
+    setCurrentRow(int(chain.size()) - 1);
     const QFileInfo info(path_);
     if (!info.isDir() || !info.isReadable()) return false;
-    addItems(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase));
+    const QDir dir(path_);
+    for (const QString& sub :
+         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
+        add(sub, dir.filePath(sub), int(chain.size()), closed);
     return true;
 }
 
 void FolderList::enter(QListWidgetItem* item)
 {
-    if (!item) return;
-    QDir dir(path_);
-    const QString target =
-        item->text() == ".." ? QFileInfo(path_).absolutePath() : dir.filePath(item->text());
-    setPath(target);
+    if (item) setPath(itemPath(item));
 }
 
 FileList::FileList(QWidget* parent) : QListWidget(parent)

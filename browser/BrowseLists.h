@@ -25,7 +25,8 @@ signals:
     void changed(const QString& drive);
 };
 
-// The folders below the one shown, with ".." to go up; a double click or Enter goes in.
+// The folder shown, the folders that hold it from the root down, and its subfolders, each
+// standing in from the one holding it; a double click or Enter on any of them goes there.
 class FolderList : public QListWidget
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     void setPath(const QString& path);
     // Reads the subfolders again; false when the folder cannot be read.
     bool refresh();
+    // The folder an entry stands for.
+    static QString itemPath(const QListWidgetItem* item);
 signals:
     void changed(const QString& path);
 

@@ -11,8 +11,10 @@
 
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QWheelEvent>
 #include <unistd.h>
@@ -90,6 +92,7 @@ private slots:
     void unreadableFolderKeepsLastOne();
     void unreadableVolumeKeepsLastOne();
     void reopenShowsLastFolder();
+    void folderListShowsThePath();
     void questionsWhileTheBrowserGoes_data();
     void questionsWhileTheBrowserGoes();
     void filesChangeWhileLoading_data();
@@ -741,6 +744,67 @@ void TestBrowser::reopenShowsLastFolder()
     b = openBrowser(app);
     QCOMPARE(b->Dir1->path(), second);
     QCOMPARE(b->windowTitle(), QString("Browse: 1 Of 1 Thumbnails Loaded"));
+}
+
+// The folder list shows the folder shown as current, the folders that hold it above, each standing
+// in from its parent, and its subfolders below; any of them can be gone to.
+void TestBrowser::folderListShowsThePath()
+{
+    AppFixture app;
+    const QString shown =
+        pictureFolder(app, "outer/shown", {{"s.bmp", solid(10, 10, qRgb(0, 0, 1))}});
+    pictureFolder(app, "outer", {{"o.bmp", solid(10, 10, qRgb(0, 0, 2))}});
+    QDir().mkpath(shown + "/Beta");
+    QDir().mkpath(shown + "/alpha");
+    vars().BrowseFolder = shown;
+    frmBrowse* b = openBrowser(app);
+    QListWidget* dirs = b->Dir1;
+    QStringList chain{"/"};
+    for (const QString& part : shown.split('/', Qt::SkipEmptyParts))
+        chain << part;
+    QStringList expected = chain;
+    expected << "alpha"
+             << "Beta";
+    QStringList texts, paths;
+    for (int i = 0; i < dirs->count(); ++i) {
+        texts << dirs->item(i)->text();
+        paths << FolderList::itemPath(dirs->item(i));
+    }
+    QCOMPARE(texts, expected);
+    QCOMPARE(dirs->currentItem()->text(), QString("shown"));
+    QCOMPARE(FolderList::itemPath(dirs->currentItem()), shown);
+    QCOMPARE(paths.first(), QString("/"));
+    QCOMPARE(paths.last(), shown + "/Beta");
+    // Each level stands further in: the holders, the folder shown, then its subfolders level.
+    const int last = int(chain.size()) - 1;
+    auto left = [dirs](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(dirs);
+        option.rect = dirs->visualItemRect(dirs->item(row));
+        QImage shot(option.rect.size(), QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        QPainter p(&shot);
+        option.rect.moveTopLeft(QPoint(0, 0));
+        dirs->itemDelegate()->paint(&p, option, dirs->model()->index(row, 0));
+        p.end();
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < shot.height(); ++y)
+                if (shot.pixel(x, y) != qRgb(255, 255, 255)) return x;
+        return -1;
+    };
+    for (int row = 1; row <= last; ++row)
+        QVERIFY2(left(row) > left(row - 1), qPrintable(texts[row]));
+    QVERIFY(left(last + 1) > left(last) && left(last + 2) > left(last));
+
+    // A double click on the folder holding it goes up there.
+    const QPoint at = dirs->visualItemRect(dirs->item(last - 1)).center();
+    QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, at);
+    b->waitForThumbnails();
+    QCOMPARE(b->Dir1->path(), app.home.filePath("outer"));
+    QCOMPARE(names(b->thumbPaths()), QStringList{"o.bmp"});
+    QCOMPARE(dirs->currentItem()->text(), QString("outer"));
+    QCOMPARE(dirs->item(dirs->count() - 1)->text(), QString("shown"));
 }
 
 void TestBrowser::questionsWhileTheBrowserGoes_data()
