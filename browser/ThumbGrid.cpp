@@ -106,6 +106,16 @@ QStringList listPictureFiles(const QString& folder, bool* ok)
     return names;
 }
 
+bool samePictureFile(const QString& a, const QString& b)
+{
+    if (a == b) return true;
+    if (a.compare(b, Qt::CaseInsensitive) != 0) return false;
+    struct stat sa, sb;
+    return stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 QString joinFolder(const QString& folder, const QString& name)
 {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;

@@ -61,6 +61,11 @@ bool matchesPicturePattern(const QString& name);
 // block. ok is false when the folder cannot be read.
 QStringList listPictureFiles(const QString& folder, bool* ok = nullptr);
 
+// Whether two paths name the file an open window shows. The same text always does. Two that
+// differ only in letter case do when both reach the very same file, as on a file system that
+// ignores case; on one that keeps it they are two files. Any other difference never does.
+bool samePictureFile(const QString& a, const QString& b);
+
 // folder + separator + name, without doubling the separator of a root folder.
 QString joinFolder(const QString& folder, const QString& name);
 

@@ -4,6 +4,7 @@
 #include "app/Form1.h"
 #include "app/Toolbars.h"
 #include "browser/BrowseLists.h"
+#include "browser/ThumbGrid.h"
 #include "browser/ThumbLoader.h"
 #include "browser/frmBrowse.h"
 #include "common/ClipboardQuery.h"
@@ -75,7 +76,7 @@ void frmBrowse::openFile(QString path, bool fromThumbnail)
     Form1* main = Form1::instance();
     if (main) {
         for (QMdiSubWindow* sw : main->mdiArea()->subWindowList()) {
-            if (sw->widget() && sw->widget()->windowTitle().toLower() == path.toLower()) {
+            if (sw->widget() && samePictureFile(sw->widget()->windowTitle(), path)) {
                 sw->showNormal();
                 main->mdiArea()->setActiveSubWindow(sw);
                 sw->widget()->setFocus();

@@ -78,7 +78,8 @@ private slots:
     void keyboardSelectionMovesTheFrame();
     void openingFromListAndThumbnail_data();
     void openingFromListAndThumbnail();
-    void alreadyOpenInAnyCase();
+    void alreadyOpen_data();
+    void alreadyOpen();
     void popUpDelete();
     void deleteFailureKeepsGrid();
     void followsSavesAndDeletes();
@@ -275,17 +276,43 @@ void TestBrowser::openingFromListAndThumbnail()
     QCOMPARE(app.main->imageWindows().size(), 1);
 }
 
-void TestBrowser::alreadyOpenInAnyCase()
+void TestBrowser::alreadyOpen_data()
 {
+    // The file double-clicked is x.bmp; the window already open shows `open`.
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<bool>("focused"); // else a second window opens
+    QTest::newRow("the same path") << "x.bmp" << true;
+    QTest::newRow("another file differing in case") << "X.bmp" << false;
+    QTest::newRow("the same file by another spelling") << "X.BMP" << true;
+}
+
+// A file whose window is open is focused, not opened twice; on a file system that keeps letter
+// case a name differing only in case is another file, which opens. The same file reached by
+// another spelling (here a link, as a file system that ignores case answers) is focused.
+void TestBrowser::alreadyOpen()
+{
+    QFETCH(QString, open);
+    QFETCH(bool, focused);
     AppFixture app;
-    const QString folder = pictureFolder(app, "again", {{"x.bmp", solid(10, 10, qRgb(1, 2, 3))}});
-    frmImage* open =
-        windowWithPicture(app, solid(10, 10, qRgb(1, 2, 3)), folder.toUpper() + "/X.BMP");
+    const QString folder = pictureFolder(
+        app, "again",
+        {{"x.bmp", solid(10, 10, qRgb(1, 2, 3))}, {"X.bmp", solid(10, 10, qRgb(200, 0, 0))}});
+    QVERIFY(::link(QFile::encodeName(folder + "/x.bmp").constData(),
+                   QFile::encodeName(folder + "/X.BMP").constData()) == 0);
+    frmImage* shown = windowWithPicture(app, solid(10, 10, qRgb(9, 9, 9)), folder + "/" + open);
     frmBrowse* b = openBrowser(app);
     QVERIFY(app.main->activeImage() == nullptr);
-    QTest::mouseDClick(b->tImage(0), Qt::LeftButton);
-    QCOMPARE(app.main->imageWindows().size(), 1);
-    QCOMPARE(app.main->activeImage(), open);
+    const int slot = int(b->thumbPaths().indexOf(folder + "/x.bmp"));
+    QVERIFY(slot >= 0);
+    QTest::mouseDClick(b->tImage(slot), Qt::LeftButton);
+    QCOMPARE(app.main->imageWindows().size(), focused ? 1 : 2);
+    frmImage* active = app.main->activeImage();
+    QVERIFY(active);
+    QCOMPARE(active == shown, focused);
+    if (!focused) {
+        QCOMPARE(active->caption(), folder + "/x.bmp");
+        QCOMPARE(canvas(active).pixel(5, 5), qRgb(1, 2, 3));
+    }
 }
 
 void TestBrowser::popUpDelete()

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace morvane;
 using namespace morvane::test;
@@ -31,6 +32,8 @@ private slots:
     void pattern_data();
     void pattern();
     void listingKeepsRegularFilesOnly();
+    void samePictureFile_data();
+    void samePictureFile();
     void decodeScalesAndRefuses();
     void corpusNeverFails();
     void loaderHandsOverInOrder_data();
@@ -166,6 +169,45 @@ void TestThumbGrid::listingKeepsRegularFilesOnly()
     QVERIFY(!ok);
     QCOMPARE(joinFolder("/", "a.jpg"), QString("/a.jpg"));
     QCOMPARE(joinFolder("/x", "a.jpg"), QString("/x/a.jpg"));
+}
+
+void TestThumbGrid::samePictureFile_data()
+{
+    // Names in a folder holding Case.jpg, case.jpg (two files), x.bmp with its other spelling
+    // X.BMP linked to the same file (what a file system ignoring case answers), and no gone.jpg.
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("same text") << "Case.jpg"
+                               << "Case.jpg" << true;
+    QTest::newRow("same text, no such file") << "gone.jpg"
+                                             << "gone.jpg" << true;
+    QTest::newRow("two files differing in case") << "Case.jpg"
+                                                 << "case.jpg" << false;
+    QTest::newRow("one spelling missing") << "Case.jpg"
+                                          << "CASE.JPG" << false;
+    QTest::newRow("neither there") << "gone.jpg"
+                                   << "GONE.JPG" << false;
+    QTest::newRow("the same file by another spelling") << "x.bmp"
+                                                       << "X.BMP" << true;
+    QTest::newRow("other names") << "Case.jpg"
+                                 << "x.bmp" << false;
+}
+
+void TestThumbGrid::samePictureFile()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QTemporaryDir dir;
+    const QString d = dir.path() + "/";
+    writeFile(d + "Case.jpg", "one");
+    writeFile(d + "case.jpg", "two");
+    writeFile(d + "x.bmp", "three");
+    QVERIFY(::link(QFile::encodeName(d + "x.bmp").constData(),
+                   QFile::encodeName(d + "X.BMP").constData()) == 0);
+    QCOMPARE(morvane::samePictureFile(d + a, d + b), same);
+    QCOMPARE(morvane::samePictureFile(d + b, d + a), same);
 }
 
 void TestThumbGrid::decodeScalesAndRefuses()
