@@ -15,6 +15,10 @@
 //
 // Targets: every thumbnail within 2.5 s, the first within 200 ms, no stall over 50 ms, under
 // 150 MB for 2000 thumbnails, a file added or deleted among 5000 under 50 ms.
+//
+// Among 5000 (release build, shared 15-core machine), Save As / delete of a name sorting first:
+// 178 / 175 ms when every slot was laid out again and the whole list rebuilt, 10 / 10 ms with
+// the new slot placed and only those after it moved; sorting last: 25 / 23 ms, then 5 / 5 ms.
 
 #include "BenchCommon.h"
 #include "browser/BrowseLists.h"

@@ -135,6 +135,9 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
 {
     setObjectName("File1");
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of the same font: a folder of thousands is laid out without
+    // measuring each name.
+    setUniformItemSizes(true);
 }
 
 void FileList::setPath(const QString& path)
@@ -146,11 +149,30 @@ void FileList::setPath(const QString& path)
 void FileList::refresh()
 {
     const QString selected = currentItem() ? currentItem()->text() : QString();
+    const QStringList old =
+        listedPath_ == path_ && count() == names_.size() ? names_ : QStringList();
     names_ = listPictureFiles(path_, &readable_);
-    clear();
-    addItems(names_);
+    listedPath_ = path_;
+    if (old.isEmpty()) {
+        clear();
+        addItems(names_);
+    } else {
+        // Only the run that changed is replaced: a file saved into or deleted from a folder of
+        // thousands leaves the rest of the list as it is.
+        const qsizetype shorter = qMin(old.size(), names_.size());
+        qsizetype head = 0, tail = 0;
+        while (head < shorter && old[head] == names_[head])
+            ++head;
+        while (tail < shorter - head &&
+               old[old.size() - 1 - tail] == names_[names_.size() - 1 - tail])
+            ++tail;
+        for (qsizetype i = old.size() - tail - 1; i >= head; --i)
+            delete takeItem(int(i));
+        for (qsizetype i = head; i < names_.size() - tail; ++i)
+            insertItem(int(i), names_[i]);
+    }
     const qsizetype i = selected.isEmpty() ? -1 : names_.indexOf(selected);
-    if (i >= 0) setCurrentRow(int(i));
+    setCurrentRow(int(i));
 }
 
 void FileList::mousePressEvent(QMouseEvent* event)

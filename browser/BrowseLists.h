@@ -71,6 +71,7 @@ protected:
 
 private:
     QString path_;
+    QString listedPath_; // the folder the items were listed from
     QStringList names_;
     bool readable_ = true;
 };

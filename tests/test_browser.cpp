@@ -83,6 +83,7 @@ private slots:
     void popUpDelete();
     void deleteFailureKeepsGrid();
     void followsSavesAndDeletes();
+    void fileListFollowsTheFolder();
     void slotsAfterAddAndDelete_data();
     void slotsAfterAddAndDelete();
     void resizeAndSplitter();
@@ -448,6 +449,10 @@ void checkSlots(frmBrowse* b, const QMap<QString, QRgb>& colours)
 {
     const QStringList paths = b->thumbPaths();
     QCOMPARE(names(paths), b->File1->names());
+    QStringList listed;
+    for (int i = 0; i < b->File1->count(); ++i)
+        listed << b->File1->item(i)->text();
+    QCOMPARE(listed, names(paths));
     QCOMPARE(b->windowTitle(), QString("Browse: %1 Of %1 Thumbnails Loaded").arg(paths.size()));
     const GridShape g = b->grid();
     QCOMPARE(b->picHolder->height(), g.cellSize * (int(paths.size()) / g.cols + 1));
@@ -466,6 +471,46 @@ void checkSlots(frmBrowse* b, const QMap<QString, QRgb>& colours)
     }
     for (int k = int(paths.size()); k < b->slotCount(); ++k)
         QVERIFY(!b->tImage(k)->isVisible() && !b->tShape(k)->isVisible());
+}
+
+// Refreshed after files came and went, the list shows the folder as it is now, and the selected
+// file stays selected while it is there.
+void TestBrowser::fileListFollowsTheFolder()
+{
+    AppFixture app;
+    QMap<QString, QImage> pics;
+    for (const char* name : {"b.bmp", "c.bmp", "d.bmp", "e.bmp"})
+        pics[name] = solid(8, 8, qRgb(0, 0, 0));
+    const QString folder = pictureFolder(app, "changing", pics);
+    frmBrowse* b = openBrowser(app);
+    FileList* list = b->File1;
+    auto listed = [list] {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    };
+    list->setCurrentRow(2); // d.bmp
+    const QList<std::pair<QStringList, QStringList>> steps = {
+        {{"a.bmp", "c2.bmp"}, {"c.bmp"}},            // before the selection, around a gone one
+        {{"f.bmp", "g.bmp"}, {"e.bmp"}},             // at the end
+        {{}, {"a.bmp", "b.bmp", "c2.bmp", "f.bmp"}}, // several apart
+        {{"d0.bmp"}, {"d.bmp"}},                     // the selected one goes
+    };
+    for (const auto& [add, remove] : steps) {
+        for (const QString& n : add)
+            QVERIFY(solid(8, 8, qRgb(0, 0, 0)).save(folder + "/" + n));
+        for (const QString& n : remove)
+            QVERIFY(QFile::remove(folder + "/" + n));
+        list->refresh();
+        QCOMPARE(listed(), listPictureFiles(folder));
+        QCOMPARE(list->names(), listPictureFiles(folder));
+        if (list->names().contains("d.bmp")) {
+            QCOMPARE(list->currentItem()->text(), QString("d.bmp"));
+            QVERIFY(list->currentItem()->isSelected());
+        }
+    }
+    QVERIFY(!list->currentItem() || !list->currentItem()->isSelected());
 }
 
 void TestBrowser::slotsAfterAddAndDelete_data()
