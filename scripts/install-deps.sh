@@ -13,6 +13,7 @@ packages=(
   cups-daemon poppler-utils
   fonts-dejavu-core fonts-liberation
   desktop-file-utils appstream # the tests validate the desktop entry and the AppStream file
+  weston qt6-wayland # some window tests also run under a headless Wayland compositor
 )
 
 missing=()

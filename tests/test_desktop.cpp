@@ -12,13 +12,17 @@
 #include "tools/frmText.h"
 
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <functional>
 
 using namespace morvane;
@@ -102,6 +106,8 @@ private slots:
     void recentKeepsOrderAndDropsDuplicates();
     void recentSurvivesRestart();
     void recentOpensAndDropsMissing();
+    void waitingDialogsBelongToMainWindow_data();
+    void waitingDialogsBelongToMainWindow();
 };
 
 void TestDesktop::drop_data()
@@ -617,6 +623,83 @@ void TestDesktop::recentOpensAndDropsMissing()
     QCOMPARE(canvas(app.main->activeImage()), solid(6, 6, qRgb(9, 9, 9)));
     QCOMPARE(vars().LastOpenFolder, app.home.path() + "/");
     QCOMPARE(app.prompts.messages.size(), 1);
+}
+
+void TestDesktop::waitingDialogsBelongToMainWindow_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("New Image Options") << "frmNewOptions";
+    QTest::newRow("Draw Text") << "frmText";
+}
+
+// The dialogs a command waits on are the main window's own: the window system keeps them above
+// it (a click on the main window must not bury a dialog the program waits for) and Qt centres
+// them over it, where stay-on-top and moves are ignored too (Wayland). Also run under a Wayland
+// compositor by CTest.
+void TestDesktop::waitingDialogsBelongToMainWindow()
+{
+    QFETCH(QString, dialog);
+    AppFixture app;
+    const bool placesWindows = QGuiApplication::platformName() != "wayland";
+    if (placesWindows) {
+        // Restored and off the screen's middle, so "over the main window" and "in the middle
+        // of the screen" differ.
+        app.main->showNormal();
+        const QRect screen = app.main->screen()->availableGeometry();
+        app.main->setGeometry(screen.x() + 10, screen.y() + 20, screen.width() / 2 + 200,
+                              screen.height() / 2 + 150);
+        QCoreApplication::processEvents();
+    }
+    const bool text = dialog == "frmText";
+    QDialog* dlg = text ? static_cast<QDialog*>(frmText::instance()) : frmNewOptions::instance();
+    frmImage* w = text ? app.newImage(60, 40) : nullptr;
+    bool checked = false;
+    whenShown(dlg, [&] {
+        auto finish = qScopeGuard([&] {
+            if (text)
+                frmText::instance()->cancelClicked();
+            else
+                frmNewOptions::instance()->cancelClicked();
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QCOMPARE(dlg->parentWidget(), static_cast<QWidget*>(app.main.get()));
+        QCOMPARE(dlg->windowType(), Qt::Dialog);
+        QVERIFY2(!(dlg->windowFlags() & Qt::WindowStaysOnTopHint), "a stay-on-top window");
+        QVERIFY(dlg->windowHandle());
+        QCOMPARE(dlg->windowHandle()->transientParent(), app.main->windowHandle());
+        if (placesWindows) {
+            const QPoint off = dlg->frameGeometry().center() - app.main->frameGeometry().center();
+            QVERIFY2(off.manhattanLength() <= 2,
+                     qPrintable(QString("dialog centre %1 pixels right, %2 down of the main "
+                                        "window's")
+                                    .arg(off.x())
+                                    .arg(off.y())));
+        }
+        // Going back to the main window leaves the dialog shown, and it still takes typing.
+        app.main->activateWindow();
+        QCoreApplication::processEvents();
+        QVERIFY(dlg->isVisible());
+        dlg->activateWindow();
+        QLineEdit* width = text ? nullptr : frmNewOptions::instance()->txtWidth;
+        if (width) {
+            width->clear();
+            QTest::keyClicks(width, "123");
+            QCOMPARE(width->text(), QString("123"));
+        } else {
+            frmText::instance()->Text1->clear();
+            QTest::keyClicks(frmText::instance()->Text1, "Hi");
+            QCOMPARE(frmText::instance()->Text1->toPlainText(), QString("Hi"));
+        }
+        checked = true;
+    });
+    if (text) {
+        QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("text")), Qt::LeftButton);
+        QTest::mouseClick(w->picImage, Qt::LeftButton, {}, QPoint(5, 5));
+    } else {
+        app.command("new")->trigger();
+    }
+    QVERIFY(checked);
+    QVERIFY(!dlg->isVisible());
 }
 
 QTEST_MAIN(TestDesktop)
