@@ -1,6 +1,7 @@
 // Morvane on the desktop: files dropped from the file manager, PNG pictures, the standard
 // shortcuts and the recent files, all through the real main window, toolbar and menus.
 
+#include "app/Identity.h"
 #include "app/RecentFiles.h"
 #include "app/Shortcuts.h"
 #include "formats/ImageReading.h"
@@ -13,13 +14,16 @@
 
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -108,6 +112,7 @@ private slots:
     void recentOpensAndDropsMissing();
     void waitingDialogsBelongToMainWindow_data();
     void waitingDialogsBelongToMainWindow();
+    void captionNamesProgramOnce();
 };
 
 void TestDesktop::drop_data()
@@ -700,6 +705,46 @@ void TestDesktop::waitingDialogsBelongToMainWindow()
     }
     QVERIFY(checked);
     QVERIFY(!dlg->isVisible());
+}
+
+namespace
+{
+
+// The caption the window system shows for a window, read back from the X server.
+QString shownCaption(QWidget* window)
+{
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(window->winId()), "-notype", "_NET_WM_NAME"});
+    if (!xprop.waitForFinished(5000)) return "<xprop did not answer>";
+    // _NET_WM_NAME = "caption"
+    const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype quote = out.indexOf('"');
+    return quote < 0 ? out : out.mid(quote + 1).chopped(1);
+}
+
+} // namespace
+
+// With a picture maximized the main window's caption is "Morvane - [picture]", and the window
+// system must not add the program's name again behind it. Run under X11 by CTest.
+void TestDesktop::captionNamesProgramOnce()
+{
+    if (QGuiApplication::platformName() != "xcb")
+        QSKIP("the caption the window system shows is read from an X server");
+    if (QStandardPaths::findExecutable("xprop").isEmpty()) QSKIP("xprop is not installed");
+    const QString name = QCoreApplication::applicationName();
+    const QString desktopFile = QGuiApplication::desktopFileName();
+    auto restore = qScopeGuard([&] {
+        QCoreApplication::setApplicationName(name);
+        QGuiApplication::setDesktopFileName(desktopFile);
+        QApplication::setWindowIcon(QIcon());
+    });
+    setApplicationIdentity(); // as the program starts
+    AppFixture app;
+    QTRY_COMPARE(shownCaption(app.main.get()), QString("Morvane"));
+    frmImage* w = app.newImage(40, 30, "Image 1");
+    w->subWindow()->showMaximized();
+    QCOMPARE(app.main->windowTitle(), QString("Morvane - [Image 1]"));
+    QTRY_COMPARE(shownCaption(app.main.get()), QString("Morvane - [Image 1]"));
 }
 
 QTEST_MAIN(TestDesktop)
