@@ -110,6 +110,7 @@ private slots:
     void recentKeepsOrderAndDropsDuplicates();
     void recentSurvivesRestart();
     void recentOpensAndDropsMissing();
+    void recentFilesKeepToTheirHome();
     void waitingDialogsBelongToMainWindow_data();
     void waitingDialogsBelongToMainWindow();
     void captionNamesProgramOnce();
@@ -603,7 +604,31 @@ void TestDesktop::recentSurvivesRestart()
     QCOMPARE(recentEntries(own), (QStringList{b, a}));
     // An ampersand in a name is shown, not taken as the item's key.
     QCOMPARE(own->findChild<QAction*>("mnuRecent1")->text(), "&1 " + QString(b).replace("&", "&&"));
-    QVERIFY(QFileInfo(app.home.filePath("settings/Morvane/Morvane.conf")).isFile());
+    QVERIFY(QFileInfo(app.home.filePath("config/Morvane.conf")).isFile());
+}
+
+// Two runs with their own MORVANE_HOME never see each other's recent files, nor write the
+// user's settings.
+void TestDesktop::recentFilesKeepToTheirHome()
+{
+    AppFixture app;
+    const QString a = app.home.filePath("a.bmp");
+    QVERIFY(solid(4, 4, qRgb(0, 90, 0)).save(a, "BMP"));
+    openThroughToolbar(app, a);
+    QCOMPARE(RecentFiles::instance().files(), QStringList{a});
+
+    QTemporaryDir other;
+    qputenv("MORVANE_HOME", other.path().toLocal8Bit()); // the next fixture sets its own again
+    QCOMPARE(RecentFiles::instance().files(), QStringList());
+    const QString b = other.filePath("b.bmp");
+    RecentFiles::instance().add(b);
+    QCOMPARE(RecentFiles::instance().files(), QStringList{b});
+    QVERIFY(QFileInfo(other.filePath("config/Morvane.conf")).isFile());
+
+    qputenv("MORVANE_HOME", app.home.path().toLocal8Bit());
+    QCOMPARE(RecentFiles::instance().files(), QStringList{a});
+    // The user's settings folder (here the fixture's stand-in for it) got nothing.
+    QVERIFY(!QFileInfo::exists(app.home.filePath("settings/Morvane/Morvane.conf")));
 }
 
 void TestDesktop::recentOpensAndDropsMissing()
