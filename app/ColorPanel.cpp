@@ -105,12 +105,14 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
         const char* label;
         double left, width;
     };
-    const Readout readouts[] = {{&lblR, "lblR", "Red:", 495, 510},
-                                {&lblG, "lblG", "Green:", 1725, 600},
-                                {&lblB, "lblB", "Blue:", 2940, 600}};
+    const Readout readouts[] = {{&lblR, "lblR", "Red", 495, 510},
+                                {&lblG, "lblG", "Green", 1725, 600},
+                                {&lblB, "lblB", "Blue", 2940, 600}};
     for (const Readout& r : readouts) {
         auto* box = new QLineEdit(FrColor);
         box->setObjectName(r.name);
+        // Unnamed, a screen reader would call each box by its frame's caption, "Color".
+        box->setAccessibleName(r.label);
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         // The box changes with every pointer move; painted opaque, its repaint leaves the group
@@ -120,7 +122,7 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
         box->setAutoFillBackground(true);
         box->setBackgroundRole(QPalette::Window);
         place(box, r.left, 225, r.width, 285);
-        auto* label = new QLabel(r.label, FrColor);
+        auto* label = new QLabel(QString(r.label) + ':', FrColor);
         label->adjustSize();
         label->move(box->x() - label->width() - 2,
                     box->y() + (box->height() - label->height()) / 2);

@@ -7,6 +7,7 @@
 #include "image/frmImage.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
@@ -19,9 +20,13 @@ namespace
 
 const char* const kKey = "RecentFiles";
 
-// The user's settings file (~/.config/Morvane/Morvane.conf); tests point QSettings elsewhere.
+// The user's settings file (~/.config/Morvane/Morvane.conf). MORVANE_HOME keeps a run apart from
+// the user's own folders (tests, a portable copy): its settings then live in that folder too.
 QSettings userSettings()
 {
+    const QString home = qEnvironmentVariable("MORVANE_HOME");
+    if (!home.isEmpty())
+        return QSettings(QDir(home).filePath("config/Morvane.conf"), QSettings::IniFormat);
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Morvane", "Morvane");
 }
 

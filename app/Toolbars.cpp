@@ -3,12 +3,91 @@
 #include "common/Artwork.h"
 #include "common/Variables.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace morvane
 {
+
+namespace
+{
+
+// A toolbar button as screen readers should hear it: a button, whether or not it stays pressed.
+// Qt reports a checkable tool button as a check box, which a command or a tool is not.
+class ToolbarButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit ToolbarButtonAccessible(QToolButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = button()->isCheckable();
+        s.checked = button()->isChecked();
+        s.pressed = button()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        QStringList keys;
+        if (name == pressAction() && button()->defaultAction())
+            for (const QKeySequence& k : button()->defaultAction()->shortcuts())
+                keys << k.toString(QKeySequence::NativeText);
+        return keys;
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (button()->isEnabled()) button()->click();
+    }
+
+private:
+    QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
+};
+
+// The buttons of the command toolbar and the tool palette, known by their toolbar from the
+// moment they are made, before a screen reader may ask for them.
+QAccessibleInterface* toolbarButtonAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QToolButton")) return nullptr;
+    const QObject* toolbar = object->parent();
+    if (!qobject_cast<const QToolBar*>(toolbar) ||
+        (toolbar->objectName() != "tbHorz" && toolbar->objectName() != "tbVert"))
+        return nullptr;
+    return new ToolbarButtonAccessible(static_cast<QToolButton*>(object));
+}
+
+void reportButtonsAsButtons()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(toolbarButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+// Each button is named by its tooltip, the only words it shows (without the keys the command
+// toolbar's tooltips add, which a screen reader hears as the button's key binding).
+void nameButton(QToolBar* toolbar, QAction* button, const char* tooltip)
+{
+    button->setToolTip(tooltip);
+    toolbar->widgetForAction(button)->setAccessibleName(tooltip);
+}
+
+} // namespace
 
 const QVector<CommandButtonInfo>& commandButtons()
 {
@@ -61,6 +140,7 @@ const QVector<PaletteButtonInfo>& paletteButtons()
 
 QToolBar* createCommandToolbar(QWidget* parent)
 {
+    reportButtonsAsButtons();
     auto* tb = new QToolBar(parent);
     tb->setObjectName("tbHorz");
     tb->setMovable(false);
@@ -75,7 +155,7 @@ QToolBar* createCommandToolbar(QWidget* parent)
             const QString picture = QString(b.key) == "pastenew" ? "paste" : b.key;
             a = tb->addAction(commandIcon(picture), QString());
             a->setObjectName(b.key);
-            a->setToolTip(b.tooltip);
+            nameButton(tb, a, b.tooltip);
             a->setCheckable(b.group);
         }
         a->setProperty("key", QString(b.key));
@@ -88,6 +168,7 @@ QToolBar* createCommandToolbar(QWidget* parent)
 
 QToolBar* createToolPalette(QWidget* parent)
 {
+    reportButtonsAsButtons();
     auto* tb = new QToolBar(parent);
     tb->setObjectName("tbVert");
     tb->setOrientation(Qt::Vertical);
@@ -105,7 +186,7 @@ QToolBar* createToolPalette(QWidget* parent)
             continue;
         }
         a->setObjectName(b.key);
-        a->setToolTip(b.tooltip);
+        nameButton(tb, a, b.tooltip);
         a->setCheckable(true);
         group->addAction(a);
     }

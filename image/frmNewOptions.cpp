@@ -1,9 +1,9 @@
 #include "image/frmNewOptions.h"
 
 #include "common/Globals.h"
-#include "common/MainModule.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
+#include "image/MainWindowLink.h"
 #include "image/Rounding.h"
 #include "image/TwipsPlace.h"
 
@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -33,11 +34,23 @@ QLineEdit* numberBox(QWidget* parent, const char* name)
     return box;
 }
 
+// The main window owns the dialog: the window system keeps a dialog above its parent and Qt
+// centres it there, also where stay-on-top and moves are ignored (Wayland).
+QWidget* mainWindowWidget()
+{
+    MainWindowLink* main = MainWindowLink::current();
+    return main && main->mdiArea() ? main->mdiArea()->window() : nullptr;
+}
+
 } // namespace
 
 frmNewOptions* frmNewOptions::instance()
 {
-    if (!theDialog) theDialog = new frmNewOptions();
+    QWidget* owner = mainWindowWidget();
+    if (!theDialog)
+        theDialog = new frmNewOptions(owner);
+    else if (theDialog->parentWidget() != owner && !theDialog->isVisible())
+        theDialog->setParent(owner, theDialog->windowFlags()); // made before the main window
     return theDialog;
 }
 
@@ -47,8 +60,8 @@ void frmNewOptions::destroyInstance()
 }
 
 frmNewOptions::frmNewOptions(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName("frmNewOptions");
     setWindowTitle("New Image Options");
@@ -90,7 +103,7 @@ frmNewOptions::frmNewOptions(QWidget* parent)
     PushButton2->setAutoDefault(true);
 
     SetFormColors(this);
-    CenterForm(this);
+    // No move(): a dialog never placed by hand is centred over its parent each time it shows.
 }
 
 double frmNewOptions::widthNumber() const

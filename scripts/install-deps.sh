@@ -13,6 +13,8 @@ packages=(
   cups-daemon poppler-utils
   fonts-dejavu-core fonts-liberation
   desktop-file-utils appstream # the tests validate the desktop entry and the AppStream file
+  weston qt6-wayland # some window tests also run under a headless Wayland compositor
+  xvfb x11-utils # ... and under a virtual X server, whose window properties xprop reads
 )
 
 missing=()

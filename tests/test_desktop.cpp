@@ -1,6 +1,7 @@
 // Morvane on the desktop: files dropped from the file manager, PNG pictures, the standard
 // shortcuts and the recent files, all through the real main window, toolbar and menus.
 
+#include "app/Identity.h"
 #include "app/RecentFiles.h"
 #include "app/Shortcuts.h"
 #include "formats/ImageReading.h"
@@ -12,13 +13,20 @@
 #include "tools/frmText.h"
 
 #include <QDropEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <functional>
 
 using namespace morvane;
@@ -102,6 +110,10 @@ private slots:
     void recentKeepsOrderAndDropsDuplicates();
     void recentSurvivesRestart();
     void recentOpensAndDropsMissing();
+    void recentFilesKeepToTheirHome();
+    void waitingDialogsBelongToMainWindow_data();
+    void waitingDialogsBelongToMainWindow();
+    void captionNamesProgramOnce();
 };
 
 void TestDesktop::drop_data()
@@ -592,7 +604,31 @@ void TestDesktop::recentSurvivesRestart()
     QCOMPARE(recentEntries(own), (QStringList{b, a}));
     // An ampersand in a name is shown, not taken as the item's key.
     QCOMPARE(own->findChild<QAction*>("mnuRecent1")->text(), "&1 " + QString(b).replace("&", "&&"));
-    QVERIFY(QFileInfo(app.home.filePath("settings/Morvane/Morvane.conf")).isFile());
+    QVERIFY(QFileInfo(app.home.filePath("config/Morvane.conf")).isFile());
+}
+
+// Two runs with their own MORVANE_HOME never see each other's recent files, nor write the
+// user's settings.
+void TestDesktop::recentFilesKeepToTheirHome()
+{
+    AppFixture app;
+    const QString a = app.home.filePath("a.bmp");
+    QVERIFY(solid(4, 4, qRgb(0, 90, 0)).save(a, "BMP"));
+    openThroughToolbar(app, a);
+    QCOMPARE(RecentFiles::instance().files(), QStringList{a});
+
+    QTemporaryDir other;
+    qputenv("MORVANE_HOME", other.path().toLocal8Bit()); // the next fixture sets its own again
+    QCOMPARE(RecentFiles::instance().files(), QStringList());
+    const QString b = other.filePath("b.bmp");
+    RecentFiles::instance().add(b);
+    QCOMPARE(RecentFiles::instance().files(), QStringList{b});
+    QVERIFY(QFileInfo(other.filePath("config/Morvane.conf")).isFile());
+
+    qputenv("MORVANE_HOME", app.home.path().toLocal8Bit());
+    QCOMPARE(RecentFiles::instance().files(), QStringList{a});
+    // The user's settings folder (here the fixture's stand-in for it) got nothing.
+    QVERIFY(!QFileInfo::exists(app.home.filePath("settings/Morvane/Morvane.conf")));
 }
 
 void TestDesktop::recentOpensAndDropsMissing()
@@ -617,6 +653,123 @@ void TestDesktop::recentOpensAndDropsMissing()
     QCOMPARE(canvas(app.main->activeImage()), solid(6, 6, qRgb(9, 9, 9)));
     QCOMPARE(vars().LastOpenFolder, app.home.path() + "/");
     QCOMPARE(app.prompts.messages.size(), 1);
+}
+
+void TestDesktop::waitingDialogsBelongToMainWindow_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("New Image Options") << "frmNewOptions";
+    QTest::newRow("Draw Text") << "frmText";
+}
+
+// The dialogs a command waits on are the main window's own: the window system keeps them above
+// it (a click on the main window must not bury a dialog the program waits for) and Qt centres
+// them over it, where stay-on-top and moves are ignored too (Wayland). Also run under a Wayland
+// compositor by CTest.
+void TestDesktop::waitingDialogsBelongToMainWindow()
+{
+    QFETCH(QString, dialog);
+    AppFixture app;
+    const bool placesWindows = QGuiApplication::platformName() != "wayland";
+    if (placesWindows) {
+        // Restored and off the screen's middle, so "over the main window" and "in the middle
+        // of the screen" differ.
+        app.main->showNormal();
+        const QRect screen = app.main->screen()->availableGeometry();
+        app.main->setGeometry(screen.x() + 10, screen.y() + 20, screen.width() / 2 + 200,
+                              screen.height() / 2 + 150);
+        QCoreApplication::processEvents();
+    }
+    const bool text = dialog == "frmText";
+    QDialog* dlg = text ? static_cast<QDialog*>(frmText::instance()) : frmNewOptions::instance();
+    frmImage* w = text ? app.newImage(60, 40) : nullptr;
+    bool checked = false;
+    whenShown(dlg, [&] {
+        auto finish = qScopeGuard([&] {
+            if (text)
+                frmText::instance()->cancelClicked();
+            else
+                frmNewOptions::instance()->cancelClicked();
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QCOMPARE(dlg->parentWidget(), static_cast<QWidget*>(app.main.get()));
+        QCOMPARE(dlg->windowType(), Qt::Dialog);
+        QVERIFY2(!(dlg->windowFlags() & Qt::WindowStaysOnTopHint), "a stay-on-top window");
+        QVERIFY(dlg->windowHandle());
+        QCOMPARE(dlg->windowHandle()->transientParent(), app.main->windowHandle());
+        if (placesWindows) {
+            const QPoint off = dlg->frameGeometry().center() - app.main->frameGeometry().center();
+            QVERIFY2(off.manhattanLength() <= 2,
+                     qPrintable(QString("dialog centre %1 pixels right, %2 down of the main "
+                                        "window's")
+                                    .arg(off.x())
+                                    .arg(off.y())));
+        }
+        // Going back to the main window leaves the dialog shown, and it still takes typing.
+        app.main->activateWindow();
+        QCoreApplication::processEvents();
+        QVERIFY(dlg->isVisible());
+        dlg->activateWindow();
+        QLineEdit* width = text ? nullptr : frmNewOptions::instance()->txtWidth;
+        if (width) {
+            width->clear();
+            QTest::keyClicks(width, "123");
+            QCOMPARE(width->text(), QString("123"));
+        } else {
+            frmText::instance()->Text1->clear();
+            QTest::keyClicks(frmText::instance()->Text1, "Hi");
+            QCOMPARE(frmText::instance()->Text1->toPlainText(), QString("Hi"));
+        }
+        checked = true;
+    });
+    if (text) {
+        QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("text")), Qt::LeftButton);
+        QTest::mouseClick(w->picImage, Qt::LeftButton, {}, QPoint(5, 5));
+    } else {
+        app.command("new")->trigger();
+    }
+    QVERIFY(checked);
+    QVERIFY(!dlg->isVisible());
+}
+
+namespace
+{
+
+// The caption the window system shows for a window, read back from the X server.
+QString shownCaption(QWidget* window)
+{
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(window->winId()), "-notype", "_NET_WM_NAME"});
+    if (!xprop.waitForFinished(5000)) return "<xprop did not answer>";
+    // _NET_WM_NAME = "caption"
+    const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype quote = out.indexOf('"');
+    return quote < 0 ? out : out.mid(quote + 1).chopped(1);
+}
+
+} // namespace
+
+// With a picture maximized the main window's caption is "Morvane - [picture]", and the window
+// system must not add the program's name again behind it. Run under X11 by CTest.
+void TestDesktop::captionNamesProgramOnce()
+{
+    if (QGuiApplication::platformName() != "xcb")
+        QSKIP("the caption the window system shows is read from an X server");
+    if (QStandardPaths::findExecutable("xprop").isEmpty()) QSKIP("xprop is not installed");
+    const QString name = QCoreApplication::applicationName();
+    const QString desktopFile = QGuiApplication::desktopFileName();
+    auto restore = qScopeGuard([&] {
+        QCoreApplication::setApplicationName(name);
+        QGuiApplication::setDesktopFileName(desktopFile);
+        QApplication::setWindowIcon(QIcon());
+    });
+    setApplicationIdentity(); // as the program starts
+    AppFixture app;
+    QTRY_COMPARE(shownCaption(app.main.get()), QString("Morvane"));
+    frmImage* w = app.newImage(40, 30, "Image 1");
+    w->subWindow()->showMaximized();
+    QCOMPARE(app.main->windowTitle(), QString("Morvane - [Image 1]"));
+    QTRY_COMPARE(shownCaption(app.main.get()), QString("Morvane - [Image 1]"));
 }
 
 QTEST_MAIN(TestDesktop)

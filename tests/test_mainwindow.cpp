@@ -6,6 +6,7 @@
 #include "image/Twips.h"
 #include "support/AppFixture.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,10 @@ private slots:
     void noImageVisibility_data();
     void noImageVisibility();
     void paletteButtons();
+    void toolbarButtonsSpeak();
+    void screenReaderPressesTool();
+    void readoutBoxesNameTheirChannel_data();
+    void readoutBoxesNameTheirChannel();
     void bottomPanelPlaces_data();
     void bottomPanelPlaces();
     void bottomPanelStartStates();
@@ -143,6 +148,84 @@ void TestMainWindow::paletteButtons()
     QVERIFY(!inert->isEnabled());
     QCOMPARE(app.tool("ants")->toolTip(), QString("Select Area"));
     QCOMPARE(app.main->toolBarArea(app.main->tbVert), Qt::LeftToolBarArea);
+}
+
+// Screen readers hear every command and tool button as a button named by its tooltip; those that
+// stay pressed also say whether they are.
+void TestMainWindow::toolbarButtonsSpeak()
+{
+    AppFixture app;
+    QHash<QString, QString> tooltips;
+    for (const CommandButtonInfo& b : commandButtons())
+        tooltips.insert(b.key, b.tooltip);
+    for (const PaletteButtonInfo& b : morvane::paletteButtons())
+        tooltips.insert(b.key, b.tooltip);
+    int heard = 0;
+    for (QToolBar* bar : {app.main->tbHorz, app.main->tbVert}) {
+        for (QAction* a : bar->actions()) {
+            const QString key = buttonKey(a);
+            if (key.isEmpty()) continue; // separators and the inert spacer
+            const QString where = QString("%1 button \"%2\"").arg(bar->objectName(), key);
+            QAccessibleInterface* button =
+                QAccessible::queryAccessibleInterface(bar->widgetForAction(a));
+            QVERIFY2(button, qPrintable(where + " has no accessible interface"));
+            const QString name = button->text(QAccessible::Name);
+            QVERIFY2(name == tooltips.value(key),
+                     qPrintable(QString("%1 is named \"%2\", not \"%3\"")
+                                    .arg(where, name, tooltips.value(key))));
+            QVERIFY2(button->role() == QAccessible::Button,
+                     qPrintable(QString("%1 has the role 0x%2, not a button's")
+                                    .arg(where)
+                                    .arg(int(button->role()), 0, 16)));
+            QVERIFY2(button->state().checkable == a->isCheckable(), qPrintable(where));
+            ++heard;
+        }
+    }
+    QVERIFY(heard > 0);
+}
+
+// A screen reader presses a tool as a click does, hears it pressed, and hears a command's keys.
+void TestMainWindow::screenReaderPressesTool()
+{
+    AppFixture app;
+    app.newImage(40, 30);
+    QAccessibleInterface* brush =
+        QAccessible::queryAccessibleInterface(app.main->tbVert->widgetForAction(app.tool("brush")));
+    QVERIFY(brush && brush->actionInterface());
+    QVERIFY(!brush->state().checked);
+    brush->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(vars().ToolState.ActiveTool, QString("brush"));
+    QVERIFY(brush->state().checked);
+    QAccessibleInterface* undo = QAccessible::queryAccessibleInterface(
+        app.main->tbHorz->widgetForAction(app.command("undo")));
+    QVERIFY(undo && undo->actionInterface());
+    QCOMPARE(
+        undo->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+        QStringList{QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText)});
+}
+
+void TestMainWindow::readoutBoxesNameTheirChannel_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("channel");
+    QTest::newRow("red") << "lblR"
+                         << "Red";
+    QTest::newRow("green") << "lblG"
+                           << "Green";
+    QTest::newRow("blue") << "lblB"
+                          << "Blue";
+}
+
+void TestMainWindow::readoutBoxesNameTheirChannel()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, channel);
+    AppFixture app;
+    auto* edit = app.main->Picture1->findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    QAccessibleInterface* readout = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(readout);
+    QCOMPARE(readout->text(QAccessible::Name), channel);
 }
 
 void TestMainWindow::bottomPanelPlaces_data()

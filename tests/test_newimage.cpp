@@ -105,7 +105,6 @@ void TestNewImage::dialogLayout()
     QCOMPARE(dlg->PushButton2->text(), QString("Cancel"));
     QCOMPARE(dlg->lblWidth->text(), QString("Width in Pixels"));
     QCOMPARE(dlg->lblHeight->text(), QString("Height in Pixels"));
-    QVERIFY(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
     // Any character can be typed, but at most four.
     dlg->txtWidth->clear();
     QTest::keyClicks(dlg->txtWidth, "12ab5");

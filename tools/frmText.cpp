@@ -1,13 +1,14 @@
 #include "tools/frmText.h"
 
 #include "common/Globals.h"
-#include "common/MainModule.h"
 #include "common/PromptService.h"
+#include "image/MainWindowLink.h"
 #include "image/TwipsPlace.h"
 #include "tools/PrintMultiline.h"
 #include "tools/ToolStateRecord.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -28,11 +29,23 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
+// The main window owns the dialog: the window system keeps a dialog above its parent and Qt
+// centres it there, also where stay-on-top and moves are ignored (Wayland).
+QWidget* mainWindowWidget()
+{
+    MainWindowLink* main = MainWindowLink::current();
+    return main && main->mdiArea() ? main->mdiArea()->window() : nullptr;
+}
+
 } // namespace
 
 frmText* frmText::instance()
 {
-    if (!theDialog) theDialog = new frmText();
+    QWidget* owner = mainWindowWidget();
+    if (!theDialog)
+        theDialog = new frmText(owner);
+    else if (theDialog->parentWidget() != owner && !theDialog->isVisible())
+        theDialog->setParent(owner, theDialog->windowFlags()); // made before the main window
     return theDialog;
 }
 
@@ -65,7 +78,7 @@ frmText::frmText(QWidget* parent)
     connect(PushButton2, &QPushButton::clicked, this, &frmText::cancelClicked);
 
     SetFormColors(this);
-    CenterForm(this);
+    // No move(): a dialog never placed by hand is centred over its parent each time it shows.
 }
 
 void frmText::setTextColor(const QColor& color)
