@@ -132,9 +132,10 @@ bool CanvasEngine::movesFloating() const
     return dragTool_ && (dragTool_ == pasteFloat_.get() || dragTool_ == selectionMove_.get());
 }
 
-void CanvasEngine::showSelectionMenu(int x, int y)
+// At the pointer: x and y are picture pixels, which the canvas shows elsewhere but at 100 %.
+void CanvasEngine::showSelectionMenu()
 {
-    window_->showSelectionMenu(window_->picImage->mapToGlobal(QPoint(x, y)));
+    window_->showSelectionMenu(window_->picImage->pressGlobalPos());
 }
 
 bool CanvasEngine::insideFrame(int x, int y) const
@@ -151,7 +152,7 @@ bool CanvasEngine::pressTakenBySelection(int button, int x, int y)
     if (button == 2 && window_->shRect->isVisible() && ts.SelectionActive && insideFrame(x, y)) {
         // Whatever is chosen, the selection then stops being active; a frame still shown
         // confines the tools.
-        showSelectionMenu(x, y);
+        showSelectionMenu();
         toolState().SelectionActive = false;
         return true;
     }
