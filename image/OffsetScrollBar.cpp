@@ -60,6 +60,8 @@ bool OffsetScrollBar::holdsOffset(int offset) const
 
 void OffsetScrollBar::scrollByWheel(int delta)
 {
+    // A view no larger than its viewport stays where the layout put it, in the middle.
+    if (maximum_ >= 0) return;
     if ((delta > 0) != (wheelRest_ > 0)) wheelRest_ = 0;
     wheelRest_ += delta * singleStep();
     const int steps = wheelRest_ / kNotch;
@@ -95,6 +97,7 @@ bool scrollViewByKey(QKeyEvent* event, OffsetScrollBar* vertical)
 {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
+    if (vertical->offsetMaximum() >= 0) return false; // nothing to page through
     if (event->key() == Qt::Key_PageUp)
         vertical->triggerAction(QAbstractSlider::SliderPageStepSub);
     else if (event->key() == Qt::Key_PageDown)

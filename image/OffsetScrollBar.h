@@ -33,7 +33,8 @@ public:
     void setOffset(int offset);
     bool holdsOffset(int offset) const;
     // A wheel turn of delta eighths of a degree (positive: away from the user, or to the left)
-    // scrolls towards the start by one small step a notch; parts of a notch add up.
+    // scrolls towards the start by one small step a notch; parts of a notch add up. A view no
+    // larger than the viewport does not move.
     void scrollByWheel(int delta);
 
 signals:
@@ -53,7 +54,7 @@ private:
 // A wheel turn over a scrolled view: a vertical turn scrolls the vertical bar; with Shift, or a
 // sideways turn, the horizontal one. False, leaving the event to its owner, with Ctrl.
 bool scrollViewByWheel(QWheelEvent* event, OffsetScrollBar* horizontal, OffsetScrollBar* vertical);
-// PgUp and PgDn page the vertical bar. False for other keys.
+// PgUp and PgDn page the vertical bar of a view taller than its viewport. False otherwise.
 bool scrollViewByKey(QKeyEvent* event, OffsetScrollBar* vertical);
 
 } // namespace morvane

@@ -48,6 +48,7 @@ private slots:
     void barsScrollTowardsWhatTheyPoint_data();
     void barsScrollTowardsWhatTheyPoint();
     void thumbsStartWhereThePictureDoes();
+    void wheelAndKeysLeaveSmallPictureCentred();
     void fitToImage();
     void fitToImageMaximizesLargePicture();
     void fitToImageLeavesMaximizedWindow();
@@ -263,6 +264,23 @@ void TestImageWindow::thumbsStartWhereThePictureDoes()
         bar->setOffset(bar->offsetMaximum());
         QCOMPARE(tail(barPart(bar, QStyle::SC_ScrollBarSlider)), tail(groove));
     }
+}
+
+// A picture smaller than its view has nothing to scroll to: the wheel and the keys leave it in the
+// middle, where the layout put it.
+void TestImageWindow::wheelAndKeysLeaveSmallPictureCentred()
+{
+    AppFixture app;
+    frmImage* w = app.newImage(100, 80);
+    w->subWindow()->showNormal();
+    sizeHolder(w, 300, 200);
+    QCOMPARE(w->picImage->pos(), QPoint(100, 60));
+    const QPoint onCanvas(50, 40);
+    turnWheel(w->picImage, onCanvas, QPoint(0, -120));
+    turnWheel(w->picImage, onCanvas, QPoint(0, -120), Qt::ShiftModifier);
+    turnWheel(w->vbarScroller, w->vbarScroller->rect().center(), QPoint(0, -120));
+    QTest::keyClick(w->picImage, Qt::Key_PageDown);
+    QCOMPARE(w->picImage->pos(), QPoint(100, 60));
 }
 
 void TestImageWindow::fitToImage()
