@@ -132,7 +132,7 @@ bool CanvasEngine::movesFloating() const
     return dragTool_ && (dragTool_ == pasteFloat_.get() || dragTool_ == selectionMove_.get());
 }
 
-// At the pointer: x and y are picture pixels, which the canvas shows elsewhere but at 100 %.
+// At the pointer itself: the press's picture point lies elsewhere on the canvas but at 100 %.
 void CanvasEngine::showSelectionMenu()
 {
     window_->showSelectionMenu(window_->picImage->pressGlobalPos());
