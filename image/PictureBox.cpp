@@ -335,6 +335,7 @@ QPointF PictureBox::pointerAt(const QMouseEvent* event) const
 
 void PictureBox::mousePressEvent(QMouseEvent* event)
 {
+    m_pressGlobalPos = event->globalPosition().toPoint();
     const QPointF pos = pointerAt(event);
     emit mouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), toScaleX(pos.x()),
                    toScaleY(pos.y()));

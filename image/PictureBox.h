@@ -79,6 +79,9 @@ public:
     static int buttonCode(Qt::MouseButton button);
     static int buttonsCode(Qt::MouseButtons buttons);
     static int shiftCode(Qt::KeyboardModifiers modifiers);
+    // Where on the screen the last press was: the mouse signals give only the picture point,
+    // which lies elsewhere in the widget at any scale but 100 %.
+    QPoint pressGlobalPos() const { return m_pressGlobalPos; }
 
 signals:
     void viewScaleChanged(const morvane::ViewScale& scale);
@@ -112,6 +115,7 @@ private:
     QCursor m_customCursor;
     qint64 m_paintedPixels = 0;
     ViewScale m_view;
+    QPoint m_pressGlobalPos;
     bool m_grid = false;
     // Zoomed out: tiles of the area-averaged view, each made when first exposed and kept per
     // scale, with the view pixels whose picture pixels changed since it was last brought up to

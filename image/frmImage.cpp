@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -34,19 +33,6 @@ constexpr int kFewCanvasPixels = 8;
 int clamp16(long long v)
 {
     return int(qBound(-32768LL, v, 32767LL));
-}
-
-// A bar whose maximum may lie below its minimum, as the canvas offsets need: the value is the
-// canvas's own left or top, from 0 down to a negative maximum when the canvas is larger.
-void setBarRange(QScrollBar* bar, int maximum, int largeStep, int smallStep)
-{
-    const bool negative = maximum < 0;
-    bar->setInvertedAppearance(negative);
-    bar->setInvertedControls(negative);
-    bar->setRange(qMin(0, maximum), qMax(0, maximum));
-    bar->setPageStep(qMax(0, largeStep));
-    bar->setSingleStep(qMax(0, smallStep));
-    bar->setProperty("vbMaximum", maximum);
 }
 
 } // namespace
@@ -158,18 +144,18 @@ void frmImage::createOverlays()
 
 void frmImage::createScrollBars()
 {
-    vbarScroller = new QScrollBar(Qt::Vertical, this);
+    vbarScroller = new OffsetScrollBar(Qt::Vertical, this);
     vbarScroller->setObjectName("vbarScroller");
     vbarScroller->setProperty("Tag", "bar");
     vbarScroller->setFixedWidth(twipsToPixels(kScrollBarTwips));
-    hbarScroller = new QScrollBar(Qt::Horizontal, this);
+    hbarScroller = new OffsetScrollBar(Qt::Horizontal, this);
     hbarScroller->setObjectName("hbarScroller");
     hbarScroller->setProperty("Tag", "bar");
     hbarScroller->setFixedHeight(twipsToPixels(kScrollBarTwips));
-    connect(vbarScroller, &QScrollBar::valueChanged, this,
-            [this](int v) { picImage->move(picImage->x(), v); });
-    connect(hbarScroller, &QScrollBar::valueChanged, this,
-            [this](int v) { picImage->move(v, picImage->y()); });
+    connect(vbarScroller, &OffsetScrollBar::offsetChanged, this,
+            [this](int top) { picImage->move(picImage->x(), top); });
+    connect(hbarScroller, &OffsetScrollBar::offsetChanged, this,
+            [this](int left) { picImage->move(left, picImage->y()); });
 }
 
 void frmImage::load()
@@ -254,10 +240,11 @@ void frmImage::setScrollBars()
 {
     const QSize holder = picHolder->size();
     const QSize canvas = picImage->size();
-    setBarRange(vbarScroller, clamp16(holder.height() - canvas.height()), clamp16(holder.height()),
-                clamp16(roundHalfEven(holder.height() / 5.0)));
-    setBarRange(hbarScroller, clamp16(holder.width() - canvas.width()), clamp16(holder.width()),
-                clamp16(roundHalfEven(holder.width() / 5.0)));
+    vbarScroller->setOffsetRange(clamp16(holder.height() - canvas.height()),
+                                 clamp16(holder.height()),
+                                 clamp16(roundHalfEven(holder.height() / 5.0)));
+    hbarScroller->setOffsetRange(clamp16(holder.width() - canvas.width()), clamp16(holder.width()),
+                                 clamp16(roundHalfEven(holder.width() / 5.0)));
 }
 
 void frmImage::FitToImage()

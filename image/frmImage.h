@@ -5,6 +5,7 @@
 #include "effects/UndoHistory.h"
 #include "formats/ImageReading.h"
 #include "image/Color.h"
+#include "image/OffsetScrollBar.h"
 #include "image/PixelMemory.h"
 #include "image/ViewScale.h"
 #include "tools/SelectionPixels.h"
@@ -19,7 +20,6 @@
 class QAction;
 class QMdiSubWindow;
 class QMenu;
-class QScrollBar;
 class QTimer;
 
 namespace morvane
@@ -56,8 +56,8 @@ public:
     PictureBox* picOrig = nullptr;
     PictureBox* picTemp = nullptr;
     PictureBox* picDelete = nullptr;
-    QScrollBar* vbarScroller = nullptr;
-    QScrollBar* hbarScroller = nullptr;
+    OffsetScrollBar* vbarScroller = nullptr;
+    OffsetScrollBar* hbarScroller = nullptr;
     QTimer* Timer1 = nullptr;
     OverlayShape* shRect = nullptr;
     OverlayShape* shCircle = nullptr;
@@ -246,8 +246,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // Ctrl with the wheel zooms about the pointer.
+    // The wheel scrolls the picture (with Shift across); Ctrl with the wheel zooms about the
+    // pointer.
     void wheelEvent(QWheelEvent* event) override;
+    // PgUp and PgDn scroll the picture by a view's height.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // The canvas moving or changing size takes the selection buffer shown over it along.
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,7 +6,7 @@
 #include "image/frmImage.h"
 
 #include <QAction>
-#include <QScrollBar>
+#include <QKeyEvent>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -88,13 +88,13 @@ namespace
 
 // The canvas's place along one side nearest to offset that keeps a canvas larger than the view
 // filling it, and a smaller one wholly inside it (or in the middle); its bar takes the place as
-// its value.
-int placeAlong(QScrollBar* bar, int holder, int canvas, int offset, bool middle)
+// its offset.
+int placeAlong(OffsetScrollBar* bar, int holder, int canvas, int offset, bool middle)
 {
     const int at = middle && canvas < holder
                        ? (holder - canvas) / 2
                        : qBound(qMin(0, holder - canvas), offset, qMax(0, holder - canvas));
-    bar->setValue(at);
+    bar->setOffset(at);
     return at;
 }
 
@@ -144,8 +144,9 @@ void frmImage::toggleGrid()
 
 void frmImage::wheelEvent(QWheelEvent* event)
 {
+    if (scrollViewByWheel(event, hbarScroller, vbarScroller)) return;
     const int delta = event->angleDelta().y();
-    if (!(event->modifiers() & Qt::ControlModifier) || delta == 0) {
+    if (delta == 0) {
         QWidget::wheelEvent(event);
         return;
     }
@@ -153,6 +154,11 @@ void frmImage::wheelEvent(QWheelEvent* event)
     const QSize picture = picImage->surface().size();
     setViewScale(delta > 0 ? viewScale().stepIn(picture) : viewScale().stepOut(picture), anchor);
     event->accept();
+}
+
+void frmImage::keyPressEvent(QKeyEvent* event)
+{
+    if (!scrollViewByKey(event, vbarScroller)) QWidget::keyPressEvent(event);
 }
 
 void frmImage::showViewScale()

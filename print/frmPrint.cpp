@@ -10,9 +10,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
-#include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
 
@@ -39,19 +40,14 @@ int toPixels(double twips)
     return int(std::lround(twips / twipsPerPixel()));
 }
 
-// A bar whose maximum may lie below its minimum: the value is the view's own left or top, from 0
-// down to a negative maximum when the view is larger than the viewport.
-void setBarRange(QScrollBar* bar, const BarRange& range, double position)
+// The offset is the view's own left or top, from 0 down to a negative maximum when the view is
+// larger than the viewport.
+void setBarRange(OffsetScrollBar* bar, const BarRange& range, double position)
 {
     const QSignalBlocker quiet(bar);
-    const bool negative = range.maximum < 0;
-    bar->setInvertedAppearance(negative);
-    bar->setInvertedControls(negative);
-    bar->setRange(qMin(0, range.maximum), qMax(0, range.maximum));
-    bar->setPageStep(qMax(0, range.largeStep));
-    bar->setSingleStep(qMax(0, range.smallStep));
+    bar->setOffsetRange(range.maximum, range.largeStep, range.smallStep);
     // The thumb shows where the view is.
-    bar->setValue(clampTo16Bits(std::lround(position)));
+    bar->setOffset(clampTo16Bits(std::lround(position)));
 }
 
 } // namespace
@@ -131,16 +127,16 @@ void frmPrint::createControls()
     picZoom->setAutoSize(true);
     picZoom->surface().setBackColor(0xFFFFFF);
 
-    vbarScroller = new QScrollBar(Qt::Vertical, inner);
+    vbarScroller = new OffsetScrollBar(Qt::Vertical, inner);
     vbarScroller->setObjectName("vbarScroller");
-    hbarScroller = new QScrollBar(Qt::Horizontal, inner);
+    hbarScroller = new OffsetScrollBar(Qt::Horizontal, inner);
     hbarScroller->setObjectName("hbarScroller");
     // Dragging and every change both move the view.
-    connect(vbarScroller, &QScrollBar::valueChanged, this, [this](int v) {
-        placeZoom({zoomPos_.x(), double(v)});
+    connect(vbarScroller, &OffsetScrollBar::offsetChanged, this, [this](int top) {
+        placeZoom({zoomPos_.x(), double(top)});
     });
-    connect(hbarScroller, &QScrollBar::valueChanged, this, [this](int v) {
-        placeZoom({double(v), zoomPos_.y()});
+    connect(hbarScroller, &OffsetScrollBar::offsetChanged, this, [this](int left) {
+        placeZoom({double(left), zoomPos_.y()});
     });
 }
 
@@ -246,6 +242,16 @@ bool frmPrint::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize) Form_Resize();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmPrint::wheelEvent(QWheelEvent* event)
+{
+    if (!scrollViewByWheel(event, hbarScroller, vbarScroller)) QMainWindow::wheelEvent(event);
+}
+
+void frmPrint::keyPressEvent(QKeyEvent* event)
+{
+    if (!scrollViewByKey(event, vbarScroller)) QMainWindow::keyPressEvent(event);
 }
 
 void frmPrint::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 // percent, scrolled with two bars, and printing it. The page is composed once; the views are
 // scaled copies of it.
 
+#include "image/OffsetScrollBar.h"
 #include "print/PrintPage.h"
 
 #include <QImage>
@@ -10,7 +11,6 @@
 #include <QPointer>
 
 class QMenu;
-class QScrollBar;
 class QWindow;
 
 namespace morvane
@@ -34,8 +34,8 @@ public:
     QWidget* picHolder = nullptr;
     QWidget* picPrint = nullptr; // hidden; the page at 100 percent
     PictureBox* picZoom = nullptr;
-    QScrollBar* vbarScroller = nullptr;
-    QScrollBar* hbarScroller = nullptr;
+    OffsetScrollBar* vbarScroller = nullptr;
+    OffsetScrollBar* hbarScroller = nullptr;
     QAction* mnuPrint = nullptr;
     QMenu* mnuZoom = nullptr;
     QAction* mnu100 = nullptr;
@@ -59,6 +59,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The wheel scrolls the page (with Shift across), and so do PgUp and PgDn.
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

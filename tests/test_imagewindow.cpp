@@ -4,6 +4,7 @@
 #include "app/ColorPanel.h"
 #include "image/Twips.h"
 #include "support/AppFixture.h"
+#include "support/BarInput.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 
 using namespace morvane;
 using morvane::test::AppFixture;
+using namespace morvane::test;
 
 namespace
 {
@@ -43,6 +45,10 @@ private slots:
     void scrollRanges_data();
     void scrollRanges();
     void scrollingMovesCanvas();
+    void barsScrollTowardsWhatTheyPoint_data();
+    void barsScrollTowardsWhatTheyPoint();
+    void thumbsStartWhereThePictureDoes();
+    void wheelAndKeysLeaveSmallPictureCentred();
     void fitToImage();
     void fitToImageMaximizesLargePicture();
     void fitToImageLeavesMaximizedWindow();
@@ -152,17 +158,129 @@ void TestImageWindow::scrollingMovesCanvas()
     w.show();
     sizeHolder(&w, 300, 300);
     // Scrolling to the end puts the canvas top at the negative maximum.
-    w.vbarScroller->setValue(-1000);
-    QCOMPARE(w.vbarScroller->value(), -200);
+    w.vbarScroller->setOffset(-1000);
+    QCOMPARE(w.vbarScroller->offset(), -200);
     QCOMPARE(w.picImage->y(), -200);
-    // Dragging the thumb down moves towards the end.
+    // The thumb at the bar's start shows the top, at its end the bottom.
     w.vbarScroller->triggerAction(QAbstractSlider::SliderToMinimum);
-    QCOMPARE(w.picImage->y(), -200);
-    w.vbarScroller->triggerAction(QAbstractSlider::SliderToMaximum);
     QCOMPARE(w.picImage->y(), 0);
+    w.vbarScroller->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(w.picImage->y(), -200);
     // The smaller canvas can be pushed right within the free space.
-    w.hbarScroller->setValue(150);
+    w.hbarScroller->setOffset(150);
     QCOMPARE(w.picImage->x(), 150);
+}
+
+// 1000 x 800 in a 300 x 200 view: vertical offsets 0 to -600, steps 40 and 200; horizontal 0 to
+// -700, steps 60 and 300. Every control moves the picture towards the way it points, as far as
+// the end; the other bar stays where it was.
+void TestImageWindow::barsScrollTowardsWhatTheyPoint_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("vertical"); // the bar that is to move
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("offset");
+    QTest::newRow("down arrow") << "addLine" << true << 0 << -40;
+    QTest::newRow("up arrow") << "subLine" << true << -100 << -60;
+    QTest::newRow("up arrow at the top") << "subLine" << true << 0 << 0;
+    QTest::newRow("down arrow near the bottom") << "addLine" << true << -580 << -600;
+    QTest::newRow("trough below the thumb") << "addPage" << true << 0 << -200;
+    QTest::newRow("trough above the thumb") << "subPage" << true << -600 << -400;
+    QTest::newRow("right arrow") << "addLine" << false << 0 << -60;
+    QTest::newRow("left arrow") << "subLine" << false << -200 << -140;
+    QTest::newRow("trough right of the thumb") << "addPage" << false << 0 << -300;
+    QTest::newRow("trough left of the thumb") << "subPage" << false << -700 << -400;
+    QTest::newRow("PgDn") << "PgDn" << true << 0 << -200;
+    QTest::newRow("PgUp") << "PgUp" << true << -300 << -100;
+    QTest::newRow("PgDn at the bottom") << "PgDn" << true << -600 << -600;
+    QTest::newRow("wheel down over the picture") << "wheelDown" << true << 0 << -40;
+    QTest::newRow("wheel up over the picture") << "wheelUp" << true << -100 << -60;
+    QTest::newRow("half a notch twice") << "halfNotchesDown" << true << 0 << -40;
+    QTest::newRow("Shift+wheel down over the picture") << "shiftWheelDown" << false << 0 << -60;
+    QTest::newRow("sideways wheel to the right") << "wheelRight" << false << 0 << -60;
+    QTest::newRow("wheel down over the vertical bar") << "wheelDownOnBar" << true << 0 << -40;
+    QTest::newRow("wheel down over the horizontal bar") << "wheelDownOnBar" << false << 0 << -60;
+    QTest::newRow("Shift+wheel over the vertical bar") << "shiftWheelOnVBar" << false << 0 << -60;
+}
+
+void TestImageWindow::barsScrollTowardsWhatTheyPoint()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, vertical);
+    QFETCH(int, start);
+    AppFixture app;
+    frmImage* w = app.newImage(1000, 800);
+    w->subWindow()->showNormal();
+    sizeHolder(w, 300, 200);
+    QCOMPARE(vbMaximum(w->vbarScroller), -600);
+    QCOMPARE(vbMaximum(w->hbarScroller), -700);
+    OffsetScrollBar* bar = vertical ? w->vbarScroller : w->hbarScroller;
+    OffsetScrollBar* other = vertical ? w->hbarScroller : w->vbarScroller;
+    bar->setOffset(start);
+    other->setOffset(-50);
+    QCOMPARE(bar->offset(), start);
+
+    const QPoint onCanvas = -w->picImage->pos() + QPoint(150, 100);
+    const QPoint notch(0, 120);
+    if (input == "addLine") clickBarPart(bar, QStyle::SC_ScrollBarAddLine);
+    if (input == "subLine") clickBarPart(bar, QStyle::SC_ScrollBarSubLine);
+    if (input == "addPage") clickBarPart(bar, QStyle::SC_ScrollBarAddPage);
+    if (input == "subPage") clickBarPart(bar, QStyle::SC_ScrollBarSubPage);
+    // The keys go to the canvas, which has the focus once clicked, and on to its window.
+    if (input == "PgDn") QTest::keyClick(w->picImage, Qt::Key_PageDown);
+    if (input == "PgUp") QTest::keyClick(w->picImage, Qt::Key_PageUp);
+    if (input == "wheelDown") turnWheel(w->picImage, onCanvas, -notch);
+    if (input == "wheelUp") turnWheel(w->picImage, onCanvas, notch);
+    if (input == "halfNotchesDown")
+        for (int i = 0; i < 2; ++i)
+            turnWheel(w->picImage, onCanvas, -notch / 2);
+    if (input == "shiftWheelDown") turnWheel(w->picImage, onCanvas, -notch, Qt::ShiftModifier);
+    if (input == "wheelRight") turnWheel(w->picImage, onCanvas, QPoint(-120, 0));
+    if (input == "wheelDownOnBar") turnWheel(bar, bar->rect().center(), -notch);
+    if (input == "shiftWheelOnVBar")
+        turnWheel(w->vbarScroller, w->vbarScroller->rect().center(), -notch, Qt::ShiftModifier);
+
+    QTEST(bar->offset(), "offset");
+    QCOMPARE(other->offset(), -50);
+    QCOMPARE(w->picImage->pos(), QPoint(w->hbarScroller->offset(), w->vbarScroller->offset()));
+    QCOMPARE(w->viewScale(), ViewScale());
+}
+
+// The thumbs sit at the start of their bars while the picture's top-left corner shows, and at
+// the end when its bottom-right one does.
+void TestImageWindow::thumbsStartWhereThePictureDoes()
+{
+    frmImage w;
+    w.picImage->surface().resize(1000, 800);
+    w.show();
+    sizeHolder(&w, 300, 200);
+    for (OffsetScrollBar* bar : {w.vbarScroller, w.hbarScroller}) {
+        const bool vertical = bar == w.vbarScroller;
+        auto lead = [&](const QRect& r) { return vertical ? r.top() : r.left(); };
+        auto tail = [&](const QRect& r) { return vertical ? r.bottom() : r.right(); };
+        const QRect groove = barPart(bar, QStyle::SC_ScrollBarGroove);
+        bar->setOffset(0);
+        QCOMPARE(lead(barPart(bar, QStyle::SC_ScrollBarSlider)), lead(groove));
+        bar->setOffset(bar->offsetMaximum());
+        QCOMPARE(tail(barPart(bar, QStyle::SC_ScrollBarSlider)), tail(groove));
+    }
+}
+
+// A picture smaller than its view has nothing to scroll to: the wheel and the keys leave it in the
+// middle, where the layout put it.
+void TestImageWindow::wheelAndKeysLeaveSmallPictureCentred()
+{
+    AppFixture app;
+    frmImage* w = app.newImage(100, 80);
+    w->subWindow()->showNormal();
+    sizeHolder(w, 300, 200);
+    QCOMPARE(w->picImage->pos(), QPoint(100, 60));
+    const QPoint onCanvas(50, 40);
+    turnWheel(w->picImage, onCanvas, QPoint(0, -120));
+    turnWheel(w->picImage, onCanvas, QPoint(0, -120), Qt::ShiftModifier);
+    turnWheel(w->vbarScroller, w->vbarScroller->rect().center(), QPoint(0, -120));
+    QTest::keyClick(w->picImage, Qt::Key_PageDown);
+    QCOMPARE(w->picImage->pos(), QPoint(100, 60));
 }
 
 void TestImageWindow::fitToImage()
@@ -333,12 +451,12 @@ void TestImageWindow::arrangementMovesCanvases()
     AppFixture app;
     frmImage* a = app.newImage(600, 500, "Image 1");
     frmImage* b = app.newImage(600, 500, "Image 2");
-    a->hbarScroller->setValue(-50);
-    b->vbarScroller->setValue(-40);
+    a->hbarScroller->setOffset(-50);
+    b->vbarScroller->setOffset(-40);
 
     QVERIFY(a->picImage->pos() != QPoint(0, 0));
     for (const char* item : {"mnuCascade", "mnuTileVertically", "mnuTileHorizonally"}) {
-        b->hbarScroller->setValue(-30);
+        b->hbarScroller->setOffset(-30);
         b->findChild<QAction*>(item)->trigger();
         QCOMPARE(a->picImage->pos(), QPoint(0, 0));
         QCOMPARE(b->picImage->pos(), QPoint(0, 0));

@@ -456,14 +456,14 @@ void TestPainting::edgeScrolling()
     AppFixture app;
     frmImage* w = scrollSetup(app);
     // Away from the left and top bands first.
-    w->hbarScroller->setValue(-100);
-    w->vbarScroller->setValue(-100);
+    w->hbarScroller->setOffset(-100);
+    w->vbarScroller->setOffset(-100);
     if (!tool.isEmpty()) choose(app, tool);
     const QPoint end = viewEnd(w);
     const QPoint at(rightBand ? end.x() : end.x() - 100, bottomBand ? end.y() : end.y() - 100);
     hover(w->picImage, at);
-    QCOMPARE(w->hbarScroller->value(), -100 + dh);
-    QCOMPARE(w->vbarScroller->value(), -100 + dv);
+    QCOMPARE(w->hbarScroller->offset(), -100 + dh);
+    QCOMPARE(w->vbarScroller->offset(), -100 + dv);
     QCOMPARE(w->picImage->pos(), QPoint(-100 + dh, -100 + dv));
 }
 
@@ -474,20 +474,20 @@ void TestPainting::edgeScrollingToBarEnds()
     QCOMPARE(w->hbarScroller->property("vbMaximum").toInt(), -703);
     for (int i = 0; i < 141; ++i)
         hover(w->picImage, QPoint(viewEnd(w).x(), 100));
-    QCOMPARE(w->hbarScroller->value(), -703); // -700, then the bar's end
+    QCOMPARE(w->hbarScroller->offset(), -703); // -700, then the bar's end
     QCOMPARE(w->picImage->x(), -703);
     hover(w->picImage, QPoint(viewEnd(w).x(), 100));
-    QCOMPARE(w->hbarScroller->value(), -703);
+    QCOMPARE(w->hbarScroller->offset(), -703);
     // Back at the left edge: 5 at a time up to 0.
     hover(w->picImage, QPoint(-w->picImage->x() + 1, 100));
-    QCOMPARE(w->hbarScroller->value(), -698);
+    QCOMPARE(w->hbarScroller->offset(), -698);
     for (int i = 0; i < 140; ++i)
         hover(w->picImage, QPoint(-w->picImage->x(), 100));
-    QCOMPARE(w->hbarScroller->value(), 0);
+    QCOMPARE(w->hbarScroller->offset(), 0);
     QCOMPARE(w->picImage->x(), 0);
     // Top edge with the bar at its start stays there.
     hover(w->picImage, QPoint(100, 0));
-    QCOMPARE(w->vbarScroller->value(), 0);
+    QCOMPARE(w->vbarScroller->offset(), 0);
 }
 
 void TestPainting::centredCanvasStaysPut_data()

@@ -5,6 +5,7 @@
 #include "common/PromptService.h"
 #include "print/PagePrinter.h"
 #include "print/frmPrint.h"
+#include "support/BarInput.h"
 #include "support/HookedPrompts.h"
 #include "support/PreviewHelpers.h"
 #include "support/TestFiles.h"
@@ -31,13 +32,11 @@ int px(double twips)
 }
 
 // The bar's 16-bit fields as the preview keeps them: from 0 toward a maximum that may lie below.
-void checkBar(const QScrollBar* bar, const BarRange& want)
+void checkBar(const OffsetScrollBar* bar, const BarRange& want)
 {
-    QCOMPARE(bar->minimum(), qMin(0, want.maximum));
-    QCOMPARE(bar->maximum(), qMax(0, want.maximum));
+    QCOMPARE(bar->offsetMaximum(), want.maximum);
     QCOMPARE(bar->pageStep(), want.largeStep);
     QCOMPARE(bar->singleStep(), want.smallStep);
-    QCOMPARE(bar->invertedAppearance(), want.maximum < 0);
 }
 
 const QString kNoPrinter = "No printer is available.\n\nSave the page as a PDF file instead?";
@@ -53,6 +52,8 @@ private slots:
     void opensFromToolbar();
     void zoomSteps_data();
     void zoomSteps();
+    void scrollsAt100Percent_data();
+    void scrollsAt100Percent();
     void activationShows25Percent();
     void closeAndReopen();
     void secondPressTakesActiveWindow();
@@ -150,22 +151,97 @@ void TestPrint::zoomSteps()
     checkBar(preview->vbarScroller, barRange(viewport.height(), view.height()));
     checkBar(preview->hbarScroller, barRange(viewport.width(), view.width()));
     // The thumbs show where the page is.
-    QCOMPARE(preview->vbarScroller->value(), int(std::lround(place.y())));
-    QCOMPARE(preview->hbarScroller->value(), int(std::lround(place.x())));
+    QCOMPARE(preview->vbarScroller->offset(), int(std::lround(place.y())));
+    QCOMPARE(preview->hbarScroller->offset(), int(std::lround(place.x())));
 
     // Scrolling to the far end of each bar shows the page's other edge.
-    preview->vbarScroller->setValue(preview->vbarScroller->minimum());
-    preview->hbarScroller->setValue(preview->hbarScroller->minimum());
-    QCOMPARE(preview->picZoom->pos(),
-             QPoint(px(preview->hbarScroller->minimum()), px(preview->vbarScroller->minimum())));
+    preview->vbarScroller->setOffset(preview->vbarScroller->offsetMaximum());
+    preview->hbarScroller->setOffset(preview->hbarScroller->offsetMaximum());
+    QCOMPARE(preview->picZoom->pos(), QPoint(px(preview->hbarScroller->offsetMaximum()),
+                                             px(preview->vbarScroller->offsetMaximum())));
     if (divisor == 1) {
         // The offscreen screen is smaller than the page at 100 percent: both ranges lie below 0
         // and the far end shows the page's bottom right corner at the viewport's.
-        QVERIFY(preview->vbarScroller->minimum() < 0 && preview->hbarScroller->minimum() < 0);
+        QVERIFY(preview->vbarScroller->offsetMaximum() < 0 &&
+                preview->hbarScroller->offsetMaximum() < 0);
         const QRect shown = preview->picZoom->geometry();
         QVERIFY(qAbs(shown.right() - (preview->picHolder->width() - 1)) <= 1);
         QVERIFY(qAbs(shown.bottom() - (preview->picHolder->height() - 1)) <= 1);
     }
+}
+
+void TestPrint::scrollsAt100Percent_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("vertical"); // the bar that is to move
+    QTest::addColumn<bool>("fromEnd");  // else from the page's top-left corner
+    QTest::addColumn<bool>("large");    // the step: a viewport's size, else a fifth of it
+    QTest::addColumn<int>("steps");     // towards the page's bottom or right
+    QTest::newRow("down arrow") << "addLine" << true << false << false << 1;
+    QTest::newRow("up arrow from the bottom") << "subLine" << true << true << false << -1;
+    QTest::newRow("up arrow at the top") << "subLine" << true << false << false << 0;
+    QTest::newRow("trough below the thumb") << "addPage" << true << false << true << 1;
+    QTest::newRow("right arrow") << "addLine" << false << false << false << 1;
+    QTest::newRow("left arrow from the right") << "subLine" << false << true << false << -1;
+    QTest::newRow("trough right of the thumb") << "addPage" << false << false << true << 1;
+    QTest::newRow("PgDn") << "PgDn" << true << false << true << 1;
+    QTest::newRow("PgUp from the bottom") << "PgUp" << true << true << true << -1;
+    QTest::newRow("wheel down over the page") << "wheelDown" << true << false << false << 1;
+    QTest::newRow("wheel up from the bottom") << "wheelUp" << true << true << false << -1;
+    QTest::newRow("Shift+wheel down") << "shiftWheelDown" << false << false << false << 1;
+    QTest::newRow("wheel over the vertical bar") << "wheelDownOnBar" << true << false << false << 1;
+}
+
+// At 100 percent the page is larger than the viewport both ways: it opens at its top-left corner
+// with the thumbs at the bars' starts, and every control moves it the way it points.
+void TestPrint::scrollsAt100Percent()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, vertical);
+    QFETCH(bool, fromEnd);
+    QFETCH(bool, large);
+    QFETCH(int, steps);
+    AppFixture app;
+    quadrantImage(app, QSize(400, 300));
+    frmPrint* preview = pressPrint(app);
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    menuItem(preview, "mnu100")->trigger();
+    OffsetScrollBar* bar = vertical ? preview->vbarScroller : preview->hbarScroller;
+    OffsetScrollBar* other = vertical ? preview->hbarScroller : preview->vbarScroller;
+    QVERIFY(bar->offsetMaximum() < 0 && other->offsetMaximum() < 0);
+    QCOMPARE(preview->picZoom->pos(), QPoint(0, 0));
+    QCOMPARE(bar->offset(), 0);
+    auto lead = [&](const QRect& r) { return vertical ? r.top() : r.left(); };
+    auto tail = [&](const QRect& r) { return vertical ? r.bottom() : r.right(); };
+    const QRect groove = barPart(bar, QStyle::SC_ScrollBarGroove);
+    QCOMPARE(lead(barPart(bar, QStyle::SC_ScrollBarSlider)), lead(groove));
+    if (fromEnd) {
+        bar->setOffset(bar->offsetMaximum());
+        QCOMPARE(tail(barPart(bar, QStyle::SC_ScrollBarSlider)), tail(groove));
+    }
+    const int start = bar->offset();
+
+    QWidget* page = preview->picZoom;
+    const QPoint onPage = -page->pos() + QPoint(100, 100); // a part that shows
+    const QPoint notch(0, 120);
+    if (input == "addLine") clickBarPart(bar, QStyle::SC_ScrollBarAddLine);
+    if (input == "subLine") clickBarPart(bar, QStyle::SC_ScrollBarSubLine);
+    if (input == "addPage") clickBarPart(bar, QStyle::SC_ScrollBarAddPage);
+    if (input == "PgDn") QTest::keyClick(page, Qt::Key_PageDown);
+    if (input == "PgUp") QTest::keyClick(page, Qt::Key_PageUp);
+    if (input == "wheelDown") turnWheel(page, onPage, -notch);
+    if (input == "wheelUp") turnWheel(page, onPage, notch);
+    if (input == "shiftWheelDown") turnWheel(page, onPage, -notch, Qt::ShiftModifier);
+    if (input == "wheelDownOnBar") turnWheel(bar, bar->rect().center(), -notch);
+
+    const int step = large ? bar->pageStep() : bar->singleStep();
+    QVERIFY(step > 0);
+    QCOMPARE(bar->offset(), qBound(bar->offsetMaximum(), start - steps * step, 0));
+    QCOMPARE(other->offset(), 0);
+    const QPointF at(preview->hbarScroller->offset(), preview->vbarScroller->offset());
+    QCOMPARE(preview->zoomRectTwips().topLeft(), at);
+    QCOMPARE(preview->picZoom->pos(), QPoint(px(at.x()), px(at.y())));
+    QCOMPARE(preview->zoomDivisor(), 1);
 }
 
 void TestPrint::activationShows25Percent()

@@ -180,6 +180,8 @@ private slots:
     void popupMenu_data();
     void popupMenu();
     void rightPressOnBorder();
+    void popupAtPointer_data();
+    void popupAtPointer();
     void emptySelection_data();
     void emptySelection();
     void selectAllOnePixel();
@@ -783,6 +785,47 @@ void TestSelection::popupMenu()
     QVERIFY(sameWords(after.copy(0, 0, 10, 100), before.copy(0, 0, 10, 100)));
     QVERIFY(sameWords(after.copy(40, 0, 80, 100), before.copy(40, 0, 80, 100)));
     QVERIFY(!sameWords(after.copy(10, 10, 30, 20), before.copy(10, 10, 30, 20)));
+}
+
+void TestSelection::popupAtPointer_data()
+{
+    QTest::addColumn<int>("num");
+    QTest::addColumn<int>("den");
+    QTest::newRow("100 %") << 1 << 1;
+    QTest::newRow("25 %") << 1 << 4;
+    QTest::newRow("33 %") << 1 << 3;
+    QTest::newRow("50 %") << 1 << 2;
+    QTest::newRow("200 %") << 2 << 1;
+    QTest::newRow("300 %") << 3 << 1;
+    QTest::newRow("800 %") << 8 << 1;
+}
+
+// The pop-up menu opens where the right button was pressed, whatever the view scale: the press
+// reaches the tools as a picture point, which the canvas shows elsewhere but at 100 %.
+void TestSelection::popupAtPointer()
+{
+    QFETCH(int, num);
+    QFETCH(int, den);
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    select(app, w, QPoint(10, 10), QPoint(40, 30));
+    const ViewScale scale(num, den);
+    w->setViewScale(scale);
+    QCOMPARE(w->viewScale(), scale);
+    // Inside picture pixel (12, 12), off its square's corner when zoomed in, where it shows.
+    for (OffsetScrollBar* bar : {w->hbarScroller, w->vbarScroller})
+        if (bar->offsetMaximum() < 0) bar->setOffset(0);
+    const QPoint at = scale.toView(QPoint(12, 12)) + QPoint(num / 2, num / 2);
+    QVERIFY(w->picHolder->rect().contains(w->picImage->mapTo(w->picHolder, at)));
+    QPoint shownAt;
+    QTimer::singleShot(0, w, [w, &shownAt] {
+        shownAt = w->mnuPopup->pos();
+        w->mnuPopup->close();
+    });
+    press(w, at, Qt::RightButton);
+    release(w, at, Qt::RightButton);
+    QCOMPARE(shownAt, w->picImage->mapToGlobal(at));
+    QVERIFY(w->shRect->isVisible());
 }
 
 // Inside means strictly inside: a right press on the frame's line starts a move instead.

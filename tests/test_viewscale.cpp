@@ -327,7 +327,7 @@ void TestViewScale::keysWheelAndPanel()
     QApplication::sendEvent(w, &wheel);
     QCOMPARE(w->viewScale(), ViewScale(3, 1));
     QVERIFY((pictureUnder() - before).manhattanLength() <= 1);
-    QCOMPARE(w->hbarScroller->value(), w->picImage->x());
+    QCOMPARE(w->hbarScroller->offset(), w->picImage->x());
     // Without Ctrl the wheel does not zoom.
     QWheelEvent plain(onWindow, w->mapToGlobal(onWindow), {}, {0, -120}, Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -355,8 +355,8 @@ void TestViewScale::zoomedOutPictureIsCentred()
     AppFixture app;
     frmImage* w = framedPicture(app, "Image 1", 1600, 1200);
     const QSize holder = w->picHolder->size();
-    w->hbarScroller->setValue(w->hbarScroller->minimum());
-    w->vbarScroller->setValue(w->vbarScroller->minimum());
+    w->hbarScroller->setOffset(w->hbarScroller->offsetMaximum());
+    w->vbarScroller->setOffset(w->vbarScroller->offsetMaximum());
     QVERIFY(w->picImage->x() < 0 && w->picImage->y() < 0);
     w->setViewScale(ViewScale(1, 8));
     const QSize canvas = w->picImage->size();
@@ -366,12 +366,12 @@ void TestViewScale::zoomedOutPictureIsCentred()
     // Zooming back in starts from there.
     w->findChild<QAction*>("actZoomActual")->trigger();
     QVERIFY(w->picImage->x() <= 0 && w->picImage->y() <= 0);
-    QCOMPARE(w->hbarScroller->value(), w->picImage->x());
-    QCOMPARE(w->vbarScroller->value(), w->picImage->y());
+    QCOMPARE(w->hbarScroller->offset(), w->picImage->x());
+    QCOMPARE(w->vbarScroller->offset(), w->picImage->y());
     // Fitted from its top-left corner, it fills the view one way and sits in the middle the
     // other way.
-    w->hbarScroller->setValue(0);
-    w->vbarScroller->setValue(0);
+    w->hbarScroller->setOffset(0);
+    w->vbarScroller->setOffset(0);
     w->findChild<QAction*>("actZoomFit")->trigger();
     const QSize fitted = w->picImage->size();
     QVERIFY(fitted.width() == holder.width() || fitted.height() == holder.height());
@@ -407,8 +407,8 @@ void TestViewScale::wheelKeepsThePointAcrossSteps()
         QVERIFY2((now - before).manhattanLength() <= 4,
                  qPrintable(w->viewScale().percentText() +
                             QString(": %1,%2").arg(now.x()).arg(now.y())));
-        QCOMPARE(w->hbarScroller->value(), w->picImage->x());
-        QCOMPARE(w->vbarScroller->value(), w->picImage->y());
+        QCOMPARE(w->hbarScroller->offset(), w->picImage->x());
+        QCOMPARE(w->vbarScroller->offset(), w->picImage->y());
     }
     QCOMPARE(w->viewScale(), ViewScale(8, 1));
 }

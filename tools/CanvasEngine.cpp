@@ -11,7 +11,6 @@
 #include "tools/ShapeTools.h"
 #include "tools/ToolStateRecord.h"
 
-#include <QScrollBar>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -35,18 +34,11 @@ QString whole(double v)
     return QString::number(v, 'g', 15);
 }
 
-// The canvas offset a bar holds may go from 0 down to a negative maximum, or up to a positive
-// one when the canvas is smaller than the view.
-int barMaximum(const QScrollBar* bar)
+// A canvas offset the bar cannot take leaves it, and the canvas, where they were.
+bool setBar(OffsetScrollBar* bar, int offset)
 {
-    return bar->property("vbMaximum").toInt();
-}
-
-// A value the bar cannot take leaves it, and the canvas, where they were.
-bool setBar(QScrollBar* bar, int value)
-{
-    if (value < bar->minimum() || value > bar->maximum()) return false;
-    bar->setValue(value);
+    if (!bar->holdsOffset(offset)) return false;
+    bar->setOffset(offset);
     return true;
 }
 
@@ -140,9 +132,10 @@ bool CanvasEngine::movesFloating() const
     return dragTool_ && (dragTool_ == pasteFloat_.get() || dragTool_ == selectionMove_.get());
 }
 
-void CanvasEngine::showSelectionMenu(int x, int y)
+// At the pointer itself: the press's picture point lies elsewhere on the canvas but at 100 %.
+void CanvasEngine::showSelectionMenu()
 {
-    window_->showSelectionMenu(window_->picImage->mapToGlobal(QPoint(x, y)));
+    window_->showSelectionMenu(window_->picImage->pressGlobalPos());
 }
 
 bool CanvasEngine::insideFrame(int x, int y) const
@@ -159,7 +152,7 @@ bool CanvasEngine::pressTakenBySelection(int button, int x, int y)
     if (button == 2 && window_->shRect->isVisible() && ts.SelectionActive && insideFrame(x, y)) {
         // Whatever is chosen, the selection then stops being active; a frame still shown
         // confines the tools.
-        showSelectionMenu(x, y);
+        showSelectionMenu();
         toolState().SelectionActive = false;
         return true;
     }
@@ -245,14 +238,14 @@ void CanvasEngine::scrollAtEdges(int px, int py)
     const QPoint at = canvas->viewScale().toView(QPoint(px, py));
     const int x = at.x(), y = at.y();
     const int left = std::abs(canvas->x()), top = std::abs(canvas->y());
-    QScrollBar* hbar = w->hbarScroller;
-    QScrollBar* vbar = w->vbarScroller;
-    auto towardEnd = [](QScrollBar* bar) {
-        const int h = bar->value(), max = barMaximum(bar);
+    OffsetScrollBar* hbar = w->hbarScroller;
+    OffsetScrollBar* vbar = w->vbarScroller;
+    auto towardEnd = [](const OffsetScrollBar* bar) {
+        const int h = bar->offset(), max = bar->offsetMaximum();
         return std::abs(h - kEdgeStep) < std::abs(max) ? h - kEdgeStep : max;
     };
-    auto towardStart = [](QScrollBar* bar) {
-        const int h = bar->value();
+    auto towardStart = [](const OffsetScrollBar* bar) {
+        const int h = bar->offset();
         return h + kEdgeStep < 0 ? h + kEdgeStep : 0;
     };
     auto placeLeft = [&](int h) {
@@ -263,7 +256,7 @@ void CanvasEngine::scrollAtEdges(int px, int py)
     };
     // A canvas no larger than the view along a side has nothing to scroll there: placing it at
     // its bar's value would throw a centred picture to the view's corner as the pointer passes.
-    const bool acrossScrolls = barMaximum(hbar) < 0, downScrolls = barMaximum(vbar) < 0;
+    const bool acrossScrolls = hbar->offsetMaximum() < 0, downScrolls = vbar->offsetMaximum() < 0;
     if (x >= left + w->width() - vbar->width() - 1) {
         const Tool* tool = activeTool();
         if (tool && !tool->scrollsAtRightEdge()) return;

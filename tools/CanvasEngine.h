@@ -85,7 +85,8 @@ private:
     Tool* toolFor(const QString& key) const;
     Tool* activeTool() const;
     bool pressTakenBySelection(int button, int x, int y);
-    void showSelectionMenu(int x, int y);
+    // The selection's pop-up menu at the press that asked for it.
+    void showSelectionMenu();
     void pressOn(Tool* tool, int button, int x, int y);
     // A moved selection or paste follows only the engine's own rules, never the tool dispatch.
     bool movesFloating() const;
