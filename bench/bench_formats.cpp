@@ -6,7 +6,8 @@
 // `bench_formats hostile CASE` instead measures one hostile input alone, its time and the
 // process's peak memory (run each case in its own process: the peak is the process's):
 //   thumbs  50 GIFs declaring an 8192 x 8192 screen, thumbnailed by 14 workers at once;
-//   scans   the thumbnail of a 4000 x 3000 progressive JPEG padded to 6000 scans.
+//   scans   the thumbnail of a 4000 x 3000 progressive JPEG padded to 6000 scans;
+//   tiff    448 bytes offered as a TIFF of 8000 x 8000 pixels of 50 samples in one LZW strip.
 // A peer that is not installed is reported as such and skipped. Figures are the best of several
 // runs; targets are printed beside them but not enforced.
 
@@ -108,6 +109,27 @@ QByteArray progressiveWithScans(const QImage& picture, int scans)
     return out + QByteArray::fromHex("ffd9");
 }
 
+QByteArray le(quint32 v, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// One directory of LONG tags, then a strip of bytes that LZW cannot decode.
+QByteArray tiffStripBomb(quint32 side, quint32 samples)
+{
+    const quint32 tags[][2] = {{256, side}, {257, side}, {258, 8},       {259, 5},
+                               {262, 2},    {273, 0},    {277, samples}, {279, 300}};
+    const quint32 count = sizeof(tags) / sizeof(tags[0]);
+    const quint32 stripAt = 8 + 2 + 12 * count + 4;
+    QByteArray out = QByteArray("II*\0", 4) + le(8, 4) + le(count, 2);
+    for (const auto& t : tags)
+        out += le(t[0], 2) + le(4, 2) + le(1, 4) + le(t[0] == 273 ? stripAt : t[1], 4);
+    return out + le(0, 4) + QByteArray(300, '\x80');
+}
+
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -139,11 +161,24 @@ int hostile(const char* which)
             paths << dir.filePath(QString("bomb%1.gif").arg(i));
             if (!writeBytes(paths.last(), gifScreenBomb(8192))) return 1;
         }
+    } else if (std::strcmp(which, "tiff") == 0) {
+        const QByteArray bytes = tiffStripBomb(8000, 50);
+        QElapsedTimer clock;
+        clock.start();
+        const ReadResult r = ReadOfferedPictureData(bytes);
+        const double seconds = clock.elapsed() / 1000.0;
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        std::printf("hostile tiff: %lld bytes, \"%s\" (%s), %.2f s, peak %ld MB\n",
+                    static_cast<long long>(bytes.size()),
+                    qPrintable(QString::number(r.errorNumber) + " - " + r.description),
+                    qPrintable(r.detail), seconds, use.ru_maxrss / 1024);
+        return 0;
     } else if (std::strcmp(which, "scans") == 0) {
         paths << dir.filePath("scans.jpg");
         if (!writeBytes(paths.last(), progressiveWithScans(photoLike(), 6000))) return 1;
     } else {
-        std::fprintf(stderr, "hostile cases: thumbs, scans\n");
+        std::fprintf(stderr, "hostile cases: thumbs, scans, tiff\n");
         return 2;
     }
     rusage before{};
