@@ -3,20 +3,32 @@
 //   - the GIF writer against giflib's encoder (same 125-colour indexed picture) and ImageMagick;
 //   - the JPEG export at quality 90 against `cjpeg -quality 90` reading the picture as PPM;
 //   - opening the 12-megapixel JPEG through ReadPicture against `djpeg`.
+// `bench_formats hostile CASE` instead measures one hostile input alone, its time and the
+// process's peak memory (run each case in its own process: the peak is the process's):
+//   thumbs  50 GIFs declaring an 8192 x 8192 screen, thumbnailed by 14 workers at once;
+//   scans   the thumbnail of a 4000 x 3000 progressive JPEG padded to 6000 scans;
+//   tiff    448 bytes offered as a TIFF of 8000 x 8000 pixels of 50 samples in one LZW strip.
 // A peer that is not installed is reported as such and skipped. Figures are the best of several
 // runs; targets are printed beside them but not enforced.
 
 #include "BenchCommon.h"
+#include "browser/ThumbLoader.h"
 #include "formats/DibSection.h"
 #include "formats/Gif.h"
 #include "formats/ImageReading.h"
 #include "formats/JpegTurbo.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
 #include <vector>
 
 #ifdef MORVANE_HAVE_GIFLIB
@@ -66,11 +78,129 @@ bool giflibEncode(std::vector<GifByteType>& indices, std::vector<GifByteType>& o
 }
 #endif
 
+// A GIF whose screen is side x side and whose only image is one pixel: a few dozen bytes that a
+// decoder building the whole screen turns into side * side * 4.
+QByteArray gifScreenBomb(int side)
+{
+    QByteArray d("GIF89a");
+    const char size[4] = {char(side & 0xFF), char(side >> 8), char(side & 0xFF), char(side >> 8)};
+    d.append(size, 4);
+    d.append("\x80\x00\x00", 3);                  // a two-colour table, background 0
+    d.append("\x00\x00\x00\xFF\xFF\xFF", 6);      // the table
+    d.append("\x2C\0\0\0\0\x01\0\x01\0\x00", 10); // one pixel at the corner
+    d.append("\x02\x02\x44\x01\x00\x3B", 6);      // clear, 0, end; trailer
+    return d;
+}
+
+// A progressive JPEG padded before its end with empty scans (each repeats the first
+// component's DC pass): every one costs a decoder a pass over the whole picture.
+QByteArray progressiveWithScans(const QImage& picture, int scans)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    const int already = int(bytes.count(QByteArray("\xFF\xDA", 2)));
+    QByteArray out = bytes.left(bytes.size() - 2);
+    for (int i = already; i < scans; ++i)
+        out += QByteArray::fromHex("ffda0008010100000000");
+    return out + QByteArray::fromHex("ffd9");
+}
+
+QByteArray le(quint32 v, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// One directory of LONG tags, then a strip of bytes that LZW cannot decode.
+QByteArray tiffStripBomb(quint32 side, quint32 samples)
+{
+    const quint32 tags[][2] = {{256, side}, {257, side}, {258, 8},       {259, 5},
+                               {262, 2},    {273, 0},    {277, samples}, {279, 300}};
+    const quint32 count = sizeof(tags) / sizeof(tags[0]);
+    const quint32 stripAt = 8 + 2 + 12 * count + 4;
+    QByteArray out = QByteArray("II*\0", 4) + le(8, 4) + le(count, 2);
+    for (const auto& t : tags)
+        out += le(t[0], 2) + le(4, 2) + le(1, 4) + le(t[0] == 273 ? stripAt : t[1], 4);
+    return out + le(0, 4) + QByteArray(300, '\x80');
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Thumbnails of every path by `threads` workers: how many came back as pictures.
+int thumbnailAll(const QStringList& paths, int threads)
+{
+    ThumbLoader loader(nullptr, threads);
+    int pictures = 0;
+    QObject::connect(&loader, &ThumbLoader::ready, [&](int, const QString&, const Thumbnail& t) {
+        pictures += !t.image.isNull();
+    });
+    loader.start(paths);
+    loader.waitForDone(-1, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return true;
+    });
+    return pictures;
+}
+
+int hostile(const char* which)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    if (std::strcmp(which, "thumbs") == 0) {
+        for (int i = 0; i < 50; ++i) {
+            paths << dir.filePath(QString("bomb%1.gif").arg(i));
+            if (!writeBytes(paths.last(), gifScreenBomb(8192))) return 1;
+        }
+    } else if (std::strcmp(which, "tiff") == 0) {
+        const QByteArray bytes = tiffStripBomb(8000, 50);
+        QElapsedTimer clock;
+        clock.start();
+        const ReadResult r = ReadOfferedPictureData(bytes);
+        const double seconds = clock.elapsed() / 1000.0;
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        std::printf("hostile tiff: %lld bytes, \"%s\" (%s), %.2f s, peak %ld MB\n",
+                    static_cast<long long>(bytes.size()),
+                    qPrintable(QString::number(r.errorNumber) + " - " + r.description),
+                    qPrintable(r.detail), seconds, use.ru_maxrss / 1024);
+        return 0;
+    } else if (std::strcmp(which, "scans") == 0) {
+        paths << dir.filePath("scans.jpg");
+        if (!writeBytes(paths.last(), progressiveWithScans(photoLike(), 6000))) return 1;
+    } else {
+        std::fprintf(stderr, "hostile cases: thumbs, scans, tiff\n");
+        return 2;
+    }
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer clock;
+    clock.start();
+    const int pictures = thumbnailAll(paths, 14);
+    const double seconds = clock.elapsed() / 1000.0;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("hostile %s: %lld files, %d thumbnails, %.2f s, peak %ld MB (%ld MB before)\n",
+                which, static_cast<long long>(paths.size()), pictures, seconds,
+                after.ru_maxrss / 1024, before.ru_maxrss / 1024);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "hostile") == 0) return hostile(argv[2]);
     QTemporaryDir dir;
     const QImage picture = photoLike();
     const QString ppm = dir.filePath("picture.ppm");

@@ -13,16 +13,93 @@
 namespace morvane
 {
 
+bool DecodeBudget::reserve(qint64 bytes, const std::function<bool()>& abandoned)
+{
+    bytes = qMax<qint64>(bytes, 0);
+    QMutexLocker lock(&mutex_);
+    while (holders_ > 0 && held_ + bytes > limit_) {
+        // Asked without the lock: abandoned() takes its owner's own.
+        lock.unlock();
+        const bool stop = abandoned && abandoned();
+        lock.relock();
+        if (stop) return false;
+        if (holders_ > 0 && held_ + bytes > limit_) changed_.wait(&mutex_, 20);
+    }
+    held_ += bytes;
+    ++holders_;
+    peak_ = qMax(peak_, held_);
+    return true;
+}
+
+void DecodeBudget::release(qint64 bytes)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        held_ -= qMax<qint64>(bytes, 0);
+        --holders_;
+    }
+    changed_.wakeAll();
+}
+
+void DecodeBudget::wake()
+{
+    changed_.wakeAll();
+}
+
+qint64 DecodeBudget::held() const
+{
+    QMutexLocker lock(&mutex_);
+    return held_;
+}
+
+qint64 DecodeBudget::peak() const
+{
+    QMutexLocker lock(&mutex_);
+    return peak_;
+}
+
+qint64 thumbnailDecodeCost(const QByteArray& format, const QByteArray& header, QSize size,
+                           qint64 fileBytes)
+{
+    qint64 perPixel = 4; // Qt's decoders build 32-bit pictures
+    // A progressive JPEG keeps every coefficient of the whole picture, two bytes for each of up
+    // to three samples a pixel, however small the output.
+    if (format == "jpeg") perPixel = 6;
+    // Sixteen-bit PNG decodes to 64-bit pixels.
+    if (format == "png" && header.size() > 24 && quint8(header[24]) == 16) perPixel = 8;
+    const qint64 pixels = qint64(qMax(size.width(), 0)) * qMax(size.height(), 0);
+    return qMax<qint64>(fileBytes, 0) + pixels * perPixel;
+}
+
 namespace
 {
 
-QByteArray readWhole(const QString& path)
+class Reservation
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+public:
+    Reservation(DecodeBudget* budget, qint64 bytes, const std::function<bool()>& abandoned)
+        : budget_(budget), bytes_(bytes)
+    {
+        held_ = !budget_ || budget_->reserve(bytes_, abandoned);
+    }
+    ~Reservation()
+    {
+        if (budget_ && held_) budget_->release(bytes_);
+    }
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
+    bool held() const { return held_; }
+
+private:
+    DecodeBudget* budget_;
+    qint64 bytes_;
+    bool held_ = false;
+};
+
+QByteArray readAllOf(QFile& file)
+{
     try {
+        file.seek(0);
         return file.readAll();
     } catch (const std::bad_alloc&) {
         return {};
@@ -31,22 +108,38 @@ QByteArray readWhole(const QString& path)
 
 } // namespace
 
-Thumbnail decodeThumbnail(const QString& path)
+Thumbnail decodeThumbnail(const QString& path, DecodeBudget* budget,
+                          const std::function<bool()>& abandoned)
 {
     Thumbnail t;
-    const QByteArray data = readWhole(path);
-    const QByteArray format = sniffPictureFormat(data);
+    if (!QFileInfo(path).isFile()) return t;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return t;
+    // The size first, from the header alone: the file is read only once its cost is reserved.
+    const QByteArray header = file.peek(64);
+    const QByteArray format = sniffPictureFormat(header);
     if (format.isEmpty()) return t;
+    QSize declared;
+    {
+        QImageReader probe(&file, format);
+        declared = declaredPictureSize(format, header, probe);
+    }
+    if (!declared.isValid() || declared.isEmpty()) return t;
+    if (qint64(declared.width()) * declared.height() > kMaxPicturePixels) return t;
+    const Reservation memory(budget, thumbnailDecodeCost(format, header, declared, file.size()),
+                             abandoned);
+    if (!memory.held()) return t;
+
+    const QByteArray data = readAllOf(file);
+    if (data.isEmpty()) return t;
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAllocationLimit(kAllocationLimitMb);
-    const QSize declared = declaredPictureSize(format, data, reader);
-    if (!declared.isValid() || declared.isEmpty()) return t;
-    if (qint64(declared.width()) * declared.height() > kMaxPicturePixels) return t;
-    // The structure checks of opening; JPEG damage is handled by its decoder.
-    if (format != "jpeg" && !checkPicture(format, data).ok) return t;
+    // The structure checks of opening, the JPEG scan limit among them.
+    if (declaredPictureSize(format, data, reader) != declared) return t;
+    if (!checkPicture(format, data).ok) return t;
 
     t.pictureSize = declared;
     t.shown = thumbnailSize(declared);

@@ -23,6 +23,9 @@ constexpr qint64 kSliceNs = 6'000'000;
 // while it is there, so nothing ever reaches a destroyed loader; one wake-up stands for every
 // result queued until the loader collects them.
 struct ThumbLoader::Shared {
+    explicit Shared(qint64 budgetBytes) : budget(budgetBytes) {}
+    // Has its own lock, never taken while the mutex below is held.
+    DecodeBudget budget;
     QMutex mutex;
     ThumbLoader* receiver = nullptr;
     int generation = 0;
@@ -30,8 +33,9 @@ struct ThumbLoader::Shared {
     bool wakePosted = false;
 };
 
-ThumbLoader::ThumbLoader(QObject* parent, int threads)
-    : QObject(parent), shared_(std::make_shared<Shared>())
+ThumbLoader::ThumbLoader(QObject* parent, int threads, qint64 memoryBudget)
+    : QObject(parent),
+      shared_(std::make_shared<Shared>(memoryBudget > 0 ? memoryBudget : kDefaultMemoryBudget))
 {
     qRegisterMetaType<morvane::Thumbnail>();
     shared_->receiver = this;
@@ -53,8 +57,19 @@ ThumbLoader::~ThumbLoader()
         ++shared_->generation;
         shared_->done.clear();
     }
+    shared_->budget.wake();
     pool_.clear();
     pool_.waitForDone();
+}
+
+qint64 ThumbLoader::memoryPeak() const
+{
+    return shared_->budget.peak();
+}
+
+qint64 ThumbLoader::memoryBudget() const
+{
+    return shared_->budget.limit();
 }
 
 void ThumbLoader::cancel()
@@ -64,6 +79,7 @@ void ThumbLoader::cancel()
         generation_ = ++shared_->generation;
         shared_->done.clear();
     }
+    shared_->budget.wake();
     pool_.clear();
     finished_.clear();
     nextHanded_ = nextRequest_;
@@ -96,8 +112,12 @@ void ThumbLoader::queue(int index, const QString& path)
         }
         Result r{generation, request, index, path, {}};
         // Every request must be answered, or the ones after it would wait for ever.
+        const auto abandoned = [&shared, generation] {
+            QMutexLocker lock(&shared->mutex);
+            return shared->generation != generation;
+        };
         try {
-            r.thumbnail = decodeThumbnail(path);
+            r.thumbnail = decodeThumbnail(path, &shared->budget, abandoned);
         } catch (...) {
             r.thumbnail = Thumbnail();
         }

@@ -22,8 +22,8 @@ class ThumbLoader : public QObject
 {
     Q_OBJECT
 public:
-    // threads 0: defaultThreadCount().
-    explicit ThumbLoader(QObject* parent = nullptr, int threads = 0);
+    // threads 0: defaultThreadCount(); memoryBudget 0: kDefaultMemoryBudget.
+    explicit ThumbLoader(QObject* parent = nullptr, int threads = 0, qint64 memoryBudget = 0);
     ~ThumbLoader() override;
 
     // Decodes paths in order; earlier requests are cancelled.
@@ -39,6 +39,12 @@ public:
     int threadCount() const { return pool_.maxThreadCount(); }
     // Every core but one, so the user-interface thread keeps a core of its own.
     static int defaultThreadCount();
+    // What the decodes running at once may reserve together, whatever the number of cores: room
+    // for two 8192 x 8192 pictures and their files. The rest wait their turn.
+    static constexpr qint64 kDefaultMemoryBudget = qint64(640) << 20;
+    // The most the decodes have held at once, by their reservations.
+    qint64 memoryPeak() const;
+    qint64 memoryBudget() const;
 
 signals:
     // index is the file's place in the list the decode was requested for (-1 for add()).

@@ -1,5 +1,10 @@
 #include "formats/FileError.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <sys/statvfs.h>
+
 namespace morvane
 {
 
@@ -29,6 +34,34 @@ QString errorDescription(int number)
     }
 }
 
+namespace
+{
+
+// Less room than this on the file system when a write fails means the disk filled: a full disk
+// often still shows a few blocks its file system keeps for itself.
+constexpr qint64 kNearlyFullBytes = qint64(1) << 20;
+
+bool fileSystemFull(const QString& fileName)
+{
+    if (fileName.isEmpty()) return false;
+    struct statvfs room;
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    if (statvfs(folder.constData(), &room) != 0) return false;
+    return qint64(room.f_bavail) * qint64(room.f_frsize) < kNearlyFullBytes;
+}
+
+// Qt reports ResourceError only when a write call wrote nothing at all; a write that the disk
+// cut short comes as a plain write error, or as no error and a short count. Asked while the
+// partial file still holds its room.
+FileError diskFullOr(int cause, const QFileDevice& file, int otherwise)
+{
+    if (cause == ENOSPC || cause == EDQUOT || fileSystemFull(file.fileName()))
+        return makeError(ErrorNumber::DiskFull);
+    return makeError(otherwise);
+}
+
+} // namespace
+
 FileError makeError(int number)
 {
     return {number, errorDescription(number)};
@@ -36,6 +69,7 @@ FileError makeError(int number)
 
 FileError fileErrorFrom(const QFileDevice& file)
 {
+    const int cause = errno; // the failed write's, before anything here can change it
     switch (file.error()) {
     case QFileDevice::NoError:
         return {};
@@ -43,10 +77,18 @@ FileError fileErrorFrom(const QFileDevice& file)
         return makeError(ErrorNumber::DiskFull);
     case QFileDevice::PermissionsError:
         return makeError(ErrorNumber::PermissionDenied);
+    case QFileDevice::WriteError:
+        return diskFullOr(cause, file, ErrorNumber::PathFileAccess);
     default:
         // Qt reports a missing folder, a folder in the way and a refused open all as OpenError.
         return makeError(ErrorNumber::PathFileAccess);
     }
+}
+
+FileError writeErrorFrom(const QFileDevice& file)
+{
+    if (file.error() != QFileDevice::NoError) return fileErrorFrom(file);
+    return diskFullOr(errno, file, ErrorNumber::PathFileAccess);
 }
 
 } // namespace morvane

@@ -33,7 +33,12 @@ struct FileError {
 // The classic description of an error number ("Out of memory" for 7).
 QString errorDescription(int number);
 FileError makeError(int number);
-// A failure of a file operation as one of the classic errors.
+// A failure of a file operation as one of the classic errors; a write that failed on a full disk
+// (or past a quota) is 61 Disk full. Ask before the failed file is removed (a QSaveFile's
+// cancelWriting), while its bytes still take their room.
 FileError fileErrorFrom(const QFileDevice& file);
+// The same for a write that failed, which Qt may report as no error at all (a short count):
+// never empty.
+FileError writeErrorFrom(const QFileDevice& file);
 
 } // namespace morvane

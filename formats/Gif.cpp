@@ -187,15 +187,13 @@ bool GIF::SaveGIF(const QImage& pic, const QString& sFileName, bool UseTrans, Rg
         return false;
     }
     if (!writeTo(file, pic, UseTrans, TransColor)) {
-        if (!m_error.isError()) m_error = fileErrorFrom(file);
-        if (!m_error.isError()) m_error = makeError(ErrorNumber::PathFileAccess);
+        if (!m_error.isError()) m_error = writeErrorFrom(file);
         file.cancelWriting();
         return false;
     }
     // A failed flush inside commit() is not reported by every Qt; flushing first catches it.
     if (!file.flush() || !file.commit()) {
-        m_error = fileErrorFrom(file);
-        if (!m_error.isError()) m_error = makeError(ErrorNumber::PathFileAccess);
+        m_error = writeErrorFrom(file);
         return false;
     }
     return true;

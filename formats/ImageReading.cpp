@@ -172,6 +172,13 @@ ReadResult ReadOfferedPictureData(const QByteArray& data)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAllocationLimit(kAllocationLimitMb);
+    // Judged from the header before any decoder sees the bytes: libtiff, for one, allocates
+    // its strips itself, past Qt's limit.
+    const PictureCheck bound = checkDeclaredBound(reader.format(), data, kMaxPicturePixels,
+                                                  qint64(kAllocationLimitMb) << 20);
+    if (!bound.ok)
+        return failure(bound.tooLarge ? ErrorNumber::OutOfMemory : ErrorNumber::InvalidPicture,
+                       bound.reason);
     const QSize declared = reader.size();
     if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPicturePixels)
         return failure(ErrorNumber::OutOfMemory,

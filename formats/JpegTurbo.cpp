@@ -227,17 +227,13 @@ bool WriteJpegFile(const cDIBSection& dib, const QString& fileName, int quality,
                     makeError(ErrorNumber::OutOfMemory));
     }
     if (stage == Stage::Write) {
-        FileError error = dest->writeFailed ? fileErrorFrom(file) : errorForCode(code);
+        FileError error = dest->writeFailed ? writeErrorFrom(file) : errorForCode(code);
         if (!error.isError()) error = makeError(ErrorNumber::PathFileAccess);
         file.cancelWriting();
         return fail(saveFailed, error);
     }
     // A failed flush inside commit() is not reported by every Qt; flushing first catches it.
-    if (!file.flush() || !file.commit()) {
-        FileError error = fileErrorFrom(file);
-        if (!error.isError()) error = makeError(ErrorNumber::PathFileAccess);
-        return fail(saveFailed, error);
-    }
+    if (!file.flush() || !file.commit()) return fail(saveFailed, writeErrorFrom(file));
     return true;
 }
 

@@ -15,15 +15,12 @@ FileError WritePngFile(const QImage& picture, const QString& path)
     const QImage opaque =
         picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture;
     if (picture.isNull() || !writer.write(opaque)) {
-        const FileError error = fileErrorFrom(file);
+        const FileError error = writeErrorFrom(file);
         file.cancelWriting();
-        return error.isError() ? error : makeError(ErrorNumber::PathFileAccess);
+        return error;
     }
     // A failed flush inside commit() is not reported by every Qt; flushing first catches it.
-    if (!file.flush() || !file.commit()) {
-        const FileError error = fileErrorFrom(file);
-        return error.isError() ? error : makeError(ErrorNumber::PathFileAccess);
-    }
+    if (!file.flush() || !file.commit()) return writeErrorFrom(file);
     return {};
 }
 

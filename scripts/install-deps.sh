@@ -9,6 +9,7 @@ packages=(
   qt6-svg-dev libqt6svg6 # the library also holds the SVG icon engine the toolbars draw with
   libjpeg62-turbo-dev
   libgif-dev
+  qt6-image-formats-plugins # TIFF, WebP, TGA... readers, whose hostile headers the tests refuse
   liblz4-dev # recovery copies and the history's compressed steps
   cups-daemon poppler-utils
   fonts-dejavu-core fonts-liberation

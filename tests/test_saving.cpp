@@ -7,6 +7,7 @@
 #include "image/frmNewOptions.h"
 #include "support/FilesHelpers.h"
 #include "support/OnShow.h"
+#include "support/SmallDisk.h"
 #include "support/WhileWriting.h"
 
 #include <QCheckBox>
@@ -34,6 +35,8 @@ private slots:
     void transparentGifUsesTopLeftColour();
     void failedSaveLosesNothing_data();
     void failedSaveLosesNothing();
+    void fullDiskSaysDiskFull_data();
+    void fullDiskSaysDiskFull();
     void saveWhileMagnified();
     void plainSaveLeavesAutoSizingOff();
     void eventsDuringGifWrite();
@@ -297,6 +300,33 @@ void TestSaving::failedSaveLosesNothing()
     QVERIFY(app.command("undo")->isEnabled());
     // No stray temporary files are left beside the target.
     QCOMPARE(QDir(app.home.path()).entryList(QDir::Files | QDir::Hidden).size(), fullDisk ? 2 : 1);
+}
+
+// The disk runs out part-way through the picture, on a real file system.
+void TestSaving::fullDiskSaysDiskFull_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("filterIndex");
+    QTest::newRow("bmp") << "old.bmp" << 2;
+    QTest::newRow("gif") << "old.gif" << 3;
+}
+
+void TestSaving::fullDiskSaysDiskFull()
+{
+    QFETCH(QString, name);
+    QFETCH(int, filterIndex);
+    SmallDisk disk(32);
+    if (!disk.available()) QSKIP("mounting a small file system needs root");
+    AppFixture app;
+    const QString path = disk.filePath(name);
+    const QByteArray old(300, 'o');
+    writeFile(path, old);
+    frmImage* w = windowWithPicture(app, cubePicture(600, 600), "Image 4");
+    app.prompts.fileAnswers.enqueue({true, path, filterIndex});
+    w->FileSaveAs();
+    QCOMPARE(app.prompts.texts(), QStringList{"Error saving file: 61 - Disk full"});
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(disk.files(), QStringList{name});
 }
 
 void TestSaving::saveWhileMagnified()

@@ -9,14 +9,40 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QImageWriter>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace morvane;
 using namespace morvane::test;
+
+namespace
+{
+
+// A progressive JPEG padded before its end with empty scans, each a bare header repeating the
+// first component's DC pass: every one costs a decoder a pass over the whole picture.
+QByteArray progressiveWithScans(const QImage& picture, int scans)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    const int already = int(bytes.count(QByteArray("\xFF\xDA", 2)));
+    QByteArray out = bytes.left(bytes.size() - 2);
+    for (int i = already; i < scans; ++i)
+        out += QByteArray::fromHex("ffda0008010100000000");
+    return out + QByteArray::fromHex("ffd9");
+}
+
+} // namespace
 
 class TestThumbGrid : public QObject
 {
@@ -38,6 +64,8 @@ private slots:
     void corpusNeverFails();
     void loaderHandsOverInOrder_data();
     void loaderHandsOverInOrder();
+    void budgetBoundsWhatRunsAtOnce();
+    void loaderDecodesWithinItsBudget();
 };
 
 void TestThumbGrid::rows_data()
@@ -232,7 +260,12 @@ void TestThumbGrid::decodeScalesAndRefuses()
     writeFile(dir.filePath("cut.jpg"), readFile(dir.filePath("p.jpg")).left(20));
     writeFile(dir.filePath("text.gif"), "not a picture");
     writeFile(dir.filePath("empty.bmp"), "");
-    for (const char* name : {"huge.bmp", "cut.jpg", "text.gif", "empty.bmp", "missing.jpg"})
+    // Opening refuses more than 500 scans; so does the thumbnail, before any scan is decoded.
+    writeFile(dir.filePath("scans.jpg"), progressiveWithScans(photo, 6000));
+    writeFile(dir.filePath("fewer scans.jpg"), progressiveWithScans(photo, 500));
+    QVERIFY(!decodeThumbnail(dir.filePath("fewer scans.jpg")).image.isNull());
+    for (const char* name :
+         {"huge.bmp", "cut.jpg", "text.gif", "empty.bmp", "missing.jpg", "scans.jpg"})
         QVERIFY2(decodeThumbnail(dir.filePath(name)).image.isNull(), name);
 }
 
@@ -319,6 +352,98 @@ void TestThumbGrid::loaderHandsOverInOrder()
     // Nothing of the cancelled list turns up late.
     QTest::qWait(50);
     QCOMPARE(got.size(), expected.size());
+}
+
+// Threads reserving at random never hold more than the limit together, by the test's own count;
+// one larger than the whole budget runs alone; a waiter that is abandoned gives up.
+void TestThumbGrid::budgetBoundsWhatRunsAtOnce()
+{
+    constexpr qint64 kLimit = 1000;
+    DecodeBudget budget(kLimit);
+    std::atomic<qint64> held{0}, most{0};
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapWithHuge{false}, refused{false};
+    const auto work = [&](int seed) {
+        QRandomGenerator random(seed);
+        for (int i = 0; i < 300; ++i) {
+            const bool huge = i % 100 == 99;
+            const qint64 bytes = huge ? kLimit * 3 : random.bounded(1, int(kLimit));
+            if (!budget.reserve(bytes)) {
+                refused = true;
+                return;
+            }
+            const int others = running++;
+            if (huge && others > 0) overlapWithHuge = true;
+            const qint64 now = held += bytes;
+            qint64 seen = most;
+            while (!huge && now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            QThread::yieldCurrentThread();
+            held -= bytes;
+            --running;
+            budget.release(bytes);
+        }
+    };
+    QList<QThread*> threads;
+    for (int t = 0; t < 8; ++t)
+        threads << QThread::create(work, t + 1);
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        QVERIFY(t->wait(60000));
+        delete t;
+    }
+    QVERIFY(!refused);
+    QVERIFY2(most <= kLimit, qPrintable(QString::number(most)));
+    QVERIFY(most > kLimit / 2); // several ran at once
+    QVERIFY(!overlapWithHuge);
+    QCOMPARE(budget.held(), 0);
+
+    QVERIFY(budget.reserve(kLimit));
+    std::atomic<bool> give{false};
+    bool got = true;
+    QThread* waiter =
+        QThread::create([&] { got = budget.reserve(1, [&] { return give.load(); }); });
+    waiter->start();
+    QVERIFY(!waiter->wait(100)); // waits while the budget is spent
+    give = true;
+    budget.wake();
+    QVERIFY(waiter->wait(5000));
+    delete waiter;
+    QVERIFY(!got);
+    budget.release(kLimit);
+    QCOMPARE(budget.held(), 0);
+}
+
+// Many workers and a budget that holds two decodes: every thumbnail still arrives, and what the
+// decodes held together stayed within the budget.
+void TestThumbGrid::loaderDecodesWithinItsBudget()
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 90, 150));
+    QVERIFY(picture.save(dir.filePath("p.bmp"), "BMP"));
+    const qint64 cost =
+        thumbnailDecodeCost("bmp", {}, picture.size(), QFileInfo(dir.filePath("p.bmp")).size());
+    for (int i = 0; i < 24; ++i) {
+        const QString path = dir.filePath(QString("p%1.bmp").arg(i));
+        QVERIFY(QFile::copy(dir.filePath("p.bmp"), path));
+        paths << path;
+    }
+    ThumbLoader loader(nullptr, 6, cost * 2 + cost / 2);
+    int arrived = 0;
+    connect(&loader, &ThumbLoader::ready, this,
+            [&](int, const QString&, const Thumbnail& t) { arrived += !t.image.isNull(); });
+    loader.start(paths);
+    QVERIFY(loader.waitForDone(60000, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return true;
+    }));
+    QCOMPARE(arrived, paths.size());
+    QVERIFY(loader.memoryPeak() >= cost);
+    QVERIFY2(loader.memoryPeak() <= loader.memoryBudget(),
+             qPrintable(QString("%1 > %2").arg(loader.memoryPeak()).arg(loader.memoryBudget())));
 }
 
 QTEST_GUILESS_MAIN(TestThumbGrid)

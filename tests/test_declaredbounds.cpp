@@ -1,0 +1,203 @@
+// Pictures another program offers in formats Qt's plugins decode: each header's declared size is
+// read before any decoder sees the bytes, so a few hundred bytes that declare a huge picture, or
+// a TIFF whose strips libtiff would allocate whole, are refused with "7 - Out of memory" and a
+// reason; ordinary small pictures of the same formats still open.
+
+#include "formats/ImageReading.h"
+#include "formats/PictureChecks.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtTest>
+#include <utility>
+#include <vector>
+
+using namespace morvane;
+
+namespace
+{
+
+QByteArray le16(quint32 v)
+{
+    const char b[2] = {char(v & 0xFF), char(v >> 8)};
+    return QByteArray(b, 2);
+}
+QByteArray le32(quint32 v)
+{
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
+QByteArray be32(quint32 v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+// A little-endian TIFF of one directory: (tag, value) pairs as LONGs, in tag order, then the
+// strip data.
+QByteArray tiff(const std::vector<std::pair<int, quint32>>& tags, const QByteArray& strip)
+{
+    const quint32 stripAt = 8 + 2 + 12 * quint32(tags.size()) + 4;
+    QByteArray out = QByteArray("II*\0", 4) + le32(8) + le16(quint32(tags.size()));
+    for (auto [tag, value] : tags)
+        out += le16(quint32(tag)) + le16(4) + le32(1) + le32(tag == 273 ? stripAt : value);
+    return out + le32(0) + strip;
+}
+
+QByteArray tiffOf(quint32 width, quint32 height, quint32 samples, quint32 compression)
+{
+    return tiff({{256, width},
+                 {257, height},
+                 {258, 8},
+                 {259, compression},
+                 {262, samples >= 3 ? 2u : 1u},
+                 {273, 0},
+                 {277, samples},
+                 {279, 300}},
+                QByteArray(300, '\x80'));
+}
+
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    return QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + be32(width) + be32(height) +
+           QByteArray("\x08\x02\0\0\0", 5) + QByteArray(4, '\0');
+}
+
+// An icon whose one entry says 16 x 16 and points at a PNG of another size.
+QByteArray iconWithPng(quint32 width, quint32 height)
+{
+    return le16(0) + le16(1) + le16(1) + QByteArray("\x10\x10\0\0", 4) + le16(1) + le16(32) +
+           le32(33) + le32(22) + pngHeader(width, height);
+}
+
+QByteArray webpLossless(quint32 width, quint32 height)
+{
+    const quint32 bits = (width - 1) | (height - 1) << 14;
+    return QByteArray("RIFF") + le32(20) + "WEBPVP8L" + le32(5) + char(0x2F) + le32(bits) +
+           QByteArray(3, '\0');
+}
+
+QByteArray written(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    return writer.write(picture) ? bytes : QByteArray();
+}
+
+} // namespace
+
+class TestDeclaredBounds : public QObject
+{
+    Q_OBJECT
+private slots:
+    void hostileHeadersRefused_data();
+    void hostileHeadersRefused();
+    void ordinaryPicturesOpen_data();
+    void ordinaryPicturesOpen();
+};
+
+void TestDeclaredBounds::hostileHeadersRefused_data()
+{
+    QTest::addColumn<QByteArray>("format"); // the plugin the row needs
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QString tooLarge = "larger than Morvane can open";
+    // 8000 x 8000 fits the picture limit, but sixteen 8-bit samples a pixel in one strip make a
+    // 1 GB buffer that libtiff allocates and clears itself.
+    QTest::newRow("tiff, one strip of 16 samples")
+        << QByteArray("tiff") << tiffOf(8000, 8000, 16, 5) << "strips or tiles";
+    QTest::newRow("tiff, tiles larger than the picture") << QByteArray("tiff")
+                                                         << tiff({{256, 64},
+                                                                  {257, 64},
+                                                                  {258, 8},
+                                                                  {259, 1},
+                                                                  {262, 2},
+                                                                  {277, 3},
+                                                                  {322, 65536},
+                                                                  {323, 65536},
+                                                                  {324, 0}},
+                                                                 QByteArray(100, '\0'))
+                                                         << "strips or tiles";
+    QTest::newRow("tiff, 100000 x 100000")
+        << QByteArray("tiff") << tiffOf(100000, 100000, 1, 1) << tooLarge;
+    QTest::newRow("tiff, big-endian 70000 x 70000")
+        << QByteArray("tiff")
+        << QByteArray::fromHex("4d4d002a00000008000201000004000000010001117001010004000000010001"
+                               "117000000000")
+        << tooLarge;
+    QTest::newRow("icon pointing at a 20000 x 20000 PNG")
+        << QByteArray("ico") << iconWithPng(20000, 20000) << tooLarge;
+    QTest::newRow("webp, 16000 x 16000")
+        << QByteArray("webp") << webpLossless(16000, 16000) << tooLarge;
+    QTest::newRow("netpbm, 30000 x 30000 behind a comment")
+        << QByteArray("ppm") << QByteArray("P6\n# made\n30000 30000\n255\n") + QByteArray(9, 'x')
+        << tooLarge;
+    QTest::newRow("xpm, 30000 x 30000")
+        << QByteArray("xpm")
+        << QByteArray("/* XPM */\nstatic char *x[] = {\n\"30000 30000 1 1\",\n\"a c #000000\",\n")
+        << tooLarge;
+    QTest::newRow("xbm, 30000 x 30000")
+        << QByteArray("xbm")
+        << QByteArray("#define x_width 30000\n#define x_height 30000\nstatic char x_bits[] = "
+                      "{0x00,};\n")
+        << tooLarge;
+    QTest::newRow("tiff with no size")
+        << QByteArray("tiff") << tiff({{258, 8}}, QByteArray(8, 0)) << "declares no size";
+}
+
+void TestDeclaredBounds::hostileHeadersRefused()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const PictureCheck check =
+        checkDeclaredBound(format, bytes, kMaxPicturePixels, qint64(kAllocationLimitMb) << 20);
+    QVERIFY(!check.ok);
+    QVERIFY2(check.reason.contains(reason), qPrintable(check.reason));
+    QCOMPARE(check.tooLarge, !reason.contains("no size"));
+
+    if (!QImageReader::supportedImageFormats().contains(format))
+        QSKIP("Qt has no reader for this format here");
+    const ReadResult r = ReadOfferedPictureData(bytes);
+    QVERIFY(r.image.isNull());
+    // Bytes whose format Qt tells from their content are refused for what they declare.
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (QImageReader(&buffer).format() != format) return;
+    QVERIFY2(r.detail.contains(reason), qPrintable(r.detail));
+    QCOMPARE(r.errorNumber, check.tooLarge ? 7 : 481);
+}
+
+void TestDeclaredBounds::ordinaryPicturesOpen_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QImage picture(37, 21, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 100, 50));
+    for (const char* format :
+         {"tiff", "webp", "ico", "ppm", "pgm", "pbm", "xpm", "xbm", "wbmp", "icns", "bmp", "png"})
+        QTest::newRow(format) << QByteArray(format);
+}
+
+// The header readers take the sizes that Qt's own writers put there.
+void TestDeclaredBounds::ordinaryPicturesOpen()
+{
+    QFETCH(QByteArray, format);
+    if (!QImageReader::supportedImageFormats().contains(format) ||
+        !QImageWriter::supportedImageFormats().contains(format))
+        QSKIP("Qt cannot write and read this format here");
+    const QSize size = format == "icns" ? QSize(32, 32) : QSize(37, 21);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 100, 50));
+    const QByteArray bytes = written(picture, format.constData());
+    QVERIFY(!bytes.isEmpty());
+    const DeclaredBound bound = declaredBound(format, bytes);
+    QCOMPARE(bound.size, size);
+    const ReadResult r = ReadOfferedPictureData(bytes);
+    QVERIFY2(r.ok(), qPrintable(r.description + ": " + r.detail));
+    QCOMPARE(r.image.size(), size);
+}
+
+QTEST_GUILESS_MAIN(TestDeclaredBounds)
+#include "test_declaredbounds.moc"
