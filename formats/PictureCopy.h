@@ -1,8 +1,9 @@
 #pragma once
 // Morvane's own lossless picture file for recovery copies: the 32-bit rows exactly as held (RGB32,
-// ARGB32 or premultiplied ARGB32, alpha kept), in bands of rows compressed with LZ4. Writing and
-// reading a 12-megapixel photo takes a few tens of milliseconds, far less than PNG, and no
-// decoder's allocation limit stands between a large picture and its way back.
+// ARGB32 or premultiplied ARGB32, alpha kept), in bands of rows compressed with LZ4, the header and
+// each band's rows under a CRC-32C. Writing and reading a 12-megapixel photo takes a few tens of
+// milliseconds, far less than PNG, and no decoder's allocation limit stands between a large
+// picture and its way back.
 
 #include <QImage>
 
@@ -16,7 +17,8 @@ namespace morvane
 bool writePictureCopy(QIODevice& device, const QImage& picture);
 
 // Reads a picture written by writePictureCopy. Null when the data is not such a picture, is cut
-// short or damaged, or memory runs out; never reads past what the header promises.
+// short or damaged (a checksum fails), or memory runs out; never reads past what the header
+// promises. Copies made before the checksums are read too, checked for everything else.
 QImage readPictureCopy(QIODevice& device);
 
 } // namespace morvane

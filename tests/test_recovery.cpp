@@ -114,6 +114,48 @@ QImage canvasPicture(frmImage* image)
     return image->picImage->surface().picture().convertToFormat(QImage::Format_RGB32);
 }
 
+// A recovery copy's layout: a 24-byte header and its checksum, then each band's packed length,
+// the checksum of its rows and the packed rows. Copies of the first version had neither checksum.
+constexpr int kHeader = 28;
+constexpr int kOldHeader = 24;
+
+QByteArray copyOf(const QImage& picture)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!writePictureCopy(buffer, picture)) return {};
+    return buffer.data();
+}
+
+QImage readCopy(QByteArray data)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return readPictureCopy(buffer);
+}
+
+// Where each band of a copy begins.
+QList<qsizetype> bandStarts(const QByteArray& copy)
+{
+    QList<qsizetype> out;
+    for (qsizetype at = kHeader; at + 8 <= copy.size();
+         at += 8 + qFromLittleEndian<quint32>(copy.constData() + at))
+        out << at;
+    return out;
+}
+
+// The copy as the first version wrote it.
+QByteArray withoutChecksums(const QByteArray& copy)
+{
+    QByteArray out = copy.left(kOldHeader);
+    qToLittleEndian(quint32(1), out.data() + 4);
+    for (const qsizetype at : bandStarts(copy)) {
+        const quint32 length = qFromLittleEndian<quint32>(copy.constData() + at);
+        out += copy.mid(at, 4) + copy.mid(at + 8, length);
+    }
+    return out;
+}
+
 // The child: a Morvane that paints two pictures, waits for their copies, writes what they hold
 // for the parent to compare, says "ready", then waits to be killed ("wait") or ends cleanly,
 // declining to save ("exit").
@@ -160,6 +202,9 @@ private slots:
     void pictureCopyKeepsEveryPixel();
     void damagedCopiesAreRefused_data();
     void damagedCopiesAreRefused();
+    void changedBytesAreCaught_data();
+    void changedBytesAreCaught();
+    void copiesWithoutChecksumsAreRead();
     void killedRunOffersItsPictures_data();
     void killedRunOffersItsPictures();
     void copiesOfAnEndedRunWhoseIdLivesOn_data();
@@ -228,41 +273,86 @@ void TestRecovery::pictureCopyKeepsEveryPixel()
 void TestRecovery::damagedCopiesAreRefused_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("empty") << "empty";
-    QTest::newRow("header cut short") << "header";
-    QTest::newRow("cut in the middle of a band") << "middle";
-    QTest::newRow("last band missing") << "lastband";
-    QTest::newRow("band length past its bound") << "length";
-    QTest::newRow("band bytes scrambled") << "scrambled";
-    QTest::newRow("declared size too large") << "size";
-    QTest::newRow("unknown pixel format") << "format";
+    QTest::addColumn<bool>("old");
+    QTest::newRow("empty") << "empty" << false;
+    QTest::newRow("header cut short") << "header" << false;
+    QTest::newRow("cut in the middle of a band") << "middle" << false;
+    QTest::newRow("last band missing") << "lastband" << false;
+    QTest::newRow("band length past its bound") << "length" << false;
+    QTest::newRow("band bytes scrambled") << "scrambled" << false;
+    QTest::newRow("declared size too large") << "size" << false;
+    // Without checksums the bounds themselves must hold.
+    QTest::newRow("old copy: band length past its bound") << "length" << true;
+    QTest::newRow("old copy: declared size too large") << "size" << true;
+    QTest::newRow("old copy: unknown pixel format") << "format" << true;
+    QTest::newRow("old copy: cut in the middle of a band") << "middle" << true;
 }
 
 void TestRecovery::damagedCopiesAreRefused()
 {
     QFETCH(QString, damage);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(writePictureCopy(buffer, noise(100, 130, QImage::Format_RGB32, 3)));
-    QByteArray data = buffer.data();
-    constexpr int kHeader = 24;
+    QFETCH(bool, old);
+    QByteArray data = copyOf(noise(100, 130, QImage::Format_RGB32, 3));
+    if (old) data = withoutChecksums(data);
+    const int header = old ? kOldHeader : kHeader;
+    const int firstBand = header + (old ? 4 : 8);
     auto put32 = [&data](int at, quint32 v) { qToLittleEndian(v, data.data() + at); };
     if (damage == "empty") data.clear();
-    if (damage == "header") data.truncate(kHeader - 3);
-    if (damage == "middle") data.truncate(kHeader + 40);
+    if (damage == "header") data.truncate(header - 3);
+    if (damage == "middle") data.truncate(firstBand + 40);
     if (damage == "lastband") data.truncate(data.size() - 10);
-    if (damage == "length") put32(kHeader, 0x7fffffff);
+    if (damage == "length") put32(header, 0x7fffffff);
     if (damage == "scrambled")
-        for (int i = kHeader + 4; i < kHeader + 200 && i < data.size(); ++i)
+        for (int i = firstBand; i < firstBand + 200 && i < data.size(); ++i)
             data[i] = char(i * 37);
     if (damage == "size") {
         put32(8, 30000);
         put32(12, 30000);
     }
     if (damage == "format") put32(16, quint32(QImage::Format_Indexed8));
-    QBuffer damaged(&data);
-    damaged.open(QIODevice::ReadOnly);
-    QVERIFY(readPictureCopy(damaged).isNull());
+    QVERIFY(readCopy(data).isNull());
+}
+
+void TestRecovery::changedBytesAreCaught_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a byte of the first band's pixels") << "first";
+    QTest::newRow("three bytes of the last band's pixels") << "last";
+    QTest::newRow("opaque pixels marked as having alpha") << "format";
+}
+
+// Changes that leave the copy well formed: LZ4 decodes it and every size agrees, so only the
+// checksums can tell. The same change to a copy without checksums comes back with other pixels,
+// which shows the change is of that kind.
+void TestRecovery::changedBytesAreCaught()
+{
+    QFETCH(QString, change);
+    const QImage picture = noise(100, 130, QImage::Format_RGB32, 3);
+    QByteArray data = copyOf(picture);
+    const QList<qsizetype> bands = bandStarts(data);
+    QCOMPARE(bands.size(), 3);
+    QCOMPARE(bands[2] + 8 + qFromLittleEndian<quint32>(data.constData() + bands[2]), data.size());
+    // LZ4 ends every block with literals: the last bytes of a band are pixels as they are.
+    auto bandEnd = [&](int band) {
+        return bands[band] + 8 + qFromLittleEndian<quint32>(data.constData() + bands[band]);
+    };
+    if (change == "first") data[bandEnd(0) - 2] = char(data[bandEnd(0) - 2] ^ 0x10);
+    if (change == "last") // the file's end is the last band's
+        for (qsizetype i = data.size() - 4; i < data.size() - 1; ++i)
+            data[i] = char(~data[i]);
+    if (change == "format") qToLittleEndian(quint32(QImage::Format_ARGB32), data.data() + 16);
+    QVERIFY(readCopy(data).isNull());
+
+    const QImage unchecked = readCopy(withoutChecksums(data));
+    QVERIFY(!unchecked.isNull());
+    QVERIFY(!sameBytes(unchecked, picture));
+}
+
+// A copy left by a Morvane from before the checksums comes back whole.
+void TestRecovery::copiesWithoutChecksumsAreRead()
+{
+    const QImage picture = noise(131, 200, QImage::Format_ARGB32, 5);
+    QVERIFY(sameBytes(readCopy(withoutChecksums(copyOf(picture))), picture));
 }
 
 void TestRecovery::killedRunOffersItsPictures_data()
