@@ -100,24 +100,46 @@ bool writeRecord(const QString& path, const RecoveryRecord& r)
     return file.commit();
 }
 
-// The records in a run's folder whose picture is there too.
-QList<RecoveryRecord> readRecords(const QString& folder)
+// What a record holds; false when it cannot be read, is too large for one, or names no caption.
+bool readRecord(const QString& path, RecoveryRecord* r)
 {
-    QList<RecoveryRecord> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20) return false;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonObject o = doc.object();
+    if (error.error != QJsonParseError::NoError || !o["caption"].isString() ||
+        o["caption"].toString().isEmpty())
+        return false;
+    r->caption = o["caption"].toString();
+    r->filePath = o["filePath"].toString();
+    r->pid = o["pid"].toInteger();
+    r->session = o["session"].toString();
+    r->written = o["written"].toInteger();
+    return true;
+}
+
+// The copies in a run's folder: every name with a picture or a record. A picture whose record is
+// missing (a crash between the two writes) or damaged still counts, without its caption.
+QList<RecoveryRecord> readCopies(const QString& folder)
+{
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({"*" + kRecordSuffix}, QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20) continue;
-        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+    QStringList ids;
+    for (const QString& name :
+         dir.entryList({"*" + kPictureSuffix, "*" + kRecordSuffix}, QDir::Files)) {
+        const QString id = QFileInfo(name).completeBaseName();
+        if (!id.isEmpty() && !ids.contains(id)) ids << id;
+    }
+    QList<RecoveryRecord> out;
+    for (const QString& id : ids) {
         RecoveryRecord r;
-        r.caption = o["caption"].toString();
-        r.filePath = o["filePath"].toString();
-        r.pid = o["pid"].toInteger();
-        r.session = o["session"].toString();
-        r.written = o["written"].toInteger();
-        r.recordPath = file.fileName();
-        r.picturePath = picturePathOf(folder, name.chopped(kRecordSuffix.size()));
-        if (!r.caption.isEmpty() && QFile::exists(r.picturePath)) out << r;
+        const QString picture = picturePathOf(folder, id), record = recordPathOf(folder, id);
+        const bool hasPicture = QFileInfo(picture).isFile(), hasRecord = QFileInfo(record).isFile();
+        if ((!hasRecord || !readRecord(record, &r)) && hasPicture)
+            r.written = QFileInfo(picture).lastModified().toMSecsSinceEpoch();
+        if (hasPicture) r.picturePath = picture;
+        if (hasRecord) r.recordPath = record;
+        out << r;
     }
     return out;
 }
@@ -238,7 +260,8 @@ void RecoveryStore::remove(const QString& id)
             if (!m_lock) return;
             folder = m_sessionPath;
         }
-        // The record first: a picture without a record is never offered.
+        // The record first: a crash in between leaves a picture that is offered under a plain
+        // caption, which loses nothing.
         QFile::remove(recordPathOf(folder, id));
         QFile::remove(picturePathOf(folder, id));
     });
@@ -277,7 +300,7 @@ QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
         auto lock = std::make_unique<QLockFile>(QDir(path).filePath(kLockName));
         lock->setStaleLockTime(0);
         if (!lock->tryLock(0)) continue;
-        const QList<RecoveryRecord> records = readRecords(path);
+        const QList<RecoveryRecord> records = readCopies(path);
         if (records.isEmpty()) {
             lock.reset();
             QDir(path).removeRecursively();
@@ -294,12 +317,27 @@ QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
 
 QImage RecoveryStore::readPicture(const RecoveryRecord& record)
 {
+    if (record.picturePath.isEmpty()) return {};
     QFile file(record.picturePath);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return readPictureCopy(file);
 }
 
-bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id)
+void RecoveryStore::readPictures(QList<RecoveryRecord> records, QObject* context,
+                                 std::function<void(QList<ReadCopy>)> done)
+{
+    // The context is told through its events: a posted event dies with its receiver, and the
+    // pool, which this task is part of, is joined before the store goes.
+    m_pool.start([records = std::move(records), context, done = std::move(done)] {
+        QList<ReadCopy> read;
+        for (const RecoveryRecord& r : records)
+            read.append(ReadCopy{r, readPicture(r)});
+        QMetaObject::invokeMethod(
+            context, [done, read] { done(read); }, Qt::QueuedConnection);
+    });
+}
+
+bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id, const QString& caption)
 {
     QString sessionName, sessionPath;
     if (!ensureSession(&sessionName, &sessionPath)) return false;
@@ -307,6 +345,7 @@ bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id)
     QFile::remove(picture);
     if (!QFile::rename(record.picturePath, picture)) return false;
     RecoveryRecord mine = record;
+    mine.caption = caption;
     mine.pid = QCoreApplication::applicationPid();
     mine.session = sessionName;
     if (writeRecord(recordPathOf(sessionPath, id), mine)) return true;
@@ -314,19 +353,30 @@ bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id)
     return false;
 }
 
-void RecoveryStore::dropClaimed()
+void RecoveryStore::dropClaimed(const QList<RecoveryRecord>& kept)
 {
+    QSet<QString> keep;
+    for (const RecoveryRecord& r : kept)
+        for (const QString& path : {r.picturePath, r.recordPath})
+            if (!path.isEmpty()) keep.insert(QFileInfo(path).absoluteFilePath());
     for (Claim& claim : m_claims) {
         // The copies go while the lock is held: another instance that takes the lock the moment
         // it is let go must find nothing left to offer.
         QDir dir(claim.path);
+        const QString folder = dir.absolutePath();
+        const bool keeping = std::any_of(keep.begin(), keep.end(), [&](const QString& path) {
+            return QFileInfo(path).absolutePath() == folder;
+        });
         for (const QFileInfo& entry :
              dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            if (entry.fileName() == kLockName) continue;
+            const QString name = entry.fileName();
+            if (name == kLockName || keep.contains(entry.absoluteFilePath())) continue;
+            // A later start tells by the owner whether the run is still going.
+            if (keeping && name == kOwnerName) continue;
             if (entry.isDir() && !entry.isSymLink())
                 QDir(entry.filePath()).removeRecursively();
             else
-                dir.remove(entry.fileName());
+                dir.remove(name);
         }
         claim.lock.reset();
         QDir().rmdir(claim.path);

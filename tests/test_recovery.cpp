@@ -156,6 +156,52 @@ QByteArray withoutChecksums(const QByteArray& copy)
     return out;
 }
 
+// Copies as a run that died leaves them, one for each of `states`: "picture/record", each
+// "intact", "damaged" or "missing". Copy i (from 1) holds noise of seed i and, with its record,
+// the caption "Image 3i", written at i milliseconds.
+struct LeftCopy {
+    QString picturePath, recordPath;
+    QByteArray pictureBytes, recordBytes;
+    QImage picture;
+};
+
+QList<LeftCopy> leaveDeadRun(const QDir& run, const QStringList& states)
+{
+    QList<LeftCopy> out;
+    if (!run.mkpath(".")) return out;
+    for (int i = 1; i <= states.size(); ++i) {
+        const QString picture = states[i - 1].section('/', 0, 0);
+        const QString record = states[i - 1].section('/', 1, 1);
+        LeftCopy c;
+        c.picture = noise(30 + i, 20, QImage::Format_RGB32, quint32(i));
+        c.pictureBytes = copyOf(c.picture);
+        if (picture == "damaged") c.pictureBytes[c.pictureBytes.size() - 2] ^= 0x20;
+        c.recordBytes = QJsonDocument(QJsonObject{{"caption", QString("Image %1").arg(3 * i)},
+                                                  {"filePath", ""},
+                                                  {"pid", 2147483646},
+                                                  {"session", run.dirName()},
+                                                  {"written", i}})
+                            .toJson();
+        if (record == "damaged") c.recordBytes = "{\"caption\": \"Ima";
+        auto put = [&](const QString& state, const QString& name, const QByteArray& bytes) {
+            if (state == "missing") return QString();
+            QFile f(run.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? f.fileName()
+                                                                                  : QString();
+        };
+        c.picturePath = put(picture, QString("%1.mvr").arg(i), c.pictureBytes);
+        c.recordPath = put(record, QString("%1.json").arg(i), c.recordBytes);
+        out << c;
+    }
+    return out;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The child: a Morvane that paints two pictures, waits for their copies, writes what they hold
 // for the parent to compare, says "ready", then waits to be killed ("wait") or ends cleanly,
 // declining to save ("exit").
@@ -209,6 +255,8 @@ private slots:
     void killedRunOffersItsPictures();
     void copiesOfAnEndedRunWhoseIdLivesOn_data();
     void copiesOfAnEndedRunWhoseIdLivesOn();
+    void onlyWhatCanBeRestoredIsOffered_data();
+    void onlyWhatCanBeRestoredIsOffered();
     void cleanExitLeavesNoCopies();
     void onlyChangedWindowsAreCopied();
     void fullDiskKeepsTheLastCopy();
@@ -478,6 +526,105 @@ void TestRecovery::copiesOfAnEndedRunWhoseIdLivesOn()
     QCOMPARE(windows.first()->caption(), QString("Image 3"));
     QVERIFY(sameBytes(canvasPicture(windows.first()), picture));
     QVERIFY(!run.exists());
+}
+
+void TestRecovery::onlyWhatCanBeRestoredIsOffered_data()
+{
+    QTest::addColumn<QStringList>("copies");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("opened");     // the windows' captions, in order
+    QTest::addColumn<QList<int>>("from");        // the copy each window holds, from 1
+    QTest::addColumn<QList<int>>("notRestored"); // the copies named as not restored, from 1
+    const QList<int> none;
+    QTest::newRow("one of two damaged, Yes")
+        << QStringList{"intact/intact", "damaged/intact"} << true << QStringList{"Image 3"}
+        << QList<int>{1} << QList<int>{2};
+    QTest::newRow("one of two damaged, No") << QStringList{"intact/intact", "damaged/intact"}
+                                            << false << QStringList{} << none << QList<int>{2};
+    QTest::newRow("both damaged: nothing to ask")
+        << QStringList{"damaged/intact", "damaged/intact"} << true << QStringList{} << none
+        << QList<int>{1, 2};
+    QTest::newRow("damaged record: a number none of the others has")
+        << QStringList{"intact/intact", "intact/damaged"} << true
+        << QStringList{"Image 3", "Image 4"} << QList<int>{1, 2} << none;
+    QTest::newRow("picture whose record was never written")
+        << QStringList{"intact/missing"} << true << QStringList{"Image 1"} << QList<int>{1} << none;
+    QTest::newRow("record without its picture")
+        << QStringList{"missing/intact", "intact/intact"} << true << QStringList{"Image 6"}
+        << QList<int>{2} << QList<int>{1};
+}
+
+// A run died leaving copies some of which cannot be restored. The question counts only the others;
+// then the user is told which could not be restored and where they are, and those stay there,
+// byte for byte, for the next start to try again.
+void TestRecovery::onlyWhatCanBeRestoredIsOffered()
+{
+    QFETCH(QStringList, copies);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, opened);
+    QFETCH(QList<int>, from);
+    QFETCH(QList<int>, notRestored);
+    AppFixture app(false);
+    const QDir run(QDir(app.home.path()).filePath("recovery/2147483646-0000dead"));
+    const QList<LeftCopy> left = leaveDeadRun(run, copies);
+    QCOMPARE(left.size(), copies.size());
+    const int offered = int(copies.size() - notRestored.size());
+    app.prompts.answers.enqueue(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    app.main->start();
+
+    QStringList expected;
+    if (offered > 0)
+        expected
+            << QString("Morvane did not close properly. Restore %1 unsaved pictures?").arg(offered);
+    const QString where = QDir::toNativeSeparators(run.path());
+    const QString notRestoredText = QString("%1 unsaved pictures could not be restored. Their "
+                                            "recovery copies are kept in %2 and tried again at "
+                                            "the next start.")
+                                        .arg(notRestored.size())
+                                        .arg(where);
+    if (!notRestored.isEmpty()) expected << notRestoredText;
+    QCOMPARE(app.prompts.texts(), expected);
+
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QStringList captions;
+    for (frmImage* w : windows)
+        captions << w->caption();
+    QCOMPARE(captions, opened);
+    for (int i = 0; i < windows.size(); ++i)
+        QVERIFY2(sameBytes(canvasPicture(windows[i]), left[from[i] - 1].picture),
+                 qPrintable(captions[i]));
+
+    for (int i = 1; i <= left.size(); ++i) {
+        const LeftCopy& c = left[i - 1];
+        const bool kept = notRestored.contains(i);
+        for (const auto& [path, bytes] :
+             {std::pair{c.picturePath, c.pictureBytes}, std::pair{c.recordPath, c.recordBytes}}) {
+            if (path.isEmpty()) continue;
+            QVERIFY2(QFile::exists(path) == kept, qPrintable(path));
+            if (kept) QCOMPARE(contentOf(path), bytes);
+        }
+        if (kept) {
+            const QString details = app.prompts.messages.last().details;
+            const QString file = c.picturePath.isEmpty() ? c.recordPath : c.picturePath;
+            QVERIFY2(details.contains(QDir::toNativeSeparators(file)), qPrintable(details));
+            QVERIFY2(details.contains(QString("Image %1").arg(3 * i)), qPrintable(details));
+        }
+    }
+    if (notRestored.isEmpty()) {
+        QVERIFY(!run.exists());
+        return;
+    }
+    QCOMPARE(app.prompts.messages.last().icon, MsgIcon::Warning);
+
+    // The next start offers nothing again and names the same copies.
+    for (frmImage* w : windows)
+        w->setDirtyFlag(false);
+    app.main.reset();
+    app.prompts.messages.clear();
+    app.main = std::make_unique<Form1>();
+    app.main->start();
+    QCOMPARE(app.prompts.texts(), QStringList{notRestoredText});
+    QVERIFY(app.main->imageWindows().isEmpty());
 }
 
 void TestRecovery::cleanExitLeavesNoCopies()
