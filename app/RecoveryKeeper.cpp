@@ -11,10 +11,13 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStatusBar>
+#include <algorithm>
 
 namespace morvane
 {
@@ -43,6 +46,18 @@ RecoveryKeeper::RecoveryKeeper(Form1* main) : QObject(main), m_main(main)
     m_timer.setInterval(intervalSetting());
     connect(&m_timer, &QTimer::timeout, this, &RecoveryKeeper::copyChangedWindows);
     m_timer.start();
+    // Left of the view scale, apart from the panels the tools write to.
+    m_warning = new QLabel(main->StatusBar1);
+    m_warning->setObjectName("PanelRecovery");
+    // A long reason is cut rather than widening the main window; the tip holds it whole.
+    m_warning->setMinimumWidth(40);
+    main->StatusBar1->insertPermanentWidget(0, m_warning);
+    m_warning->hide();
+    // The store's worker ends before this object does, and a queued call dies with it.
+    m_store.setWrittenHandler([this](const QString&, const QString& error) {
+        QMetaObject::invokeMethod(
+            this, [this, error] { updateWarning(error); }, Qt::QueuedConnection);
+    });
 }
 
 // The store's own end waits for the copies under way and removes this run's folder.
@@ -58,6 +73,7 @@ RecoveryKeeper::Watched& RecoveryKeeper::watch(frmImage* window)
     connect(window, &QObject::destroyed, this, [this, window] {
         const Watched gone = m_watched.take(window);
         if (gone.hasCopy) m_store.remove(gone.id);
+        updateWarning();
     });
     return *m_watched.insert(window, w);
 }
@@ -86,6 +102,27 @@ void RecoveryKeeper::copyChangedWindows()
         w.caption = window->caption();
         w.hasCopy = true;
     }
+    updateWarning();
+}
+
+void RecoveryKeeper::updateWarning(const QString& error)
+{
+    if (!m_warning) return;
+    const bool unprotected = std::any_of(m_watched.cbegin(), m_watched.cend(),
+                                         [this](const Watched& w) { return m_store.failed(w.id); });
+    if (!unprotected) {
+        m_warning->hide();
+        return;
+    }
+    // Said once, until a copy is written again.
+    if (m_warning->isVisibleTo(m_main->StatusBar1) || error.isEmpty()) return;
+    const QString text =
+        QString("Recovery copies cannot be written to %1 (%2): unsaved changes are not "
+                "protected. Trying again.")
+            .arg(QDir::toNativeSeparators(m_store.folder()), error);
+    m_warning->setText(text);
+    m_warning->setToolTip(text);
+    m_warning->show();
 }
 
 std::optional<QList<ReadCopy>> RecoveryKeeper::readLeftBehind(const QList<RecoveryRecord>& left)

@@ -8,8 +8,11 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <optional>
+
+class QLabel;
 
 namespace morvane
 {
@@ -53,6 +56,9 @@ private:
         QString why;
     };
     Watched& watch(frmImage* window);
+    // Shows in the status bar, once, that copies cannot be written, with `error`; hides it when
+    // every window's last copy was written.
+    void updateWarning(const QString& error = QString());
     // The claimed copies read back; empty when the application began to quit meanwhile.
     std::optional<QList<ReadCopy>> readLeftBehind(const QList<RecoveryRecord>& left);
     void restore(const QList<ReadCopy>& copies);
@@ -63,6 +69,7 @@ private:
     Form1* m_main;
     RecoveryStore m_store;
     QTimer m_timer;
+    QPointer<QLabel> m_warning; // the status bar may go first as the main window closes
     QHash<const frmImage*, Watched> m_watched;
     int m_nextId = 0;
 };

@@ -86,7 +86,8 @@ QString recordPathOf(const QString& folder, const QString& id)
     return folder + '/' + id + kRecordSuffix;
 }
 
-bool writeRecord(const QString& path, const RecoveryRecord& r)
+// False when the record cannot be written; `error` then says why.
+bool writeRecord(const QString& path, const RecoveryRecord& r, QString* error = nullptr)
 {
     QJsonObject o;
     o["caption"] = r.caption;
@@ -95,9 +96,12 @@ bool writeRecord(const QString& path, const RecoveryRecord& r)
     o["session"] = r.session;
     o["written"] = r.written;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(o).toJson());
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(o).toJson());
+        if (file.commit()) return true;
+    }
+    if (error) *error = file.errorString();
+    return false;
 }
 
 // What a record holds; false when it cannot be read, is too large for one, or names no caption.
@@ -176,7 +180,7 @@ QString RecoveryStore::sessionFolder() const
     return m_sessionPath;
 }
 
-bool RecoveryStore::ensureSession(QString* sessionName, QString* sessionPath)
+bool RecoveryStore::ensureSession(QString* sessionName, QString* sessionPath, QString* error)
 {
     QMutexLocker locker(&m_sessionMutex);
     if (m_lock) {
@@ -188,11 +192,15 @@ bool RecoveryStore::ensureSession(QString* sessionName, QString* sessionPath)
                              .arg(QCoreApplication::applicationPid())
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
     const QString path = QDir(m_folder).filePath(name);
-    if (!QDir().mkpath(path)) return false;
+    if (!QDir().mkpath(path)) {
+        if (error) *error = QStringLiteral("the folder cannot be made");
+        return false;
+    }
     auto lock = std::make_unique<QLockFile>(QDir(path).filePath(kLockName));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         QDir(path).removeRecursively();
+        if (error) *error = QStringLiteral("the folder cannot be locked");
         return false;
     }
     // Written once the lock is held: until then a claimant goes by the process id alone.
@@ -209,14 +217,49 @@ bool RecoveryStore::ensureSession(QString* sessionName, QString* sessionPath)
     return true;
 }
 
-void RecoveryStore::markDone(const QString& id, bool ok)
+void RecoveryStore::markDone(const QString& id, const QString& error)
+{
+    WrittenHandler told;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_pending.remove(id);
+        if (error.isEmpty())
+            m_failed.remove(id);
+        else
+            m_failed.insert(id);
+        told = m_written;
+    }
+    if (told) told(id, error);
+}
+
+void RecoveryStore::setWrittenHandler(WrittenHandler handler)
 {
     QMutexLocker locker(&m_mutex);
-    m_pending.remove(id);
-    if (ok)
-        m_failed.remove(id);
-    else
-        m_failed.insert(id);
+    m_written = std::move(handler);
+}
+
+QString RecoveryStore::writeCopy(const QString& id, const PictureSource& picture,
+                                 RecoveryRecord record)
+{
+    // A failure must never read as success for want of words.
+    auto failure = [](const QString& why) {
+        return why.isEmpty() ? QStringLiteral("unknown error") : why;
+    };
+    QString folder, error;
+    if (!ensureSession(&record.session, &folder, &error)) return failure(error);
+    const QImage image = picture();
+    if (image.isNull()) return QStringLiteral("the picture cannot be read back");
+    QSaveFile file(picturePathOf(folder, id));
+    if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString());
+    if (!writePictureCopy(file, image)) {
+        // The device's own error, or memory ran out packing the rows.
+        if (file.error() == QFileDevice::NoError) return QStringLiteral("out of memory");
+        return failure(file.errorString());
+    }
+    if (!file.commit()) return failure(file.errorString());
+    record.written = QDateTime::currentMSecsSinceEpoch();
+    if (!writeRecord(recordPathOf(folder, id), record, &error)) return failure(error);
+    return {};
 }
 
 void RecoveryStore::save(const QString& id, PictureSource picture, const QString& caption,
@@ -230,19 +273,8 @@ void RecoveryStore::save(const QString& id, PictureSource picture, const QString
     record.caption = caption;
     record.filePath = filePath;
     record.pid = QCoreApplication::applicationPid();
-    m_pool.start([this, id, record, picture = std::move(picture)]() mutable {
-        QString folder;
-        if (!ensureSession(&record.session, &folder)) {
-            markDone(id, false);
-            return;
-        }
-        const QImage image = picture();
-        QSaveFile file(picturePathOf(folder, id));
-        bool ok = !image.isNull() && file.open(QIODevice::WriteOnly) &&
-                  writePictureCopy(file, image) && file.commit();
-        record.written = QDateTime::currentMSecsSinceEpoch();
-        ok = ok && writeRecord(recordPathOf(folder, id), record);
-        markDone(id, ok);
+    m_pool.start([this, id, record, picture = std::move(picture)] {
+        markDone(id, writeCopy(id, picture, record));
     });
 }
 

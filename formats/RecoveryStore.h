@@ -76,6 +76,10 @@ public:
     // True when the last copy of `id` could not be written (a full disk, say); the copy before
     // it, if any, is still there.
     bool failed(const QString& id) const;
+    // Called on the worker as each copy ends: `error` is empty when it was written, else why
+    // not. Set it before the first copy.
+    using WrittenHandler = std::function<void(const QString& id, const QString& error)>;
+    void setWrittenHandler(WrittenHandler handler);
     void waitForWrites();
 
     // The copies of runs that did not end cleanly, oldest first, their folders now claimed by
@@ -98,8 +102,10 @@ private:
     // Makes this run's folder and takes its lock, once; gives its name and path. Called on the
     // worker for copies: the lock and the folder's files are synced to disk, which can take a
     // long while when the disk is busy.
-    bool ensureSession(QString* name = nullptr, QString* path = nullptr);
-    void markDone(const QString& id, bool ok);
+    bool ensureSession(QString* name = nullptr, QString* path = nullptr, QString* error = nullptr);
+    // Writes the copy of `id`; empty when done, else why not.
+    QString writeCopy(const QString& id, const PictureSource& picture, RecoveryRecord record);
+    void markDone(const QString& id, const QString& error);
 
     struct Claim {
         QString path;
@@ -115,6 +121,7 @@ private:
     mutable QMutex m_mutex;
     QSet<QString> m_pending;
     QSet<QString> m_failed;
+    WrittenHandler m_written;
     QThreadPool m_pool; // one thread: copies and removals of a window happen in order
 };
 

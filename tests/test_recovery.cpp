@@ -17,9 +17,11 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QtEndian>
 #include <atomic>
 #include <csignal>
@@ -260,6 +262,8 @@ private slots:
     void cleanExitLeavesNoCopies();
     void onlyChangedWindowsAreCopied();
     void fullDiskKeepsTheLastCopy();
+    void unwrittenCopiesAreSaidOnce_data();
+    void unwrittenCopiesAreSaidOnce();
     void copiesWhileTheHistorySpills();
     void aDroppedRunIsNeverTakenAgain();
 
@@ -727,6 +731,83 @@ void TestRecovery::fullDiskKeepsTheLastCopy()
     QVERIFY(!store.failed("1"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(sameBytes(readPictureCopy(kept), big));
+}
+
+void TestRecovery::unwrittenCopiesAreSaidOnce_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else a file stands where the folder should be made
+    QTest::newRow("full disk") << true;
+    QTest::newRow("folder cannot be made") << false;
+}
+
+// A copy that cannot be written is said in the status bar, and stays said while copies keep
+// failing; the copies are tried again, and once one is written the word goes, to come back at
+// the next failure.
+void TestRecovery::unwrittenCopiesAreSaidOnce()
+{
+    QFETCH(bool, fullDisk);
+    AppFixture app;
+    RecoveryKeeper* keeper = keeperOf(app.main.get());
+    RecoveryStore& store = keeper->store();
+    auto* said = app.main->StatusBar1->findChild<QLabel*>("PanelRecovery");
+    QVERIFY(said);
+    QVERIFY(!said->isVisible());
+    auto copyNow = [&] {
+        keeper->copyChangedWindows();
+        store.waitForWrites();
+        QCoreApplication::processEvents();
+    };
+    std::unique_ptr<FileSizeLimit> limit;
+    auto fail = [&] {
+        if (fullDisk) {
+            limit = std::make_unique<FileSizeLimit>(4096);
+            return limit->active();
+        }
+        QFile blocker(store.folder());
+        return blocker.open(QIODevice::WriteOnly);
+    };
+    auto recover = [&] { fullDisk ? limit.reset() : void(QFile::remove(store.folder())); };
+    frmImage* image = newWindow(app.main.get(), 300, 200, "Image 1");
+    auto change = [&](quint32 seed) {
+        image->picImage->surface().setPicture(noise(300, 200, QImage::Format_RGB32, seed));
+        image->UpdateUndo();
+        image->setDirty();
+    };
+    change(1);
+    if (!fail()) QSKIP("the write error cannot be made here");
+    copyNow();
+    QVERIFY(store.failed("1"));
+    QVERIFY(said->isVisible());
+    const QString text = said->text();
+    QVERIFY2(text.startsWith("Recovery copies cannot be written to " +
+                             QDir::toNativeSeparators(store.folder())),
+             qPrintable(text));
+    // Still failing, the picture changed again: nothing new is said.
+    change(2);
+    copyNow();
+    QVERIFY(store.failed("1"));
+    QVERIFY(said->isVisible());
+    QCOMPARE(said->text(), text);
+
+    // With room again the copy is written, though the picture did not change since.
+    recover();
+    copyNow();
+    QVERIFY(!store.failed("1"));
+    QVERIFY(!said->isVisible());
+    QFile copy(QDir(store.sessionFolder()).filePath("1.mvr"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(sameBytes(readPictureCopy(copy), canvasPicture(image)));
+    copy.close();
+
+    // A new failure after a success is said again.
+    change(3);
+    {
+        FileSizeLimit full(4096);
+        QVERIFY(full.active());
+        copyNow();
+    }
+    QVERIFY(store.failed("1"));
+    QVERIFY(said->isVisible());
 }
 
 // Copies are written while the history's worker packs and spills the very steps they read, the
