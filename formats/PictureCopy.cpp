@@ -36,7 +36,7 @@ struct Header {
 };
 static_assert(sizeof(Header) == 24);
 
-// CRC-32C (Castagnoli), eight bytes a step: a few gigabytes a second, well ahead of the disk.
+// CRC-32C (Castagnoli) in software, eight bytes a step: over a gigabyte a second.
 using CrcTables = std::array<std::array<quint32, 256>, 8>;
 
 constexpr CrcTables makeCrcTables()
@@ -61,7 +61,7 @@ constexpr quint32 load32(const unsigned char* p)
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
-constexpr quint32 crc32c(const unsigned char* p, size_t size)
+constexpr quint32 crc32cTables(const unsigned char* p, size_t size)
 {
     quint32 crc = ~0u;
     for (; size >= 8; p += 8, size -= 8) {
@@ -75,14 +75,48 @@ constexpr quint32 crc32c(const unsigned char* p, size_t size)
     return ~crc;
 }
 
+// The check values of the standard (RFC 3720); nine bytes take both kinds of step.
+constexpr unsigned char kCheckInput[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+static_assert(crc32cTables(kCheckInput, 9) == 0xe3069283u);
+constexpr std::array<unsigned char, 32> kAscending = [] {
+    std::array<unsigned char, 32> a{};
+    for (int i = 0; i < 32; ++i)
+        a[i] = static_cast<unsigned char>(i);
+    return a;
+}();
+static_assert(crc32cTables(kAscending.data(), 32) == 0x46dd794eu);
+
+#if defined(__x86_64__)
+// The processor's own instruction, several times faster still.
+__attribute__((target("sse4.2"))) quint32 crc32cInstruction(const unsigned char* p, size_t size)
+{
+    quint64 crc = ~0u;
+    for (; size >= 8; p += 8, size -= 8) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        crc = __builtin_ia32_crc32di(crc, v);
+    }
+    auto c = quint32(crc);
+    for (; size > 0; ++p, --size)
+        c = __builtin_ia32_crc32qi(c, *p);
+    return ~c;
+}
+#endif
+
+} // namespace
+
 quint32 crc32c(const void* data, size_t size)
 {
-    return crc32c(static_cast<const unsigned char*>(data), size);
+    const auto* p = static_cast<const unsigned char*>(data);
+#if defined(__x86_64__)
+    static const bool instruction = __builtin_cpu_supports("sse4.2");
+    if (instruction) return crc32cInstruction(p, size);
+#endif
+    return crc32cTables(p, size);
 }
 
-// The standard check value; nine bytes take both the eight-byte steps and the single ones.
-constexpr unsigned char kCheckInput[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-static_assert(crc32c(kCheckInput, 9) == 0xe3069283u);
+namespace
+{
 
 bool keptFormat(qint32 f)
 {

@@ -6,6 +6,7 @@
 // picture and its way back.
 
 #include <QImage>
+#include <cstddef>
 
 class QIODevice;
 
@@ -20,5 +21,8 @@ bool writePictureCopy(QIODevice& device, const QImage& picture);
 // short or damaged (a checksum fails), or memory runs out; never reads past what the header
 // promises. Copies made before the checksums are read too, checked for everything else.
 QImage readPictureCopy(QIODevice& device);
+
+// The CRC-32C of `size` bytes, as the copies carry it.
+quint32 crc32c(const void* data, size_t size);
 
 } // namespace morvane

@@ -253,6 +253,8 @@ private slots:
     void changedBytesAreCaught_data();
     void changedBytesAreCaught();
     void copiesWithoutChecksumsAreRead();
+    void checksumIsCrc32c_data();
+    void checksumIsCrc32c();
     void killedRunOffersItsPictures_data();
     void killedRunOffersItsPictures();
     void copiesOfAnEndedRunWhoseIdLivesOn_data();
@@ -405,6 +407,44 @@ void TestRecovery::copiesWithoutChecksumsAreRead()
 {
     const QImage picture = noise(131, 200, QImage::Format_ARGB32, 5);
     QVERIFY(sameBytes(readCopy(withoutChecksums(copyOf(picture))), picture));
+}
+
+void TestRecovery::checksumIsCrc32c_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("crc");
+    QByteArray ascending, descending;
+    for (int i = 0; i < 32; ++i) {
+        ascending += char(i);
+        descending += char(31 - i);
+    }
+    // The check values of the standard (RFC 3720).
+    QTest::newRow("123456789") << QByteArray("123456789") << 0xe3069283u;
+    QTest::newRow("32 zeros") << QByteArray(32, 0) << 0x8a9136aau;
+    QTest::newRow("32 ones") << QByteArray(32, char(0xff)) << 0x62a8ab43u;
+    QTest::newRow("ascending") << ascending << 0x46dd794eu;
+    QTest::newRow("descending") << descending << 0x113fdb5cu;
+    QTest::newRow("nothing") << QByteArray() << 0u;
+}
+
+// Copies written on one machine are checked on another: whichever way the checksum is worked out
+// here, it is the standard one, also for lengths and starts that are not multiples of eight.
+void TestRecovery::checksumIsCrc32c()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, crc);
+    QCOMPARE(crc32c(bytes.constData(), size_t(bytes.size())), crc);
+    const QByteArray shifted = "abc" + bytes + "defghijk";
+    for (int cut = 0; cut < 8; ++cut) {
+        // Bit by bit, as the standard defines it.
+        quint32 bitwise = ~0u;
+        for (const char c : shifted.mid(1, 3 + bytes.size() + cut)) {
+            bitwise ^= quint8(c);
+            for (int k = 0; k < 8; ++k)
+                bitwise = bitwise & 1 ? (bitwise >> 1) ^ 0x82f63b78u : bitwise >> 1;
+        }
+        QCOMPARE(crc32c(shifted.constData() + 1, size_t(3 + bytes.size() + cut)), ~bitwise);
+    }
 }
 
 void TestRecovery::killedRunOffersItsPictures_data()
