@@ -46,12 +46,12 @@ RecoveryKeeper::RecoveryKeeper(Form1* main) : QObject(main), m_main(main)
     m_timer.setInterval(intervalSetting());
     connect(&m_timer, &QTimer::timeout, this, &RecoveryKeeper::copyChangedWindows);
     m_timer.start();
-    // Left of the view scale, apart from the panels the tools write to.
+    // On the right, apart from the panels the tools write to.
     m_warning = new QLabel(main->StatusBar1);
     m_warning->setObjectName("PanelRecovery");
     // A long reason is cut rather than widening the main window; the tip holds it whole.
     m_warning->setMinimumWidth(40);
-    main->StatusBar1->insertPermanentWidget(0, m_warning);
+    main->StatusBar1->addPermanentWidget(m_warning);
     m_warning->hide();
     // The store's worker ends before this object does, and a queued call dies with it.
     m_store.setWrittenHandler([this](const QString&, const QString& error) {

@@ -148,6 +148,29 @@ QList<RecoveryRecord> readCopies(const QString& folder)
     return out;
 }
 
+// Removes what a claimed run's folder holds but its lock and the files in `keep` (absolute
+// paths), while the lock is held: another instance that takes the lock the moment it is let go
+// must find nothing left to offer, and removing the folder's lock would take that instance's.
+void emptyClaimed(const QString& path, const QSet<QString>& keep)
+{
+    QDir dir(path);
+    const QString folder = dir.absolutePath();
+    const bool keeping = std::any_of(keep.begin(), keep.end(), [&](const QString& kept) {
+        return QFileInfo(kept).absolutePath() == folder;
+    });
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString name = entry.fileName();
+        if (name == kLockName || keep.contains(entry.absoluteFilePath())) continue;
+        // A later start tells by the owner whether the run is still going.
+        if (keeping && name == kOwnerName) continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            dir.remove(name);
+    }
+}
+
 } // namespace
 
 RecoveryStore::RecoveryStore(QString folder) : m_folder(std::move(folder))
@@ -334,8 +357,9 @@ QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
         if (!lock->tryLock(0)) continue;
         const QList<RecoveryRecord> records = readCopies(path);
         if (records.isEmpty()) {
+            emptyClaimed(path, {});
             lock.reset();
-            QDir(path).removeRecursively();
+            QDir().rmdir(path);
             continue;
         }
         out += records;
@@ -392,24 +416,7 @@ void RecoveryStore::dropClaimed(const QList<RecoveryRecord>& kept)
         for (const QString& path : {r.picturePath, r.recordPath})
             if (!path.isEmpty()) keep.insert(QFileInfo(path).absoluteFilePath());
     for (Claim& claim : m_claims) {
-        // The copies go while the lock is held: another instance that takes the lock the moment
-        // it is let go must find nothing left to offer.
-        QDir dir(claim.path);
-        const QString folder = dir.absolutePath();
-        const bool keeping = std::any_of(keep.begin(), keep.end(), [&](const QString& path) {
-            return QFileInfo(path).absolutePath() == folder;
-        });
-        for (const QFileInfo& entry :
-             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            const QString name = entry.fileName();
-            if (name == kLockName || keep.contains(entry.absoluteFilePath())) continue;
-            // A later start tells by the owner whether the run is still going.
-            if (keeping && name == kOwnerName) continue;
-            if (entry.isDir() && !entry.isSymLink())
-                QDir(entry.filePath()).removeRecursively();
-            else
-                dir.remove(name);
-        }
+        emptyClaimed(claim.path, keep);
         claim.lock.reset();
         QDir().rmdir(claim.path);
     }
