@@ -38,6 +38,18 @@ QString filePathOf(const QString& caption)
     return QFileInfo(caption).isAbsolute() ? caption : QString();
 }
 
+// Why a copy read back cannot be restored; empty when it can.
+QString whyNotRestorable(const ReadCopy& copy)
+{
+    if (copy.record.picturePath.isEmpty()) return QStringLiteral("its picture is missing");
+    if (copy.outOfMemory ||
+        (!copy.picture.isNull() &&
+         !DrawingSurface::withinLimits(copy.picture.width(), copy.picture.height())))
+        return QStringLiteral("too large to hold in memory");
+    if (copy.picture.isNull()) return QStringLiteral("the copy is damaged");
+    return {};
+}
+
 } // namespace
 
 RecoveryKeeper::RecoveryKeeper(Form1* main) : QObject(main), m_main(main)
@@ -152,14 +164,11 @@ void RecoveryKeeper::offerRestore()
     QList<ReadCopy> restorable;
     QList<Unrestorable> unrestorable;
     for (const ReadCopy& copy : *read) {
-        if (copy.picture.isNull())
-            unrestorable.append({copy.record, copy.record.picturePath.isEmpty()
-                                                  ? QStringLiteral("its picture is missing")
-                                                  : QStringLiteral("the copy is damaged")});
-        else if (!DrawingSurface::withinLimits(copy.picture.width(), copy.picture.height()))
-            unrestorable.append({copy.record, QStringLiteral("too large to hold in memory")});
-        else
+        const QString why = whyNotRestorable(copy);
+        if (why.isEmpty())
             restorable.append(copy);
+        else
+            unrestorable.append({copy.record, why});
     }
     if (!restorable.isEmpty() &&
         MsgBox(QString("Morvane did not close properly. Restore %1 unsaved pictures?")

@@ -182,8 +182,9 @@ bool writePictureCopy(QIODevice& device, const QImage& source)
     return true;
 }
 
-QImage readPictureCopy(QIODevice& device)
+QImage readPictureCopy(QIODevice& device, bool* outOfMemory)
 {
+    if (outOfMemory) *outOfMemory = false;
     Header h{};
     if (!readAll(device, &h, sizeof h) || std::memcmp(h.magic, kMagic, 4) != 0) return {};
     const quint32 version = qFromLittleEndian(h.version);
@@ -199,7 +200,10 @@ QImage readPictureCopy(QIODevice& device)
         height > kMaxSide || qint64(width) * height > kMaxPixels || !keptFormat(format))
         return {};
     QImage picture = newPicture(width, height, QImage::Format(format));
-    if (picture.isNull()) return {};
+    if (picture.isNull()) {
+        if (outOfMemory) *outOfMemory = true;
+        return {};
+    }
     const int bandBytes = width * 4 * kBandRows;
     const size_t rowBytes = size_t(width) * 4;
     try {
@@ -221,6 +225,7 @@ QImage readPictureCopy(QIODevice& device)
                 std::memcpy(picture.scanLine(y0 + y), band.data() + y * rowBytes, rowBytes);
         }
     } catch (const std::bad_alloc&) {
+        if (outOfMemory) *outOfMemory = true;
         return {};
     }
     return picture;

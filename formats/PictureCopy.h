@@ -20,7 +20,8 @@ bool writePictureCopy(QIODevice& device, const QImage& picture);
 // Reads a picture written by writePictureCopy. Null when the data is not such a picture, is cut
 // short or damaged (a checksum fails), or memory runs out; never reads past what the header
 // promises. Copies made before the checksums are read too, checked for everything else.
-QImage readPictureCopy(QIODevice& device);
+// `outOfMemory`, when given, tells a copy that may be sound but did not fit from a damaged one.
+QImage readPictureCopy(QIODevice& device, bool* outOfMemory = nullptr);
 
 // The CRC-32C of `size` bytes, as the copies carry it.
 quint32 crc32c(const void* data, size_t size);

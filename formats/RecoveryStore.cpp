@@ -371,12 +371,13 @@ QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
     return out;
 }
 
-QImage RecoveryStore::readPicture(const RecoveryRecord& record)
+QImage RecoveryStore::readPicture(const RecoveryRecord& record, bool* outOfMemory)
 {
+    if (outOfMemory) *outOfMemory = false;
     if (record.picturePath.isEmpty()) return {};
     QFile file(record.picturePath);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return readPictureCopy(file);
+    return readPictureCopy(file, outOfMemory);
 }
 
 void RecoveryStore::readPictures(QList<RecoveryRecord> records, QObject* context,
@@ -386,8 +387,11 @@ void RecoveryStore::readPictures(QList<RecoveryRecord> records, QObject* context
     // pool, which this task is part of, is joined before the store goes.
     m_pool.start([records = std::move(records), context, done = std::move(done)] {
         QList<ReadCopy> read;
-        for (const RecoveryRecord& r : records)
-            read.append(ReadCopy{r, readPicture(r)});
+        for (const RecoveryRecord& r : records) {
+            ReadCopy copy{r, QImage(), false};
+            copy.picture = readPicture(r, &copy.outOfMemory);
+            read.append(copy);
+        }
         QMetaObject::invokeMethod(
             context, [done, read] { done(read); }, Qt::QueuedConnection);
     });

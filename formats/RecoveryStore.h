@@ -45,6 +45,7 @@ struct RecoveryRecord {
 struct ReadCopy {
     RecoveryRecord record;
     QImage picture;
+    bool outOfMemory = false; // the picture may be sound but did not fit
 };
 
 class RecoveryStore
@@ -86,7 +87,7 @@ public:
     // this run; a copy is there when its picture or its record is. Folders of such runs that
     // hold no copy are removed.
     QList<RecoveryRecord> claimLeftBehind();
-    static QImage readPicture(const RecoveryRecord& record);
+    static QImage readPicture(const RecoveryRecord& record, bool* outOfMemory = nullptr);
     // Reads the pictures of `records` on the worker and hands them to `done` on the thread of
     // `context`, through its events; nothing is handed over once `context` is gone.
     void readPictures(QList<RecoveryRecord> records, QObject* context,
