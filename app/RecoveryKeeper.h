@@ -8,7 +8,11 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <optional>
+
+class QLabel;
 
 namespace morvane
 {
@@ -35,7 +39,9 @@ public:
     // and removes the copies of windows no longer changed (saved, say).
     void copyChangedWindows();
     // Asks once whether to restore the pictures a run that did not end cleanly left behind; Yes
-    // opens each in a changed window with its old caption, No deletes them.
+    // opens each in a changed window with its old caption ("Image N" when its record is lost),
+    // No deletes them. The copies are read first, off this thread: the question counts only
+    // those that can be restored, and the others are named afterwards and kept.
     void offerRestore();
 
 private:
@@ -45,12 +51,25 @@ private:
         QString caption;
         bool hasCopy = false;
     };
+    struct Unrestorable {
+        RecoveryRecord record;
+        QString why;
+    };
     Watched& watch(frmImage* window);
+    // Shows in the status bar, once, that copies cannot be written, with `error`; hides it when
+    // every window's last copy was written.
+    void updateWarning(const QString& error = QString());
+    // The claimed copies read back; empty when the application began to quit meanwhile.
+    std::optional<QList<ReadCopy>> readLeftBehind(const QList<RecoveryRecord>& left);
+    void restore(const QList<ReadCopy>& copies);
+    void sayNotRestored(const QList<Unrestorable>& copies);
+    static void noteNumberedCaption(const QString& caption);
     frmImage* restoreWindow(const QImage& picture, const QString& caption);
 
     Form1* m_main;
     RecoveryStore m_store;
     QTimer m_timer;
+    QPointer<QLabel> m_warning; // the status bar may go first as the main window closes
     QHash<const frmImage*, Watched> m_watched;
     int m_nextId = 0;
 };

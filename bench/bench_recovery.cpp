@@ -7,17 +7,22 @@
 //      the spill file is likely in the page cache, so this is the read from memory plus LZ4).
 //   3. A recovery copy of a changed window: the longest stall of the user-interface thread
 //      while it is written (target under 20 ms).
-//   4. Start-up restoring three such windows (target under 1 s).
+//   4. Start-up restoring three such windows (target under 1 s), and the longest stall of the
+//      user-interface thread while their copies are read and checked, before the question.
+//   5. One copy written to memory and read back, checksums included.
 //
 // The spill file goes to the recovery folder under MORVANE_HOME (a temporary folder here):
 // 1000 steps of a photo write tens of gigabytes there; mind the disk.
 
 #include "../tests/support/AppFixture.h"
+#include "../tests/support/HookedPrompts.h"
 #include "BenchCommon.h"
 #include "app/RecoveryKeeper.h"
 #include "effects/TileVault.h"
 #include "effects/UndoHistory.h"
+#include "formats/PictureCopy.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -176,16 +181,42 @@ void recoveryFigures()
         if (f != "lock") QFile::copy(QDir(session).filePath(f), QDir(dead).filePath(f));
     app.prompts.answers.enqueue(MsgAnswer::Yes);
     auto second = std::make_unique<Form1>();
+    // The question ends the reading: the stall is measured up to it.
+    double readingStall = 0;
+    test::HookedPrompts hooked(app.prompts);
+    hooked.beforeMessage = [&] { readingStall = longest; };
     QElapsedTimer start;
     start.start();
+    longest = 0;
+    gap.restart();
+    ticker.start();
     second->start();
+    ticker.stop();
     const double ms = start.nsecsElapsed() / 1e6;
-    std::printf("Start-up restoring %d windows: %.0f ms\n", int(second->imageWindows().size()), ms);
+    std::printf("Start-up restoring %d windows: %.0f ms; longest user-interface stall while their "
+                "copies were read %.1f ms\n",
+                int(second->imageWindows().size()), ms, readingStall);
     for (frmImage* w : second->imageWindows())
         if (w->picImage->surface().picture().size() != photo.size())
             std::printf("  a restored window does not hold the photo\n");
     for (frmImage* w : second->imageWindows())
         w->setDirtyFlag(false);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QElapsedTimer copying;
+    copying.start();
+    const bool written = writePictureCopy(buffer, photo);
+    const double writeMs = copying.nsecsElapsed() / 1e6;
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    copying.restart();
+    const QImage back = readPictureCopy(buffer);
+    const double readMs = copying.nsecsElapsed() / 1e6;
+    std::printf("One 12-megapixel copy in memory (%.0f MB): written in %.0f ms, read back and "
+                "checked in %.0f ms%s\n",
+                mb(buffer.size()), writeMs, readMs,
+                written && back == photo.convertToFormat(back.format()) ? "" : " (NOT the same)");
 }
 
 } // namespace

@@ -86,7 +86,8 @@ QString recordPathOf(const QString& folder, const QString& id)
     return folder + '/' + id + kRecordSuffix;
 }
 
-bool writeRecord(const QString& path, const RecoveryRecord& r)
+// False when the record cannot be written; `error` then says why.
+bool writeRecord(const QString& path, const RecoveryRecord& r, QString* error = nullptr)
 {
     QJsonObject o;
     o["caption"] = r.caption;
@@ -95,31 +96,79 @@ bool writeRecord(const QString& path, const RecoveryRecord& r)
     o["session"] = r.session;
     o["written"] = r.written;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(o).toJson());
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(o).toJson());
+        if (file.commit()) return true;
+    }
+    if (error) *error = file.errorString();
+    return false;
 }
 
-// The records in a run's folder whose picture is there too.
-QList<RecoveryRecord> readRecords(const QString& folder)
+// What a record holds; false when it cannot be read, is too large for one, or names no caption.
+bool readRecord(const QString& path, RecoveryRecord* r)
 {
-    QList<RecoveryRecord> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20) return false;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonObject o = doc.object();
+    if (error.error != QJsonParseError::NoError || !o["caption"].isString() ||
+        o["caption"].toString().isEmpty())
+        return false;
+    r->caption = o["caption"].toString();
+    r->filePath = o["filePath"].toString();
+    r->pid = o["pid"].toInteger();
+    r->session = o["session"].toString();
+    r->written = o["written"].toInteger();
+    return true;
+}
+
+// The copies in a run's folder: every name with a picture or a record. A picture whose record is
+// missing (a crash between the two writes) or damaged still counts, without its caption.
+QList<RecoveryRecord> readCopies(const QString& folder)
+{
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({"*" + kRecordSuffix}, QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly) || file.size() > 1 << 20) continue;
-        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+    QStringList ids;
+    for (const QString& name :
+         dir.entryList({"*" + kPictureSuffix, "*" + kRecordSuffix}, QDir::Files)) {
+        const QString id = QFileInfo(name).completeBaseName();
+        if (!id.isEmpty() && !ids.contains(id)) ids << id;
+    }
+    QList<RecoveryRecord> out;
+    for (const QString& id : ids) {
         RecoveryRecord r;
-        r.caption = o["caption"].toString();
-        r.filePath = o["filePath"].toString();
-        r.pid = o["pid"].toInteger();
-        r.session = o["session"].toString();
-        r.written = o["written"].toInteger();
-        r.recordPath = file.fileName();
-        r.picturePath = picturePathOf(folder, name.chopped(kRecordSuffix.size()));
-        if (!r.caption.isEmpty() && QFile::exists(r.picturePath)) out << r;
+        const QString picture = picturePathOf(folder, id), record = recordPathOf(folder, id);
+        const bool hasPicture = QFileInfo(picture).isFile(), hasRecord = QFileInfo(record).isFile();
+        if ((!hasRecord || !readRecord(record, &r)) && hasPicture)
+            r.written = QFileInfo(picture).lastModified().toMSecsSinceEpoch();
+        if (hasPicture) r.picturePath = picture;
+        if (hasRecord) r.recordPath = record;
+        out << r;
     }
     return out;
+}
+
+// Removes what a claimed run's folder holds but its lock and the files in `keep` (absolute
+// paths), while the lock is held: another instance that takes the lock the moment it is let go
+// must find nothing left to offer, and removing the folder's lock would take that instance's.
+void emptyClaimed(const QString& path, const QSet<QString>& keep)
+{
+    QDir dir(path);
+    const QString folder = dir.absolutePath();
+    const bool keeping = std::any_of(keep.begin(), keep.end(), [&](const QString& kept) {
+        return QFileInfo(kept).absolutePath() == folder;
+    });
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString name = entry.fileName();
+        if (name == kLockName || keep.contains(entry.absoluteFilePath())) continue;
+        // A later start tells by the owner whether the run is still going.
+        if (keeping && name == kOwnerName) continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            dir.remove(name);
+    }
 }
 
 } // namespace
@@ -154,7 +203,7 @@ QString RecoveryStore::sessionFolder() const
     return m_sessionPath;
 }
 
-bool RecoveryStore::ensureSession(QString* sessionName, QString* sessionPath)
+bool RecoveryStore::ensureSession(QString* sessionName, QString* sessionPath, QString* error)
 {
     QMutexLocker locker(&m_sessionMutex);
     if (m_lock) {
@@ -166,11 +215,15 @@ bool RecoveryStore::ensureSession(QString* sessionName, QString* sessionPath)
                              .arg(QCoreApplication::applicationPid())
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
     const QString path = QDir(m_folder).filePath(name);
-    if (!QDir().mkpath(path)) return false;
+    if (!QDir().mkpath(path)) {
+        if (error) *error = QStringLiteral("the folder cannot be made");
+        return false;
+    }
     auto lock = std::make_unique<QLockFile>(QDir(path).filePath(kLockName));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         QDir(path).removeRecursively();
+        if (error) *error = QStringLiteral("the folder cannot be locked");
         return false;
     }
     // Written once the lock is held: until then a claimant goes by the process id alone.
@@ -187,14 +240,49 @@ bool RecoveryStore::ensureSession(QString* sessionName, QString* sessionPath)
     return true;
 }
 
-void RecoveryStore::markDone(const QString& id, bool ok)
+void RecoveryStore::markDone(const QString& id, const QString& error)
+{
+    WrittenHandler told;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_pending.remove(id);
+        if (error.isEmpty())
+            m_failed.remove(id);
+        else
+            m_failed.insert(id);
+        told = m_written;
+    }
+    if (told) told(id, error);
+}
+
+void RecoveryStore::setWrittenHandler(WrittenHandler handler)
 {
     QMutexLocker locker(&m_mutex);
-    m_pending.remove(id);
-    if (ok)
-        m_failed.remove(id);
-    else
-        m_failed.insert(id);
+    m_written = std::move(handler);
+}
+
+QString RecoveryStore::writeCopy(const QString& id, const PictureSource& picture,
+                                 RecoveryRecord record)
+{
+    // A failure must never read as success for want of words.
+    auto failure = [](const QString& why) {
+        return why.isEmpty() ? QStringLiteral("unknown error") : why;
+    };
+    QString folder, error;
+    if (!ensureSession(&record.session, &folder, &error)) return failure(error);
+    const QImage image = picture();
+    if (image.isNull()) return QStringLiteral("the picture cannot be read back");
+    QSaveFile file(picturePathOf(folder, id));
+    if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString());
+    if (!writePictureCopy(file, image)) {
+        // The device's own error, or memory ran out packing the rows.
+        if (file.error() == QFileDevice::NoError) return QStringLiteral("out of memory");
+        return failure(file.errorString());
+    }
+    if (!file.commit()) return failure(file.errorString());
+    record.written = QDateTime::currentMSecsSinceEpoch();
+    if (!writeRecord(recordPathOf(folder, id), record, &error)) return failure(error);
+    return {};
 }
 
 void RecoveryStore::save(const QString& id, PictureSource picture, const QString& caption,
@@ -208,19 +296,8 @@ void RecoveryStore::save(const QString& id, PictureSource picture, const QString
     record.caption = caption;
     record.filePath = filePath;
     record.pid = QCoreApplication::applicationPid();
-    m_pool.start([this, id, record, picture = std::move(picture)]() mutable {
-        QString folder;
-        if (!ensureSession(&record.session, &folder)) {
-            markDone(id, false);
-            return;
-        }
-        const QImage image = picture();
-        QSaveFile file(picturePathOf(folder, id));
-        bool ok = !image.isNull() && file.open(QIODevice::WriteOnly) &&
-                  writePictureCopy(file, image) && file.commit();
-        record.written = QDateTime::currentMSecsSinceEpoch();
-        ok = ok && writeRecord(recordPathOf(folder, id), record);
-        markDone(id, ok);
+    m_pool.start([this, id, record, picture = std::move(picture)] {
+        markDone(id, writeCopy(id, picture, record));
     });
 }
 
@@ -238,7 +315,8 @@ void RecoveryStore::remove(const QString& id)
             if (!m_lock) return;
             folder = m_sessionPath;
         }
-        // The record first: a picture without a record is never offered.
+        // The record first: a crash in between leaves a picture that is offered under a plain
+        // caption, which loses nothing.
         QFile::remove(recordPathOf(folder, id));
         QFile::remove(picturePathOf(folder, id));
     });
@@ -277,10 +355,11 @@ QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
         auto lock = std::make_unique<QLockFile>(QDir(path).filePath(kLockName));
         lock->setStaleLockTime(0);
         if (!lock->tryLock(0)) continue;
-        const QList<RecoveryRecord> records = readRecords(path);
+        const QList<RecoveryRecord> records = readCopies(path);
         if (records.isEmpty()) {
+            emptyClaimed(path, {});
             lock.reset();
-            QDir(path).removeRecursively();
+            QDir().rmdir(path);
             continue;
         }
         out += records;
@@ -292,14 +371,33 @@ QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
     return out;
 }
 
-QImage RecoveryStore::readPicture(const RecoveryRecord& record)
+QImage RecoveryStore::readPicture(const RecoveryRecord& record, bool* outOfMemory)
 {
+    if (outOfMemory) *outOfMemory = false;
+    if (record.picturePath.isEmpty()) return {};
     QFile file(record.picturePath);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return readPictureCopy(file);
+    return readPictureCopy(file, outOfMemory);
 }
 
-bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id)
+void RecoveryStore::readPictures(QList<RecoveryRecord> records, QObject* context,
+                                 std::function<void(QList<ReadCopy>)> done)
+{
+    // The context is told through its events: a posted event dies with its receiver, and the
+    // pool, which this task is part of, is joined before the store goes.
+    m_pool.start([records = std::move(records), context, done = std::move(done)] {
+        QList<ReadCopy> read;
+        for (const RecoveryRecord& r : records) {
+            ReadCopy copy{r, QImage(), false};
+            copy.picture = readPicture(r, &copy.outOfMemory);
+            read.append(copy);
+        }
+        QMetaObject::invokeMethod(
+            context, [done, read] { done(read); }, Qt::QueuedConnection);
+    });
+}
+
+bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id, const QString& caption)
 {
     QString sessionName, sessionPath;
     if (!ensureSession(&sessionName, &sessionPath)) return false;
@@ -307,6 +405,7 @@ bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id)
     QFile::remove(picture);
     if (!QFile::rename(record.picturePath, picture)) return false;
     RecoveryRecord mine = record;
+    mine.caption = caption;
     mine.pid = QCoreApplication::applicationPid();
     mine.session = sessionName;
     if (writeRecord(recordPathOf(sessionPath, id), mine)) return true;
@@ -314,20 +413,14 @@ bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id)
     return false;
 }
 
-void RecoveryStore::dropClaimed()
+void RecoveryStore::dropClaimed(const QList<RecoveryRecord>& kept)
 {
+    QSet<QString> keep;
+    for (const RecoveryRecord& r : kept)
+        for (const QString& path : {r.picturePath, r.recordPath})
+            if (!path.isEmpty()) keep.insert(QFileInfo(path).absoluteFilePath());
     for (Claim& claim : m_claims) {
-        // The copies go while the lock is held: another instance that takes the lock the moment
-        // it is let go must find nothing left to offer.
-        QDir dir(claim.path);
-        for (const QFileInfo& entry :
-             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            if (entry.fileName() == kLockName) continue;
-            if (entry.isDir() && !entry.isSymLink())
-                QDir(entry.filePath()).removeRecursively();
-            else
-                dir.remove(entry.fileName());
-        }
+        emptyClaimed(claim.path, keep);
         claim.lock.reset();
         QDir().rmdir(claim.path);
     }

@@ -25,18 +25,27 @@
 #include <vector>
 
 class QLockFile;
+class QObject;
 
 namespace morvane
 {
 
+// One copy: its picture and its record, either of which may be missing or damaged.
 struct RecoveryRecord {
-    QString caption;
+    QString caption;    // empty when the record is missing or cannot be read
     QString filePath;   // empty for a picture without a file
     qint64 pid = 0;     // the process that wrote it
     QString session;    // that process's folder name
-    qint64 written = 0; // milliseconds since the epoch
-    QString picturePath;
-    QString recordPath;
+    qint64 written = 0; // milliseconds since the epoch; the picture's time without a record
+    QString picturePath; // empty when the copy has no picture
+    QString recordPath;  // empty when the copy has no record
+};
+
+// A claimed copy with its picture read back: null when it cannot be.
+struct ReadCopy {
+    RecoveryRecord record;
+    QImage picture;
+    bool outOfMemory = false; // the picture may be sound but did not fit
 };
 
 class RecoveryStore
@@ -68,23 +77,36 @@ public:
     // True when the last copy of `id` could not be written (a full disk, say); the copy before
     // it, if any, is still there.
     bool failed(const QString& id) const;
+    // Called on the worker as each copy ends: `error` is empty when it was written, else why
+    // not. Set it before the first copy.
+    using WrittenHandler = std::function<void(const QString& id, const QString& error)>;
+    void setWrittenHandler(WrittenHandler handler);
     void waitForWrites();
 
     // The copies of runs that did not end cleanly, oldest first, their folders now claimed by
-    // this run. Folders of such runs that hold no copy are removed.
+    // this run; a copy is there when its picture or its record is. Folders of such runs that
+    // hold no copy are removed.
     QList<RecoveryRecord> claimLeftBehind();
-    static QImage readPicture(const RecoveryRecord& record);
-    // Makes a claimed copy this run's copy of window `id`, without writing the picture again.
-    bool adopt(const RecoveryRecord& record, const QString& id);
-    // Removes the claimed folders and everything left in them.
-    void dropClaimed();
+    static QImage readPicture(const RecoveryRecord& record, bool* outOfMemory = nullptr);
+    // Reads the pictures of `records` on the worker and hands them to `done` on the thread of
+    // `context`, through its events; nothing is handed over once `context` is gone.
+    void readPictures(QList<RecoveryRecord> records, QObject* context,
+                      std::function<void(QList<ReadCopy>)> done);
+    // Makes a claimed copy this run's copy of window `id` under `caption`, without writing the
+    // picture again.
+    bool adopt(const RecoveryRecord& record, const QString& id, const QString& caption);
+    // Lets go of the claimed folders and removes what they hold, except the copies in `kept`:
+    // those stay where they are, with what tells their run apart, for a later start.
+    void dropClaimed(const QList<RecoveryRecord>& kept = {});
 
 private:
     // Makes this run's folder and takes its lock, once; gives its name and path. Called on the
     // worker for copies: the lock and the folder's files are synced to disk, which can take a
     // long while when the disk is busy.
-    bool ensureSession(QString* name = nullptr, QString* path = nullptr);
-    void markDone(const QString& id, bool ok);
+    bool ensureSession(QString* name = nullptr, QString* path = nullptr, QString* error = nullptr);
+    // Writes the copy of `id`; empty when done, else why not.
+    QString writeCopy(const QString& id, const PictureSource& picture, RecoveryRecord record);
+    void markDone(const QString& id, const QString& error);
 
     struct Claim {
         QString path;
@@ -100,6 +122,7 @@ private:
     mutable QMutex m_mutex;
     QSet<QString> m_pending;
     QSet<QString> m_failed;
+    WrittenHandler m_written;
     QThreadPool m_pool; // one thread: copies and removals of a window happen in order
 };
 

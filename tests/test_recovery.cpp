@@ -17,9 +17,11 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QtEndian>
 #include <atomic>
 #include <csignal>
@@ -114,6 +116,94 @@ QImage canvasPicture(frmImage* image)
     return image->picImage->surface().picture().convertToFormat(QImage::Format_RGB32);
 }
 
+// A recovery copy's layout: a 24-byte header and its checksum, then each band's packed length,
+// the checksum of its rows and the packed rows. Copies of the first version had neither checksum.
+constexpr int kHeader = 28;
+constexpr int kOldHeader = 24;
+
+QByteArray copyOf(const QImage& picture)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!writePictureCopy(buffer, picture)) return {};
+    return buffer.data();
+}
+
+QImage readCopy(QByteArray data)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return readPictureCopy(buffer);
+}
+
+// Where each band of a copy begins.
+QList<qsizetype> bandStarts(const QByteArray& copy)
+{
+    QList<qsizetype> out;
+    for (qsizetype at = kHeader; at + 8 <= copy.size();
+         at += 8 + qFromLittleEndian<quint32>(copy.constData() + at))
+        out << at;
+    return out;
+}
+
+// The copy as the first version wrote it.
+QByteArray withoutChecksums(const QByteArray& copy)
+{
+    QByteArray out = copy.left(kOldHeader);
+    qToLittleEndian(quint32(1), out.data() + 4);
+    for (const qsizetype at : bandStarts(copy)) {
+        const quint32 length = qFromLittleEndian<quint32>(copy.constData() + at);
+        out += copy.mid(at, 4) + copy.mid(at + 8, length);
+    }
+    return out;
+}
+
+// Copies as a run that died leaves them, one for each of `states`: "picture/record", each
+// "intact", "damaged" or "missing". Copy i (from 1) holds noise of seed i and, with its record,
+// the caption "Image 3i", written at i milliseconds.
+struct LeftCopy {
+    QString picturePath, recordPath;
+    QByteArray pictureBytes, recordBytes;
+    QImage picture;
+};
+
+QList<LeftCopy> leaveDeadRun(const QDir& run, const QStringList& states)
+{
+    QList<LeftCopy> out;
+    if (!run.mkpath(".")) return out;
+    for (int i = 1; i <= states.size(); ++i) {
+        const QString picture = states[i - 1].section('/', 0, 0);
+        const QString record = states[i - 1].section('/', 1, 1);
+        LeftCopy c;
+        c.picture = noise(30 + i, 20, QImage::Format_RGB32, quint32(i));
+        c.pictureBytes = copyOf(c.picture);
+        if (picture == "damaged") c.pictureBytes[c.pictureBytes.size() - 2] ^= 0x20;
+        c.recordBytes = QJsonDocument(QJsonObject{{"caption", QString("Image %1").arg(3 * i)},
+                                                  {"filePath", ""},
+                                                  {"pid", 2147483646},
+                                                  {"session", run.dirName()},
+                                                  {"written", i}})
+                            .toJson();
+        if (record == "damaged") c.recordBytes = "{\"caption\": \"Ima";
+        auto put = [&](const QString& state, const QString& name, const QByteArray& bytes) {
+            if (state == "missing") return QString();
+            QFile f(run.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? f.fileName()
+                                                                                  : QString();
+        };
+        c.picturePath = put(picture, QString("%1.mvr").arg(i), c.pictureBytes);
+        c.recordPath = put(record, QString("%1.json").arg(i), c.recordBytes);
+        out << c;
+    }
+    return out;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The child: a Morvane that paints two pictures, waits for their copies, writes what they hold
 // for the parent to compare, says "ready", then waits to be killed ("wait") or ends cleanly,
 // declining to save ("exit").
@@ -160,13 +250,22 @@ private slots:
     void pictureCopyKeepsEveryPixel();
     void damagedCopiesAreRefused_data();
     void damagedCopiesAreRefused();
+    void changedBytesAreCaught_data();
+    void changedBytesAreCaught();
+    void copiesWithoutChecksumsAreRead();
+    void checksumIsCrc32c_data();
+    void checksumIsCrc32c();
     void killedRunOffersItsPictures_data();
     void killedRunOffersItsPictures();
     void copiesOfAnEndedRunWhoseIdLivesOn_data();
     void copiesOfAnEndedRunWhoseIdLivesOn();
+    void onlyWhatCanBeRestoredIsOffered_data();
+    void onlyWhatCanBeRestoredIsOffered();
     void cleanExitLeavesNoCopies();
     void onlyChangedWindowsAreCopied();
     void fullDiskKeepsTheLastCopy();
+    void unwrittenCopiesAreSaidOnce_data();
+    void unwrittenCopiesAreSaidOnce();
     void copiesWhileTheHistorySpills();
     void aDroppedRunIsNeverTakenAgain();
 
@@ -228,41 +327,124 @@ void TestRecovery::pictureCopyKeepsEveryPixel()
 void TestRecovery::damagedCopiesAreRefused_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("empty") << "empty";
-    QTest::newRow("header cut short") << "header";
-    QTest::newRow("cut in the middle of a band") << "middle";
-    QTest::newRow("last band missing") << "lastband";
-    QTest::newRow("band length past its bound") << "length";
-    QTest::newRow("band bytes scrambled") << "scrambled";
-    QTest::newRow("declared size too large") << "size";
-    QTest::newRow("unknown pixel format") << "format";
+    QTest::addColumn<bool>("old");
+    QTest::newRow("empty") << "empty" << false;
+    QTest::newRow("header cut short") << "header" << false;
+    QTest::newRow("cut in the middle of a band") << "middle" << false;
+    QTest::newRow("last band missing") << "lastband" << false;
+    QTest::newRow("band length past its bound") << "length" << false;
+    QTest::newRow("band bytes scrambled") << "scrambled" << false;
+    QTest::newRow("declared size too large") << "size" << false;
+    // Without checksums the bounds themselves must hold.
+    QTest::newRow("old copy: band length past its bound") << "length" << true;
+    QTest::newRow("old copy: declared size too large") << "size" << true;
+    QTest::newRow("old copy: unknown pixel format") << "format" << true;
+    QTest::newRow("old copy: cut in the middle of a band") << "middle" << true;
 }
 
 void TestRecovery::damagedCopiesAreRefused()
 {
     QFETCH(QString, damage);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(writePictureCopy(buffer, noise(100, 130, QImage::Format_RGB32, 3)));
-    QByteArray data = buffer.data();
-    constexpr int kHeader = 24;
+    QFETCH(bool, old);
+    QByteArray data = copyOf(noise(100, 130, QImage::Format_RGB32, 3));
+    if (old) data = withoutChecksums(data);
+    const int header = old ? kOldHeader : kHeader;
+    const int firstBand = header + (old ? 4 : 8);
     auto put32 = [&data](int at, quint32 v) { qToLittleEndian(v, data.data() + at); };
     if (damage == "empty") data.clear();
-    if (damage == "header") data.truncate(kHeader - 3);
-    if (damage == "middle") data.truncate(kHeader + 40);
+    if (damage == "header") data.truncate(header - 3);
+    if (damage == "middle") data.truncate(firstBand + 40);
     if (damage == "lastband") data.truncate(data.size() - 10);
-    if (damage == "length") put32(kHeader, 0x7fffffff);
+    if (damage == "length") put32(header, 0x7fffffff);
     if (damage == "scrambled")
-        for (int i = kHeader + 4; i < kHeader + 200 && i < data.size(); ++i)
+        for (int i = firstBand; i < firstBand + 200 && i < data.size(); ++i)
             data[i] = char(i * 37);
     if (damage == "size") {
         put32(8, 30000);
         put32(12, 30000);
     }
     if (damage == "format") put32(16, quint32(QImage::Format_Indexed8));
-    QBuffer damaged(&data);
-    damaged.open(QIODevice::ReadOnly);
-    QVERIFY(readPictureCopy(damaged).isNull());
+    QVERIFY(readCopy(data).isNull());
+}
+
+void TestRecovery::changedBytesAreCaught_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a byte of the first band's pixels") << "first";
+    QTest::newRow("three bytes of the last band's pixels") << "last";
+    QTest::newRow("opaque pixels marked as having alpha") << "format";
+}
+
+// Changes that leave the copy well formed: LZ4 decodes it and every size agrees, so only the
+// checksums can tell. The same change to a copy without checksums comes back with other pixels,
+// which shows the change is of that kind.
+void TestRecovery::changedBytesAreCaught()
+{
+    QFETCH(QString, change);
+    const QImage picture = noise(100, 130, QImage::Format_RGB32, 3);
+    QByteArray data = copyOf(picture);
+    const QList<qsizetype> bands = bandStarts(data);
+    QCOMPARE(bands.size(), 3);
+    QCOMPARE(bands[2] + 8 + qFromLittleEndian<quint32>(data.constData() + bands[2]), data.size());
+    // LZ4 ends every block with literals: the last bytes of a band are pixels as they are.
+    auto bandEnd = [&](int band) {
+        return bands[band] + 8 + qFromLittleEndian<quint32>(data.constData() + bands[band]);
+    };
+    if (change == "first") data[bandEnd(0) - 2] = char(data[bandEnd(0) - 2] ^ 0x10);
+    if (change == "last") // the file's end is the last band's
+        for (qsizetype i = data.size() - 4; i < data.size() - 1; ++i)
+            data[i] = char(~data[i]);
+    if (change == "format") qToLittleEndian(quint32(QImage::Format_ARGB32), data.data() + 16);
+    QVERIFY(readCopy(data).isNull());
+
+    const QImage unchecked = readCopy(withoutChecksums(data));
+    QVERIFY(!unchecked.isNull());
+    QVERIFY(!sameBytes(unchecked, picture));
+}
+
+// A copy left by a Morvane from before the checksums comes back whole.
+void TestRecovery::copiesWithoutChecksumsAreRead()
+{
+    const QImage picture = noise(131, 200, QImage::Format_ARGB32, 5);
+    QVERIFY(sameBytes(readCopy(withoutChecksums(copyOf(picture))), picture));
+}
+
+void TestRecovery::checksumIsCrc32c_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("crc");
+    QByteArray ascending, descending;
+    for (int i = 0; i < 32; ++i) {
+        ascending += char(i);
+        descending += char(31 - i);
+    }
+    // The check values of the standard (RFC 3720).
+    QTest::newRow("123456789") << QByteArray("123456789") << 0xe3069283u;
+    QTest::newRow("32 zeros") << QByteArray(32, 0) << 0x8a9136aau;
+    QTest::newRow("32 ones") << QByteArray(32, char(0xff)) << 0x62a8ab43u;
+    QTest::newRow("ascending") << ascending << 0x46dd794eu;
+    QTest::newRow("descending") << descending << 0x113fdb5cu;
+    QTest::newRow("nothing") << QByteArray() << 0u;
+}
+
+// Copies written on one machine are checked on another: whichever way the checksum is worked out
+// here, it is the standard one, also for lengths and starts that are not multiples of eight.
+void TestRecovery::checksumIsCrc32c()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, crc);
+    QCOMPARE(crc32c(bytes.constData(), size_t(bytes.size())), crc);
+    const QByteArray shifted = "abc" + bytes + "defghijk";
+    for (int cut = 0; cut < 8; ++cut) {
+        // Bit by bit, as the standard defines it.
+        quint32 bitwise = ~0u;
+        for (const char c : shifted.mid(1, 3 + bytes.size() + cut)) {
+            bitwise ^= quint8(c);
+            for (int k = 0; k < 8; ++k)
+                bitwise = bitwise & 1 ? (bitwise >> 1) ^ 0x82f63b78u : bitwise >> 1;
+        }
+        QCOMPARE(crc32c(shifted.constData() + 1, size_t(3 + bytes.size() + cut)), ~bitwise);
+    }
 }
 
 void TestRecovery::killedRunOffersItsPictures_data()
@@ -390,6 +572,105 @@ void TestRecovery::copiesOfAnEndedRunWhoseIdLivesOn()
     QVERIFY(!run.exists());
 }
 
+void TestRecovery::onlyWhatCanBeRestoredIsOffered_data()
+{
+    QTest::addColumn<QStringList>("copies");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("opened");     // the windows' captions, in order
+    QTest::addColumn<QList<int>>("from");        // the copy each window holds, from 1
+    QTest::addColumn<QList<int>>("notRestored"); // the copies named as not restored, from 1
+    const QList<int> none;
+    QTest::newRow("one of two damaged, Yes")
+        << QStringList{"intact/intact", "damaged/intact"} << true << QStringList{"Image 3"}
+        << QList<int>{1} << QList<int>{2};
+    QTest::newRow("one of two damaged, No") << QStringList{"intact/intact", "damaged/intact"}
+                                            << false << QStringList{} << none << QList<int>{2};
+    QTest::newRow("both damaged: nothing to ask")
+        << QStringList{"damaged/intact", "damaged/intact"} << true << QStringList{} << none
+        << QList<int>{1, 2};
+    QTest::newRow("damaged record: a number none of the others has")
+        << QStringList{"intact/intact", "intact/damaged"} << true
+        << QStringList{"Image 3", "Image 4"} << QList<int>{1, 2} << none;
+    QTest::newRow("picture whose record was never written")
+        << QStringList{"intact/missing"} << true << QStringList{"Image 1"} << QList<int>{1} << none;
+    QTest::newRow("record without its picture")
+        << QStringList{"missing/intact", "intact/intact"} << true << QStringList{"Image 6"}
+        << QList<int>{2} << QList<int>{1};
+}
+
+// A run died leaving copies some of which cannot be restored. The question counts only the others;
+// then the user is told which could not be restored and where they are, and those stay there,
+// byte for byte, for the next start to try again.
+void TestRecovery::onlyWhatCanBeRestoredIsOffered()
+{
+    QFETCH(QStringList, copies);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, opened);
+    QFETCH(QList<int>, from);
+    QFETCH(QList<int>, notRestored);
+    AppFixture app(false);
+    const QDir run(QDir(app.home.path()).filePath("recovery/2147483646-0000dead"));
+    const QList<LeftCopy> left = leaveDeadRun(run, copies);
+    QCOMPARE(left.size(), copies.size());
+    const int offered = int(copies.size() - notRestored.size());
+    app.prompts.answers.enqueue(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    app.main->start();
+
+    QStringList expected;
+    if (offered > 0)
+        expected
+            << QString("Morvane did not close properly. Restore %1 unsaved pictures?").arg(offered);
+    const QString where = QDir::toNativeSeparators(run.path());
+    const QString notRestoredText = QString("%1 unsaved pictures could not be restored. Their "
+                                            "recovery copies are kept in %2 and tried again at "
+                                            "the next start.")
+                                        .arg(notRestored.size())
+                                        .arg(where);
+    if (!notRestored.isEmpty()) expected << notRestoredText;
+    QCOMPARE(app.prompts.texts(), expected);
+
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QStringList captions;
+    for (frmImage* w : windows)
+        captions << w->caption();
+    QCOMPARE(captions, opened);
+    for (int i = 0; i < windows.size(); ++i)
+        QVERIFY2(sameBytes(canvasPicture(windows[i]), left[from[i] - 1].picture),
+                 qPrintable(captions[i]));
+
+    for (int i = 1; i <= left.size(); ++i) {
+        const LeftCopy& c = left[i - 1];
+        const bool kept = notRestored.contains(i);
+        for (const auto& [path, bytes] :
+             {std::pair{c.picturePath, c.pictureBytes}, std::pair{c.recordPath, c.recordBytes}}) {
+            if (path.isEmpty()) continue;
+            QVERIFY2(QFile::exists(path) == kept, qPrintable(path));
+            if (kept) QCOMPARE(contentOf(path), bytes);
+        }
+        if (kept) {
+            const QString details = app.prompts.messages.last().details;
+            const QString file = c.picturePath.isEmpty() ? c.recordPath : c.picturePath;
+            QVERIFY2(details.contains(QDir::toNativeSeparators(file)), qPrintable(details));
+            QVERIFY2(details.contains(QString("Image %1").arg(3 * i)), qPrintable(details));
+        }
+    }
+    if (notRestored.isEmpty()) {
+        QVERIFY(!run.exists());
+        return;
+    }
+    QCOMPARE(app.prompts.messages.last().icon, MsgIcon::Warning);
+
+    // The next start offers nothing again and names the same copies.
+    for (frmImage* w : windows)
+        w->setDirtyFlag(false);
+    app.main.reset();
+    app.prompts.messages.clear();
+    app.main = std::make_unique<Form1>();
+    app.main->start();
+    QCOMPARE(app.prompts.texts(), QStringList{notRestoredText});
+    QVERIFY(app.main->imageWindows().isEmpty());
+}
+
 void TestRecovery::cleanExitLeavesNoCopies()
 {
     QTemporaryDir home;
@@ -490,6 +771,83 @@ void TestRecovery::fullDiskKeepsTheLastCopy()
     QVERIFY(!store.failed("1"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(sameBytes(readPictureCopy(kept), big));
+}
+
+void TestRecovery::unwrittenCopiesAreSaidOnce_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else a file stands where the folder should be made
+    QTest::newRow("full disk") << true;
+    QTest::newRow("folder cannot be made") << false;
+}
+
+// A copy that cannot be written is said in the status bar, and stays said while copies keep
+// failing; the copies are tried again, and once one is written the word goes, to come back at
+// the next failure.
+void TestRecovery::unwrittenCopiesAreSaidOnce()
+{
+    QFETCH(bool, fullDisk);
+    AppFixture app;
+    RecoveryKeeper* keeper = keeperOf(app.main.get());
+    RecoveryStore& store = keeper->store();
+    auto* said = app.main->StatusBar1->findChild<QLabel*>("PanelRecovery");
+    QVERIFY(said);
+    QVERIFY(!said->isVisible());
+    auto copyNow = [&] {
+        keeper->copyChangedWindows();
+        store.waitForWrites();
+        QCoreApplication::processEvents();
+    };
+    std::unique_ptr<FileSizeLimit> limit;
+    auto fail = [&] {
+        if (fullDisk) {
+            limit = std::make_unique<FileSizeLimit>(4096);
+            return limit->active();
+        }
+        QFile blocker(store.folder());
+        return blocker.open(QIODevice::WriteOnly);
+    };
+    auto recover = [&] { fullDisk ? limit.reset() : void(QFile::remove(store.folder())); };
+    frmImage* image = newWindow(app.main.get(), 300, 200, "Image 1");
+    auto change = [&](quint32 seed) {
+        image->picImage->surface().setPicture(noise(300, 200, QImage::Format_RGB32, seed));
+        image->UpdateUndo();
+        image->setDirty();
+    };
+    change(1);
+    if (!fail()) QSKIP("the write error cannot be made here");
+    copyNow();
+    QVERIFY(store.failed("1"));
+    QVERIFY(said->isVisible());
+    const QString text = said->text();
+    QVERIFY2(text.startsWith("Recovery copies cannot be written to " +
+                             QDir::toNativeSeparators(store.folder())),
+             qPrintable(text));
+    // Still failing, the picture changed again: nothing new is said.
+    change(2);
+    copyNow();
+    QVERIFY(store.failed("1"));
+    QVERIFY(said->isVisible());
+    QCOMPARE(said->text(), text);
+
+    // With room again the copy is written, though the picture did not change since.
+    recover();
+    copyNow();
+    QVERIFY(!store.failed("1"));
+    QVERIFY(!said->isVisible());
+    QFile copy(QDir(store.sessionFolder()).filePath("1.mvr"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(sameBytes(readPictureCopy(copy), canvasPicture(image)));
+    copy.close();
+
+    // A new failure after a success is said again.
+    change(3);
+    {
+        FileSizeLimit full(4096);
+        QVERIFY(full.active());
+        copyNow();
+    }
+    QVERIFY(store.failed("1"));
+    QVERIFY(said->isVisible());
 }
 
 // Copies are written while the history's worker packs and spills the very steps they read, the
