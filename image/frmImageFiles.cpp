@@ -233,16 +233,38 @@ void frmImage::loadChosenFile(const QString& path, std::optional<ReadResult> ahe
     closeShared(); // this instance is gone from here on
 }
 
+namespace
+{
+
+// A GIF's own window shows its first frame as its frame windows do, white where the first image
+// leaves the screen uncovered.
+void composeFirstGifFrame(const QString& path, ReadResult& read)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || sniffPictureFormat(file.peek(6)) != "gif") return;
+    QByteArray data;
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return; // the picture already read stands
+    }
+    const QImage composed = firstFrameWhereUncovered(data);
+    if (!composed.isNull() && composed.size() == read.image.size()) read.image = composed;
+}
+
+} // namespace
+
 frmImage* frmImage::openPicture(const QString& path, bool askFrames,
                                 std::optional<ReadResult> ahead)
 {
     // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
     // windows.
-    const ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
+    ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
     if (!read.ok()) {
         MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
         return nullptr;
     }
+    composeFirstGifFrame(path, read);
     if (askFrames) openFrameWindows(path);
     frmImage* image = showPictureWindow(read.image, path);
     if (MainWindowLink* main = MainWindowLink::current()) main->noteRecentFile(path);

@@ -2,9 +2,11 @@
 // real image windows, the toolbar and the menus, with dialogs and messages answered by script.
 
 #include "common/MainModule.h"
+#include "formats/GifAnimation.h"
 #include "formats/ImageReading.h"
 #include "support/FilesHelpers.h"
 #include "support/GifBuilder.h"
+#include "support/PictureDiff.h"
 
 #include <QDirIterator>
 #include <QMessageBox>
@@ -29,6 +31,8 @@ private slots:
     void animatedGif();
     void damagedFrameStopsSplitter();
     void frameWindowsShowTheAnimation();
+    void uncoveredScreenIsWhite_data();
+    void uncoveredScreenIsWhite();
     void refusedFileOpensNoFrames_data();
     void refusedFileOpensNoFrames();
     void framesPastMemoryBudget_data();
@@ -269,6 +273,40 @@ void TestFiles::frameWindowsShowTheAnimation()
         QVERIFY2(canvas(windows[i]) == grid(expected[i]), qPrintable(windows[i]->caption()));
     }
     QVERIFY(canvas(windows[3]) == grid("RRR/RRR/RRR"));
+}
+
+// A first image smaller than the screen, on a screen whose background colour is black: the
+// file's own window shows the uncovered part white, as its frame windows compose it.
+void TestFiles::uncoveredScreenIsWhite_data()
+{
+    QTest::addColumn<QList<morvane::test::GifImage>>("images");
+    QTest::addColumn<QStringList>("expected"); // frame windows first, then the file's own
+    const QString first = "WWWWWW/WWWRRW/WWWRRW/WWWWWW/WWWWWW/WWWWWW";
+    QTest::newRow("one image") << QList<morvane::test::GifImage>{{"RR/RR", {3, 1}, 1}}
+                               << QStringList{first};
+    QTest::newRow("two images") << QList<morvane::test::GifImage>{{"RR/RR", {3, 1}, 1},
+                                                                  {"G", {0, 5}, 1}}
+                                << QStringList{"WWWWWW/WWWRRW/WWWRRW/WWWWWW/WWWWWW/GWWWWW", first};
+}
+
+void TestFiles::uncoveredScreenIsWhite()
+{
+    QFETCH(QList<morvane::test::GifImage>, images);
+    QFETCH(QStringList, expected);
+    AppFixture app;
+    QByteArray gif = morvane::test::animatedGif(QSize(6, 6), images);
+    QCOMPARE(quint8(gif[11]), quint8(0)); // the background is the cube's first colour, black
+    QCOMPARE(gifColorCube()[0], qRgb(0, 0, 0));
+    const QString path = app.home.filePath("small-first.gif");
+    writeFile(path, gif);
+    vars().ImageCount = 0;
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), expected.size());
+    QCOMPARE(windows.last()->caption(), path);
+    for (int i = 0; i < windows.size(); ++i)
+        MORVANE_COMPARE_PICTURES(canvas(windows[i]), grid(expected[i]), windows[i]->caption());
 }
 
 // A file the whole-file read refuses asks nothing about frames and opens no frame windows:
@@ -527,8 +565,12 @@ void TestFiles::corpusThroughOpen()
         const QStringList texts = app.prompts.texts();
         if (own) {
             ++opened;
+            // A GIF's first image that leaves its screen uncovered is shown as the animation
+            // composes it; the rest as the whole-file read gives it.
             const ReadResult read = ReadPicture(path);
-            QVERIFY2(read.ok() && canvas(own) == read.image, qPrintable(path));
+            QVERIFY2(read.ok(), qPrintable(path));
+            const QImage composed = firstFrameWhereUncovered(readFile(path));
+            QVERIFY2(canvas(own) == (composed.isNull() ? read.image : composed), qPrintable(path));
         } else {
             ++refused;
             QVERIFY2(!texts.isEmpty() && message.match(texts.last()).hasMatch(),
