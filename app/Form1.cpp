@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 
 namespace morvane
 {
@@ -339,9 +340,18 @@ void Form1::closeSecondaryWindows()
 void Form1::closeEvent(QCloseEvent* event)
 {
     closeSecondaryWindows();
-    // Each image window asks about its own changes; a Cancel keeps the program running.
-    for (QMdiSubWindow* sw : mdi_->subWindowList()) {
+    // Closing the active window makes the document area activate another, which closes next:
+    // each activation costs a pass over every window and a new menu bar. Nothing is active while
+    // they close, and they close from the front: a window closed from under others has the
+    // whole stack above it redrawn, minutes with thousands of windows.
+    mdi_->setActiveSubWindow(nullptr);
+    QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::StackingOrder);
+    std::reverse(windows.begin(), windows.end());
+    // Each image window asks about its own changes; a Cancel keeps the program running, with the
+    // window that stays active.
+    for (QMdiSubWindow* sw : windows) {
         if (!sw->close()) {
+            mdi_->setActiveSubWindow(sw);
             event->ignore();
             return;
         }

@@ -47,4 +47,9 @@ private:
     QImage m_beforeLast; // what its rectangle held before it, for "restore previous"
 };
 
+// The first frame of a GIF file as the animation shows it, for a file whose first image leaves
+// part of its screen uncovered (whole-file decoders paint that part in the background colour,
+// the frames show it white). Null when the first image covers the screen or cannot be drawn.
+QImage firstFrameWhereUncovered(const QByteArray& file);
+
 } // namespace morvane

@@ -4,6 +4,7 @@
 #include "common/MainModule.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
+#include "common/WaitUntilDone.h"
 #include "formats/FileError.h"
 #include "formats/GifAnimation.h"
 #include "formats/GifFrames.h"
@@ -16,10 +17,14 @@
 #include "image/frmImage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressDialog>
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -79,10 +84,34 @@ QString memoryText(qint64 bytes)
     return QString::number(size.value) + size.unit;
 }
 
-// Says how many frames were opened when the rest would take more memory than allowed.
-void tellFramesLeftClosed(int opened, int frames, qint64 frameBytes, const FrameBudget& budget)
+// How many frames of one file open in windows of their own at most. The document area's work
+// for each window it shows or closes grows with the windows it holds, so thousands would take
+// minutes to open and to close; this many open and close in well under a few seconds.
+constexpr int kMaxFrameWindows = 100;
+// From this many frame windows on, a progress dialog shows the opening and can stop it.
+constexpr int kFramesWithProgress = 10;
+
+// The frames after the first to open, and what left the others closed.
+struct FramePlan {
+    int windows = 0;
+    bool windowBound = false; // rather than memory-bound
+};
+
+FramePlan planFrames(int frames, qint64 frameBytes, const FrameBudget& budget)
 {
-    const int closed = frames - 1 - opened;
+    FramePlan plan;
+    // The file's own window shows the first frame and counts against the memory too.
+    const qint64 byMemory = frameBytes > 0 ? qMax<qint64>(0, budget.bytes / frameBytes - 1) : 0;
+    plan.windows = int(std::min<qint64>({frames - 1, byMemory, kMaxFrameWindows}));
+    plan.windowBound = plan.windows < frames - 1 && byMemory > kMaxFrameWindows;
+    return plan;
+}
+
+// Says how many frames were opened when the others were left closed, and why.
+void tellFramesLeftClosed(const FramePlan& plan, int frames, qint64 frameBytes,
+                          const FrameBudget& budget)
+{
+    const int opened = plan.windows, closed = frames - 1 - opened;
     QString text =
         opened == 0 ? QString("The %1 frames after the first were left closed.").arg(closed)
         : opened == 1
@@ -95,12 +124,61 @@ void tellFramesLeftClosed(int opened, int frames, qint64 frameBytes, const Frame
                   .arg(opened + 1)
                   .arg(frames)
                   .arg(closed);
-    text += QString(" Each frame of this picture takes %1 of memory, and the frames opened "
-                    "together may use no more than %2")
-                .arg(memoryText(frameBytes), memoryText(budget.bytes));
-    text += budget.quarterOfMachine ? QString(", a quarter of this computer's memory.") : ".";
+    if (plan.windowBound) {
+        text += QString(" Morvane opens at most %1 frames of one picture in windows of their "
+                        "own, so that they open and close quickly.")
+                    .arg(kMaxFrameWindows);
+    } else {
+        text += QString(" Each frame of this picture takes %1 of memory, and the frames opened "
+                        "together may use no more than %2")
+                    .arg(memoryText(frameBytes), memoryText(budget.bytes));
+        text += budget.quarterOfMachine ? QString(", a quarter of this computer's memory.") : ".";
+    }
     MsgBox(text, MsgButtons::Ok, MsgIcon::Information);
 }
+
+// Shows the frame windows opening one by one; the event loop runs between windows, so the
+// program keeps drawing and Cancel can stop the opening.
+class FrameProgress
+{
+public:
+    explicit FrameProgress(int windows)
+    {
+        if (windows < kFramesWithProgress) return;
+        MainWindowLink* main = MainWindowLink::current();
+        m_dialog = new QProgressDialog("Opening the frames in windows of their own...", "Cancel", 0,
+                                       windows, main ? main->mdiArea()->window() : nullptr);
+        m_dialog->setObjectName("frameProgress");
+        m_dialog->setWindowTitle("Morvane");
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setAutoReset(false);
+        m_dialog->setAutoClose(false);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setValue(0);
+        m_dialog->show();
+        letEventsRun(m_dialog);
+        m_sinceEvents.start();
+    }
+    ~FrameProgress() { delete m_dialog; }
+    FrameProgress(const FrameProgress&) = delete;
+    FrameProgress& operator=(const FrameProgress&) = delete;
+
+    // After each window; false once the user has cancelled. Events run a few dozen times a
+    // second: each turn redraws the document area, which costs more than a window.
+    bool opened(int windows)
+    {
+        if (!m_dialog) return true;
+        if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 30) return true;
+        m_dialog->setValue(windows);
+        if (!letEventsRun(m_dialog)) return false;
+        m_sinceEvents.start();
+        return !m_dialog->wasCanceled();
+    }
+
+private:
+    QPointer<QProgressDialog> m_dialog;
+    QElapsedTimer m_sinceEvents;
+};
 
 // Offers the frames after the first of an animated GIF, each in a window of its own showing
 // the animation as it stands at that frame. Callers have judged the file as a whole already.
@@ -135,23 +213,32 @@ void openFrameWindows(const QString& path)
     const QSize screen = frames.screen();
     const qint64 frameBytes = qint64(screen.width()) * screen.height() * 4;
     const FrameBudget budget = frameMemoryBudget();
-    qint64 used = frameBytes; // the file's own window shows the first frame
-    // Frames 2 to N each get a window of their own; the file's own window shows frame 1.
-    for (int i = 1; i < frames.count(); ++i) {
-        if (used + frameBytes > budget.bytes)
-            return tellFramesLeftClosed(i - 1, frames.count(), frameBytes, budget);
-        frameNumber = i + 1;
-        Variables& v = vars();
-        ++v.ImageCount;
-        if (const int error = animation.drawNext()) return failed(error);
-        ReadResult read;
-        read.image = animation.picture();
-        read = frmImage::fitForCanvas(read);
-        if (!read.ok()) return failed(read.errorNumber);
-        frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
-        image->FitToImage();
-        used += frameBytes;
+    const FramePlan plan = planFrames(frames.count(), frameBytes, budget);
+    // Frames 2 to N each get a window of their own; the file's own window shows frame 1. The
+    // progress is gone before any message.
+    int error = 0;
+    bool cancelled = false;
+    {
+        FrameProgress progress(plan.windows);
+        for (int i = 1; i <= plan.windows && !cancelled; ++i) {
+            frameNumber = i + 1;
+            Variables& v = vars();
+            ++v.ImageCount;
+            if ((error = animation.drawNext())) break;
+            ReadResult read;
+            read.image = animation.picture();
+            read = frmImage::fitForCanvas(read);
+            if ((error = read.errorNumber)) break;
+            frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
+            image->FitToImage();
+            cancelled = !progress.opened(i);
+        }
     }
+    if (error) return failed(error);
+    // A cancelled opening says nothing more: the user chose how many to open.
+    if (cancelled) return;
+    if (plan.windows < frames.count() - 1)
+        tellFramesLeftClosed(plan, frames.count(), frameBytes, budget);
 }
 
 } // namespace
@@ -233,16 +320,38 @@ void frmImage::loadChosenFile(const QString& path, std::optional<ReadResult> ahe
     closeShared(); // this instance is gone from here on
 }
 
+namespace
+{
+
+// A GIF's own window shows its first frame as its frame windows do, white where the first image
+// leaves the screen uncovered.
+void composeFirstGifFrame(const QString& path, ReadResult& read)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || sniffPictureFormat(file.peek(6)) != "gif") return;
+    QByteArray data;
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return; // the picture already read stands
+    }
+    const QImage composed = firstFrameWhereUncovered(data);
+    if (!composed.isNull() && composed.size() == read.image.size()) read.image = composed;
+}
+
+} // namespace
+
 frmImage* frmImage::openPicture(const QString& path, bool askFrames,
                                 std::optional<ReadResult> ahead)
 {
     // The file is judged as a whole first: one that cannot open asks nothing and opens no frame
     // windows.
-    const ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
+    ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
     if (!read.ok()) {
         MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
         return nullptr;
     }
+    composeFirstGifFrame(path, read);
     if (askFrames) openFrameWindows(path);
     frmImage* image = showPictureWindow(read.image, path);
     if (MainWindowLink* main = MainWindowLink::current()) main->noteRecentFile(path);

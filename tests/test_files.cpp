@@ -2,12 +2,15 @@
 // real image windows, the toolbar and the menus, with dialogs and messages answered by script.
 
 #include "common/MainModule.h"
+#include "formats/GifAnimation.h"
 #include "formats/ImageReading.h"
 #include "support/FilesHelpers.h"
 #include "support/GifBuilder.h"
+#include "support/PictureDiff.h"
 
 #include <QDirIterator>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -29,10 +32,15 @@ private slots:
     void animatedGif();
     void damagedFrameStopsSplitter();
     void frameWindowsShowTheAnimation();
+    void uncoveredScreenIsWhite_data();
+    void uncoveredScreenIsWhite();
     void refusedFileOpensNoFrames_data();
     void refusedFileOpensNoFrames();
     void framesPastMemoryBudget_data();
     void framesPastMemoryBudget();
+    void framesPastWindowLimit_data();
+    void framesPastWindowLimit();
+    void frameOpeningCancelled();
     void singleFrameGifsAskNothing();
     void fileInfo();
     void deleteFile_data();
@@ -271,6 +279,40 @@ void TestFiles::frameWindowsShowTheAnimation()
     QVERIFY(canvas(windows[3]) == grid("RRR/RRR/RRR"));
 }
 
+// A first image smaller than the screen, on a screen whose background colour is black: the
+// file's own window shows the uncovered part white, as its frame windows compose it.
+void TestFiles::uncoveredScreenIsWhite_data()
+{
+    QTest::addColumn<QList<morvane::test::GifImage>>("images");
+    QTest::addColumn<QStringList>("expected"); // frame windows first, then the file's own
+    const QString first = "WWWWWW/WWWRRW/WWWRRW/WWWWWW/WWWWWW/WWWWWW";
+    QTest::newRow("one image") << QList<morvane::test::GifImage>{{"RR/RR", {3, 1}, 1}}
+                               << QStringList{first};
+    QTest::newRow("two images") << QList<morvane::test::GifImage>{{"RR/RR", {3, 1}, 1},
+                                                                  {"G", {0, 5}, 1}}
+                                << QStringList{"WWWWWW/WWWRRW/WWWRRW/WWWWWW/WWWWWW/GWWWWW", first};
+}
+
+void TestFiles::uncoveredScreenIsWhite()
+{
+    QFETCH(QList<morvane::test::GifImage>, images);
+    QFETCH(QStringList, expected);
+    AppFixture app;
+    QByteArray gif = morvane::test::animatedGif(QSize(6, 6), images);
+    QCOMPARE(quint8(gif[11]), quint8(0)); // the background is the cube's first colour, black
+    QCOMPARE(gifColorCube()[0], qRgb(0, 0, 0));
+    const QString path = app.home.filePath("small-first.gif");
+    writeFile(path, gif);
+    vars().ImageCount = 0;
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), expected.size());
+    QCOMPARE(windows.last()->caption(), path);
+    for (int i = 0; i < windows.size(); ++i)
+        MORVANE_COMPARE_PICTURES(canvas(windows[i]), grid(expected[i]), windows[i]->caption());
+}
+
 // A file the whole-file read refuses asks nothing about frames and opens no frame windows:
 // only its error is shown.
 void TestFiles::refusedFileOpensNoFrames_data()
@@ -355,6 +397,100 @@ void TestFiles::framesPastMemoryBudget()
             QCOMPARE(last.pixel(i * 100, i * 100),
                      i <= windows ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     }
+}
+
+// Many small frames: at most 100 open in windows of their own, whatever memory allows, and the
+// user is told which limit left the others closed.
+void TestFiles::framesPastWindowLimit_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QByteArray>("budgetMb"); // empty: a quarter of the machine
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("101 frames all open") << 101 << QByteArray() << 100 << QString();
+    QTest::newRow("windows bound")
+        << 150 << QByteArray("10") << 100
+        << "Opened frames 2 to 101 of 150 in windows of their own; the remaining 49 were left "
+           "closed. Morvane opens at most 100 frames of one picture in windows of their own, so "
+           "that they open and close quickly.";
+    QTest::newRow("memory bound first")
+        << 150 << QByteArray("1") << 24
+        << "Opened frames 2 to 25 of 150 in windows of their own; the remaining 125 were left "
+           "closed. Each frame of this picture takes 40 Kb of memory, and the frames opened "
+           "together may use no more than 1 Mb.";
+}
+
+static QByteArray pixelFrames(int frames)
+{
+    QList<morvane::test::GifImage> dots;
+    for (int i = 0; i < frames; ++i)
+        dots.append({"K", {i % 100, i / 100}, 1});
+    return morvane::test::animatedGif(QSize(100, 100), dots);
+}
+
+void TestFiles::framesPastWindowLimit()
+{
+    QFETCH(int, frames);
+    QFETCH(QByteArray, budgetMb);
+    QFETCH(int, windows);
+    QFETCH(QString, message);
+    AppFixture app;
+    const QString path = app.home.filePath("pixels.gif");
+    writeFile(path, pixelFrames(frames));
+    if (!budgetMb.isEmpty()) qputenv("MORVANE_FRAME_MEMORY_MB", budgetMb);
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    vars().ImageCount = 0;
+    openThroughToolbar(app, path);
+    qunsetenv("MORVANE_FRAME_MEMORY_MB");
+    QStringList expected = {"This is an anmimated gif file. Do you wish to open all frames?"};
+    if (!message.isEmpty()) expected << message;
+    QCOMPARE(app.prompts.texts(), expected);
+    const QList<frmImage*> opened = app.main->imageWindows();
+    QCOMPARE(opened.size(), windows + 1);
+    QCOMPARE(opened.last()->caption(), path);
+    QCOMPARE(app.main->activeImage(), opened.last());
+    // The last frame window is frame windows + 1: every dot up to its own, none after.
+    const QImage last = canvas(opened[windows - 1]);
+    QCOMPARE(opened[windows - 1]->caption(), QString("Image %1").arg(windows));
+    QCOMPARE(last.pixel(windows % 100, windows / 100), qRgb(0, 0, 0));
+    QCOMPARE(last.pixel((windows + 1) % 100, (windows + 1) / 100), qRgb(255, 255, 255));
+    QVERIFY(!app.main->findChild<QProgressDialog*>("frameProgress"));
+}
+
+// Opening many frame windows shows its progress while the event loop runs, and Cancel there
+// stops the opening; the file's own window still opens.
+void TestFiles::frameOpeningCancelled()
+{
+    AppFixture app;
+    const QString path = app.home.filePath("pixels.gif");
+    writeFile(path, pixelFrames(100));
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    int windowsWhenCancelled = -1;
+    QTimer clicker;
+    clicker.setInterval(0);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!progress || !progress->isVisible() || windowsWhenCancelled >= 0) return;
+        QCOMPARE(progress->objectName(), QString("frameProgress"));
+        QCOMPARE(progress->maximum(), 99);
+        windowsWhenCancelled = int(app.main->imageWindows().size());
+        auto* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QString("Cancel"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    clicker.start();
+    openThroughToolbar(app, path);
+    clicker.stop();
+    QVERIFY2(windowsWhenCancelled >= 0, "no progress was shown while the frames opened");
+    QCOMPARE(app.prompts.texts(),
+             QStringList{"This is an anmimated gif file. Do you wish to open all frames?"});
+    const QList<frmImage*> opened = app.main->imageWindows();
+    QVERIFY2(opened.size() < 50, qPrintable(QString::number(opened.size())));
+    QVERIFY(opened.size() >= windowsWhenCancelled + 1);
+    QCOMPARE(opened.last()->caption(), path);
+    QCOMPARE(app.main->activeImage(), opened.last());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 void TestFiles::singleFrameGifsAskNothing()
@@ -527,8 +663,12 @@ void TestFiles::corpusThroughOpen()
         const QStringList texts = app.prompts.texts();
         if (own) {
             ++opened;
+            // A GIF's first image that leaves its screen uncovered is shown as the animation
+            // composes it; the rest as the whole-file read gives it.
             const ReadResult read = ReadPicture(path);
-            QVERIFY2(read.ok() && canvas(own) == read.image, qPrintable(path));
+            QVERIFY2(read.ok(), qPrintable(path));
+            const QImage composed = firstFrameWhereUncovered(readFile(path));
+            QVERIFY2(canvas(own) == (composed.isNull() ? read.image : composed), qPrintable(path));
         } else {
             ++refused;
             QVERIFY2(!texts.isEmpty() && message.match(texts.last()).hasMatch(),

@@ -48,6 +48,7 @@ private slots:
     void lastWindowReturnsToolbarToNoImageState();
     void exitAsksEveryChangedWindow_data();
     void exitAsksEveryChangedWindow();
+    void exitClosesFrontFirst();
 };
 
 void TestMainWindow::startupState()
@@ -443,6 +444,35 @@ void TestMainWindow::exitAsksEveryChangedWindow()
         QCOMPARE(m.buttons, MsgButtons::YesNoCancel);
     }
     QTRY_COMPARE(app.main->imageWindows().isEmpty(), quits);
+}
+
+// Exit closes the windows from the front without activating any on the way: a window closed
+// from under the others has all of them redrawn, and each activation passes over every window,
+// which with many windows made Exit take minutes. The front window is asked first.
+void TestMainWindow::exitClosesFrontFirst()
+{
+    AppFixture app;
+    QList<frmImage*> windows;
+    for (int i = 1; i <= 4; ++i) {
+        windows << app.newImage(20, 20, QString("Image %1").arg(i));
+        windows.last()->setDirty();
+    }
+    app.main->mdiArea()->setActiveSubWindow(windows[1]->subWindow()); // Image 2 to the front
+    int activations = 0;
+    connect(app.main->mdiArea(), &QMdiArea::subWindowActivated, this,
+            [&activations](QMdiSubWindow* sw) { activations += sw != nullptr; });
+    app.prompts.answers << MsgAnswer::No << MsgAnswer::No << MsgAnswer::Cancel;
+    QVERIFY(!app.main->close());
+    QCOMPARE(app.prompts.texts(), (QStringList{"Do you wish to save changes to: Image 2",
+                                               "Do you wish to save changes to: Image 4",
+                                               "Do you wish to save changes to: Image 3"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<frmImage*> left = app.main->imageWindows();
+    QCOMPARE(left.size(), 2);
+    // The window whose question was cancelled is the one active afterwards, and only it was
+    // activated.
+    QCOMPARE(app.main->activeImage()->caption(), QString("Image 3"));
+    QCOMPARE(activations, 1);
 }
 
 QTEST_MAIN(TestMainWindow)
