@@ -13,6 +13,8 @@ packages=(
   cups-daemon poppler-utils
   fonts-dejavu-core fonts-liberation
   desktop-file-utils appstream # the tests validate the desktop entry and the AppStream file
+  libxcb1-dev # the clipboard's owner is asked over an X connection of Morvane's own
+  xvfb xclip # a test pastes from another program under an X server of its own
 )
 
 missing=()
