@@ -36,9 +36,10 @@ public:
     // True while the owner's list of types has been asked for and not yet answered.
     bool asking() const { return asking_; }
 
-    // Bounds of another program's answers. Its list of types comes in milliseconds; a paste
-    // waits this long for each piece of the data.
-    static constexpr int kTargetsWaitMs = 1500;
+    // Bounds of another program's answers. Its list of types usually comes in milliseconds and
+    // is waited for off the user-interface thread, as long as Qt would; a paste, which holds
+    // input meanwhile, waits this long for each piece of the data.
+    static constexpr int kTargetsWaitMs = 5000;
     static constexpr int kDataWaitMs = 2000;
 
 signals:

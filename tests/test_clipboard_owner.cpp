@@ -155,7 +155,8 @@ qint64 longestStall(const std::function<void()>& command)
         last = now;
     };
     QTimer probe;
-    probe.setInterval(5);
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(2);
     QObject::connect(&probe, &QTimer::timeout, tick);
     probe.start();
     command();
@@ -263,25 +264,29 @@ void TestClipboardOwner::stoppedOwnerNeverStalls()
 
     const qint64 bound = 1000;
     QMap<QString, qint64> stalls;
-    stalls["select all"] = longestStall([&] {
+    const auto measure = [&](const QString& name, const std::function<void()>& command) {
+        stalls[name] = longestStall(command);
+        qInfo("%s: longest stall %lld ms", qPrintable(name), stalls[name]);
+    };
+    measure("select all", [&] {
         QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command("selectall")),
                           Qt::LeftButton);
     });
     QVERIFY(second->selectionVisible());
-    stalls["edit menu"] = longestStall([&] {
+    measure("edit menu", [&] {
         QMenu* edit = second->findChild<QMenu*>("mnuEdit");
         edit->popup(app.main->mapToGlobal(QPoint(20, 20)));
         edit->close();
     });
-    stalls["activation"] = longestStall([&] {
+    measure("activation", [&] {
         app.main->mdiArea()->setActiveSubWindow(first->subWindow());
         app.main->mdiArea()->setActiveSubWindow(second->subWindow());
     });
     QCOMPARE(app.main->activeImage(), second);
-    stalls["paste as new selection"] =
-        longestStall([&] { second->findChild<QAction*>("mnuPasteNewSelection")->trigger(); });
+    measure("paste as new selection",
+            [&] { second->findChild<QAction*>("mnuPasteNewSelection")->trigger(); });
     QVERIFY(!vars().ToolState.PasteFloating);
-    stalls["paste in new image"] = longestStall([&] { app.main->pasteNewImage(); });
+    measure("paste in new image", [&] { app.main->pasteNewImage(); });
     QCOMPARE(app.main->imageWindows().size(), 2);
     QCOMPARE(app.prompts.texts(), QStringList{"No Image on Clipboard."});
     QVERIFY(!app.command("pastenew")->isVisible());
@@ -289,10 +294,8 @@ void TestClipboardOwner::stoppedOwnerNeverStalls()
     second->findChild<QMenu*>("mnuEdit")->aboutToShow();
     QVERIFY(!second->findChild<QAction*>("mnuPaste")->isEnabled());
 
-    for (auto it = stalls.cbegin(); it != stalls.cend(); ++it) {
-        qInfo("%s: longest stall %lld ms", qPrintable(it.key()), it.value());
+    for (auto it = stalls.cbegin(); it != stalls.cend(); ++it)
         QVERIFY2(it.value() < bound, qPrintable(it.key()));
-    }
 }
 
 // The display must exist before the application connects to it.
