@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -161,7 +162,10 @@ qint64 longestStall(const std::function<void()>& command)
     probe.start();
     command();
     tick();
-    QTest::qWait(100);
+    // A plain event loop: QTest::qWait sleeps between its rounds of events.
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
     tick();
     return longest;
 }
