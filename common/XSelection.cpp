@@ -208,10 +208,12 @@ Outcome XSelection::targets(QStringList* types, int waitMs, const Cancel& cancel
     if (!connection_) return Outcome::Broken;
     Request request(connection_, root_);
     QByteArray bytes;
-    // A list of types is a few hundred bytes; a megabyte is a generous ceiling.
-    const Outcome o = convert(targets_, request, &bytes, 1 << 20, waitMs, cancelled);
+    // A list of types is a few hundred bytes. Each unknown name costs a request to the server,
+    // so a hostile list is cut at a generous length.
+    constexpr qsizetype kMaxTypes = 1024;
+    const Outcome o = convert(targets_, request, &bytes, 64 * 1024, waitMs, cancelled);
     if (o != Outcome::Done) return o;
-    const qsizetype count = bytes.size() / 4;
+    const qsizetype count = qMin(bytes.size() / 4, kMaxTypes);
     for (qsizetype i = 0; i < count; ++i) {
         quint32 atom = 0;
         std::memcpy(&atom, bytes.constData() + i * 4, 4);
