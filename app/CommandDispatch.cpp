@@ -94,13 +94,17 @@ void Form1::tbHorzButtonClick(QAction* button)
 
 void Form1::pasteNewImage()
 {
-    if (!clipboardHasBitmap()) {
+    const auto noImage = [this] {
         MsgBox("No Image on Clipboard.");
         if (QAction* b = buttonAt(tbHorz, vars().HorzButtonKey.toInt())) b->setVisible(false);
-        return;
-    }
-    // A picture too large to hold is reported as an opened file's would be.
-    frmImage::pasteIntoNewWindow(frmImage::takeClipboardPicture());
+    };
+    if (!clipboardHasBitmap()) return noImage();
+    // A picture too large to hold is reported as an opened file's would be; another program
+    // that does not give the picture it offered leaves no picture on the clipboard.
+    bool present = false;
+    const QImage picture = frmImage::takeClipboardPicture(&present);
+    if (!present) return noImage();
+    frmImage::pasteIntoNewWindow(picture);
 }
 
 void Form1::mnuFileNew()

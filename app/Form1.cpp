@@ -116,6 +116,9 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     new ColorPanelHandlers(this);
     new HintTexts(this);
     recovery_ = new RecoveryKeeper(this);
+    // Whether another program's clipboard holds a picture is known a moment after it changed.
+    connect(&ClipboardWatch::instance(), &ClipboardWatch::bitmapChanged, this,
+            &Form1::updateCommandButtons);
 }
 
 Form1::~Form1()

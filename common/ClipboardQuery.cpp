@@ -1,14 +1,214 @@
 #include "common/ClipboardQuery.h"
 
-#include "tools/ClipboardPicture.h"
+#include "common/XSelection.h"
+#include "formats/FileError.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <atomic>
+#include <mutex>
 
 namespace morvane
 {
 
-// Any picture another program offers counts, in whatever image type; text or files do not.
+namespace
+{
+
+using Outcome = XSelection::Outcome;
+
+// The most a paste takes from another program: a picture of the largest size Morvane opens as a
+// 32-bit BMP, with room for its headers.
+constexpr qint64 kMaxOfferedBytes = 4 * kMaxPicturePixels + (qint64(1) << 20);
+
+// The busy pointer while a paste waits for the other program.
+struct BusyPointer {
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+// What the watch's tasks share with it. The connection is opened on the worker, on first use.
+struct ClipboardWatch::Shared {
+    std::atomic<int> generation{0}; // raised at each clipboard change
+    std::atomic<bool> ending{false};
+    std::mutex mutex; // the connection, one task at a time
+    std::unique_ptr<XSelection> selection;
+    QByteArray display;
+
+    XSelection* connection()
+    {
+        if (!selection) selection = std::make_unique<XSelection>(display);
+        return selection->isOpen() ? selection.get() : nullptr;
+    }
+    void dropIfBroken(Outcome o)
+    {
+        if (o == Outcome::Broken) selection.reset(); // try again at the next question
+    }
+};
+
+// One paste's fetch, shared by the task and the waiting paste.
+struct Fetch {
+    std::atomic<bool> abandoned{false};
+    QPointer<QEventLoop> loop;
+    bool done = false;
+    Outcome outcome = Outcome::NoOwner;
+    QString type;
+    QByteArray bytes;
+};
+
+ClipboardWatch& ClipboardWatch::instance()
+{
+    static QPointer<ClipboardWatch> watch;
+    if (!watch) watch = new ClipboardWatch();
+    return *watch;
+}
+
+ClipboardWatch::ClipboardWatch()
+    : QObject(QCoreApplication::instance()), shared_(std::make_shared<Shared>())
+{
+    pool_.setMaxThreadCount(1);
+    x11_ = QGuiApplication::platformName() == QLatin1String("xcb");
+    shared_->display = qgetenv("DISPLAY");
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ClipboardWatch::refresh);
+    refresh();
+}
+
+ClipboardWatch::~ClipboardWatch()
+{
+    shared_->ending = true;
+    pool_.waitForDone();
+}
+
+bool ClipboardWatch::readsDirectly() const
+{
+    return !x11_ || QGuiApplication::clipboard()->ownsClipboard();
+}
+
+bool ClipboardWatch::hasBitmap()
+{
+    if (readsDirectly()) return holdsPicture(QGuiApplication::clipboard()->mimeData());
+    return hasBitmap_;
+}
+
+void ClipboardWatch::refresh()
+{
+    const int generation = ++shared_->generation;
+    const bool before = hasBitmap_;
+    hasBitmap_ = false;
+    pictureTypes_.clear();
+    asking_ = false;
+    if (readsDirectly()) return;
+    asking_ = true;
+    if (before) emit bitmapChanged();
+    const std::shared_ptr<Shared> shared = shared_;
+    pool_.start([this, shared, generation] {
+        const auto stale = [&] { return shared->ending || shared->generation != generation; };
+        if (stale()) return;
+        QStringList types;
+        Outcome o = Outcome::Broken;
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            if (XSelection* x = shared->connection()) o = x->targets(&types, kTargetsWaitMs, stale);
+            shared->dropIfBroken(o);
+        }
+        if (o == Outcome::Cancelled) return; // a newer question answers
+        if (o != Outcome::Done) types.clear();
+        // The watch outlives its tasks: its destructor waits for them.
+        QMetaObject::invokeMethod(
+            this, [this, generation, types] { answer(generation, types); }, Qt::QueuedConnection);
+    });
+}
+
+void ClipboardWatch::answer(int generation, const QStringList& types)
+{
+    if (generation != shared_->generation) return;
+    asking_ = false;
+    pictureTypes_ = pictureTypesAmong(types);
+    hasBitmap_ = !pictureTypes_.isEmpty();
+    if (hasBitmap_) emit bitmapChanged();
+}
+
+OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
+{
+    if (readsDirectly()) return readPicture(QGuiApplication::clipboard()->mimeData());
+    if (!hasBitmap_) return {};
+    const BusyPointer busy;
+    const int generation = shared_->generation;
+    const std::shared_ptr<Shared> shared = shared_;
+    const auto fetch = std::make_shared<Fetch>();
+    QEventLoop loop;
+    fetch->loop = &loop;
+    if (waiter) connect(waiter, &QObject::destroyed, &loop, &QEventLoop::quit);
+    pool_.start([this, shared, fetch, generation, types = pictureTypes_] {
+        const auto stale = [&] {
+            return shared->ending || fetch->abandoned || shared->generation != generation;
+        };
+        Outcome o = Outcome::Broken;
+        QString type;
+        QByteArray bytes;
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            if (XSelection* x = shared->connection()) {
+                for (const QString& t : types) {
+                    o = x->read(t, &bytes, kMaxOfferedBytes, kDataWaitMs, stale);
+                    if (o == Outcome::Done && bytes.isEmpty()) o = Outcome::Refused;
+                    type = t;
+                    if (o != Outcome::Refused) break;
+                }
+            }
+            shared->dropIfBroken(o);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [fetch, o, type, bytes] {
+                fetch->done = true;
+                fetch->outcome = o;
+                fetch->type = type;
+                fetch->bytes = bytes;
+                if (fetch->loop) fetch->loop->quit();
+            },
+            Qt::QueuedConnection);
+    });
+    const QPointer<QObject> waiterAlive(waiter);
+    // Repaints and timers go on; input waits until the other program answered or gave up.
+    if (!fetch->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    fetch->abandoned = true;
+    if (!fetch->done || (waiter && !waiterAlive)) return {};
+
+    OfferedPicture out;
+    switch (fetch->outcome) {
+    case Outcome::Done:
+        out.present = true;
+        out.read = ReadOfferedPictureData(fetch->bytes, fetch->type.toLatin1());
+        break;
+    case Outcome::TooLarge:
+        out.present = true;
+        out.read.errorNumber = ErrorNumber::OutOfMemory;
+        out.read.description = errorDescription(ErrorNumber::OutOfMemory);
+        out.read.detail = QStringLiteral("the picture offered is larger than Morvane can open");
+        break;
+    case Outcome::NoAnswer:
+        // An owner that does not answer offers nothing until the clipboard changes.
+        if (generation == shared_->generation) {
+            hasBitmap_ = false;
+            pictureTypes_.clear();
+        }
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
 bool clipboardHasBitmap()
 {
-    return clipboardHoldsPicture();
+    return ClipboardWatch::instance().hasBitmap();
 }
 
 } // namespace morvane

@@ -163,18 +163,65 @@ ReadResult ReadPictureData(const QByteArray& data)
     return readData(data);
 }
 
-ReadResult ReadOfferedPictureData(const QByteArray& data)
+namespace
+{
+
+// The picture types Morvane takes from other programs, each with the first bytes its files
+// always start with. A type without a sure signature is not taken: handing unknown bytes to
+// Qt lets it guess a decoder from the content, and some of its decoders accept nearly anything.
+struct OfferedType {
+    const char* mimeType;
+    const char* format;
+};
+constexpr OfferedType kOfferedTypes[] = {
+    {"image/png", "png"},   {"image/bmp", "bmp"}, {"image/x-bmp", "bmp"}, {"image/x-ms-bmp", "bmp"},
+    {"image/jpeg", "jpeg"}, {"image/gif", "gif"}, {"image/tiff", "tiff"}, {"image/webp", "webp"},
+};
+
+bool hasSignatureOf(const QByteArray& format, const QByteArray& d)
+{
+    if (format == "tiff")
+        return d.startsWith(QByteArray("II*\0", 4)) || d.startsWith(QByteArray("MM\0*", 4));
+    if (format == "webp") return d.size() >= 12 && d.startsWith("RIFF") && d.mid(8, 4) == "WEBP";
+    // JPEG's start-of-image marker is always followed by another marker.
+    if (format == "jpeg") return d.startsWith("\xFF\xD8\xFF");
+    return sniffPictureFormat(d) == format;
+}
+
+} // namespace
+
+QByteArray offeredPictureFormat(const QByteArray& mimeType)
+{
+    for (const OfferedType& t : kOfferedTypes)
+        if (mimeType == t.mimeType)
+            return QImageReader::supportedImageFormats().contains(t.format) ? QByteArray(t.format)
+                                                                            : QByteArray();
+    return {};
+}
+
+ReadResult ReadOfferedPictureData(const QByteArray& data, const QByteArray& mimeType)
 {
     if (data.isEmpty()) return failure(ErrorNumber::InvalidPicture, QStringLiteral("no data"));
+    const QByteArray format = offeredPictureFormat(mimeType);
+    if (format.isEmpty())
+        return failure(ErrorNumber::InvalidPicture,
+                       QStringLiteral("%1 is no picture type Morvane reads")
+                           .arg(QString::fromLatin1(mimeType)));
+    if (!hasSignatureOf(format, data))
+        return failure(
+            ErrorNumber::InvalidPicture,
+            QStringLiteral("the data offered as %1 is not a %2 picture")
+                .arg(QString::fromLatin1(mimeType), QString::fromLatin1(format).toUpper()));
     if (!sniffPictureFormat(data).isEmpty()) return readData(data);
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
     reader.setAllocationLimit(kAllocationLimitMb);
     // Judged from the header before any decoder sees the bytes: libtiff, for one, allocates
     // its strips itself, past Qt's limit.
-    const PictureCheck bound = checkDeclaredBound(reader.format(), data, kMaxPicturePixels,
+    const PictureCheck bound = checkDeclaredBound(format, data, kMaxPicturePixels,
                                                   qint64(kAllocationLimitMb) << 20);
     if (!bound.ok)
         return failure(bound.tooLarge ? ErrorNumber::OutOfMemory : ErrorNumber::InvalidPicture,

@@ -41,10 +41,13 @@ QSize declaredPictureSize(const QByteArray& format, const QByteArray& data, QIma
 ReadResult ReadPicture(const QString& path);
 // The same for a picture held in memory, such as one frame of an animated GIF.
 ReadResult ReadPictureData(const QByteArray& data);
-// A picture another program offers (the clipboard's PNG, say): BMP, JPEG and GIF as
-// ReadPictureData reads them, any other format Qt decodes with the same size refusal before
-// anything is allocated.
-ReadResult ReadOfferedPictureData(const QByteArray& data);
+// A picture another program offers (the clipboard's PNG, say), decoded only as the type it was
+// offered as: bytes that do not start as that type's files do are refused (481). BMP, JPEG, GIF
+// and PNG go through ReadPictureData's checks; TIFF and WebP through Qt's decoder of that type
+// with the same size refusal before anything is allocated.
+ReadResult ReadOfferedPictureData(const QByteArray& data, const QByteArray& mimeType);
+// Qt's format name ("png") of an offered picture type ("image/png") Morvane takes, else empty.
+QByteArray offeredPictureFormat(const QByteArray& mimeType);
 
 // A file length as the value and unit Morvane shows: below 1000 in " Bytes", from 1000000 up in
 // whole " Mb", otherwise in whole " Kb" (decimal thousands, rounded down).

@@ -1,6 +1,7 @@
 // The image window's edit commands on the selection and the system clipboard: Copy, Cut,
 // Delete, Crop, Paste as a new image or as a floating selection, and Clear Clipboard.
 
+#include "common/ClipboardQuery.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "image/MainWindowLink.h"
@@ -13,6 +14,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace morvane
 {
@@ -82,7 +84,7 @@ bool frmImage::FileCrop()
 
 QImage frmImage::takeClipboardPicture(bool* present)
 {
-    OfferedPicture offered = readClipboardPicture();
+    OfferedPicture offered = ClipboardWatch::instance().takePicture(nullptr);
     if (present) *present = offered.present;
     if (!offered.present) return {};
     const ReadResult read = fitForCanvas(std::move(offered.read));
@@ -116,10 +118,11 @@ bool frmImage::pasteIntoNewWindow(const QImage& picture)
 
 void frmImage::FilePasteNewImage()
 {
+    const QPointer<frmImage> alive(this);
     bool present = false;
     const QImage picture = takeClipboardPicture(&present);
     // No picture, or one that cannot be held (already said): nothing changes.
-    if (picture.isNull()) return;
+    if (!alive || picture.isNull()) return;
     hideSelectionFrame();
     toolState().SelectionActive = false;
     setHorzButtons();
@@ -130,8 +133,10 @@ void frmImage::FilePasteNewImage()
 // clipboard while it floats.
 void frmImage::FilePasteNewSelection()
 {
+    // Taking another program's picture lets events run: the window may close meanwhile.
+    const QPointer<frmImage> alive(this);
     const QImage picture = takeClipboardPicture();
-    if (picture.isNull()) return;
+    if (!alive || picture.isNull()) return;
     picClip.set(picture, picture.rect());
     // A paste still floating from before goes, as the next move would take it away.
     if (!floating_.drawn().isEmpty()) restoreCommitted(picImage->surface(), floating_.drawn());
@@ -146,7 +151,7 @@ void frmImage::FilePasteNewSelection()
 
 void frmImage::mnuClear()
 {
-    if (clipboardHoldsPicture()) clearClipboard();
+    if (clipboardHasBitmap()) clearClipboard();
     setHorzButtons();
 }
 

@@ -109,25 +109,41 @@ void frmImage::buildMenus()
     mnuEdit_ = new QMenu("&Edit", this);
     mnuEdit_->setObjectName("mnuEdit");
     connect(mnuEdit_, &QMenu::aboutToShow, this, &frmImage::editMenuShowing);
+    // Closed, the items take every key again: their commands check the rules as they run.
+    connect(mnuEdit_, &QMenu::aboutToHide, this, [this] {
+        for (const char* name : {"mnuCut", "mnuCopy", "mnuDelete", "mnuPaste"})
+            if (QAction* a = mnuEdit_->findChild<QAction*>(name)) a->setEnabled(true);
+    });
+    // The shortcuts act on the state of the moment they are pressed, by the menu's own rules.
+    const auto onSelection = [this](void (frmImage::*command)()) {
+        return [this, command] {
+            if (selectionVisible()) (this->*command)();
+        };
+    };
+    const auto onPicture = [this](void (frmImage::*command)()) {
+        return [this, command] {
+            if (clipboardHasBitmap()) (this->*command)();
+        };
+    };
     QAction* cut = addItem(mnuEdit_, "Cu&t", "mnuCut");
     cut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    connect(cut, &QAction::triggered, this, &frmImage::FileCut);
+    connect(cut, &QAction::triggered, this, onSelection(&frmImage::FileCut));
     QAction* copy = addItem(mnuEdit_, "&Copy", "mnuCopy");
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    connect(copy, &QAction::triggered, this, &frmImage::FileCopy);
+    connect(copy, &QAction::triggered, this, onSelection(&frmImage::FileCopy));
     QMenu* paste = mnuEdit_->addMenu("&Paste");
     paste->setObjectName("mnuPasteMenu");
     paste->menuAction()->setObjectName("mnuPaste");
     connect(addItem(paste, "As &New Image", "mnuPasteNewImage"), &QAction::triggered, this,
-            &frmImage::FilePasteNewImage);
+            onPicture(&frmImage::FilePasteNewImage));
     QAction* asSelection = addItem(paste, "As New &Selection", "mnuPasteNewSelection");
     asSelection->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    connect(asSelection, &QAction::triggered, this, &frmImage::FilePasteNewSelection);
+    connect(asSelection, &QAction::triggered, this, onPicture(&frmImage::FilePasteNewSelection));
     connect(addItem(mnuEdit_, "&Resize Image", "mnuResizeImage"), &QAction::triggered, this,
             &frmImage::mnuResizeImage);
     QAction* del = addItem(mnuEdit_, "&Delete", "mnuDelete");
     del->setShortcut(QKeySequence(Qt::Key_Delete));
-    connect(del, &QAction::triggered, this, &frmImage::mnuDelete);
+    connect(del, &QAction::triggered, this, onSelection(&frmImage::mnuDelete));
     connect(addItem(mnuEdit_, "C&lear Clipboard", "mnuClear"), &QAction::triggered, this,
             &frmImage::mnuClear);
 

@@ -16,6 +16,8 @@ packages=(
   desktop-file-utils appstream # the tests validate the desktop entry and the AppStream file
   weston qt6-wayland # some window tests also run under a headless Wayland compositor
   xvfb x11-utils # ... and under a virtual X server, whose window properties xprop reads
+  libxcb1-dev # the clipboard's owner is asked over an X connection of Morvane's own
+  xclip # a test pastes from another program under an X server of its own
 )
 
 missing=()

@@ -407,8 +407,9 @@ void TestRetouchWaits::copyDuringCloneStroke_data()
     QTest::newRow("after the source moved on") << 2;
 }
 
-// The clip area holds the clone source throughout the stroke: Copy given while the button is
-// held puts the source square as it now is on the clipboard.
+// The clip area holds the clone source throughout the stroke: a Copy run while the button is
+// held puts the source square as it now is on the clipboard. (The Edit menu and Ctrl+C offer
+// Copy only while a selection frame is shown, so the command is called directly.)
 void TestRetouchWaits::copyDuringCloneStroke()
 {
     QFETCH(int, moves);
@@ -422,7 +423,7 @@ void TestRetouchWaits::copyDuringCloneStroke()
     for (int i = 0; i < moves; ++i)
         send(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, path[i]);
     clearClipboard();
-    item(w, "mnuCopy")->trigger();
+    w->FileCopy();
     const QImage copied = readClipboardPicture().read.image;
     const QImage expected = committed(w).copy(w->picClip.clip());
     QCOMPARE(w->picClip.clip().size(), QSize(10, 10));

@@ -188,6 +188,8 @@ private slots:
     void selectNoneDropsTool();
     void floatCheckToggles();
     void shortcuts();
+    void shortcutsFollowState_data();
+    void shortcutsFollowState();
 };
 
 void TestSelection::antsDrag_data()
@@ -945,6 +947,68 @@ void TestSelection::shortcuts()
     QVERIFY(sameWords(committed(w).copy(50, 60, 10, 10),
                       withBlock(before, QRect(0, 0, 120, 100), kBlank).copy(0, 0, 10, 10)));
     QCOMPARE(w->undoCount(), 4);
+}
+
+void TestSelection::shortcutsFollowState_data()
+{
+    QTest::addColumn<QString>("atMenu"); // what the Edit menu saw when it last opened
+    QTest::addColumn<QString>("change"); // made after it closed
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("outcome");
+    const QKeySequence copy(Qt::CTRL | Qt::Key_C), cut(Qt::CTRL | Qt::Key_X), del(Qt::Key_Delete),
+        paste(Qt::CTRL | Qt::Key_V);
+    QTest::newRow("copy, selected after") << ""
+                                          << "select" << copy << "copied";
+    QTest::newRow("cut, selected after") << ""
+                                         << "select" << cut << "cut";
+    QTest::newRow("delete, selected after") << ""
+                                            << "select" << del << "deleted";
+    QTest::newRow("copy, frame gone") << "frame"
+                                      << "select none" << copy << "nothing";
+    QTest::newRow("cut, frame gone") << "frame"
+                                     << "select none" << cut << "nothing";
+    QTest::newRow("delete, frame gone") << "frame"
+                                        << "select none" << del << "nothing";
+    QTest::newRow("paste, picture put after") << ""
+                                              << "put picture" << paste << "pasted";
+    QTest::newRow("paste, clipboard cleared") << "picture"
+                                              << "clear" << paste << "nothing";
+}
+
+// The edit shortcuts follow the selection and the clipboard of the moment they are pressed,
+// whatever the Edit menu showed when it was last opened.
+void TestSelection::shortcutsFollowState()
+{
+    QFETCH(QString, atMenu);
+    QFETCH(QString, change);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, outcome);
+    AppFixture app;
+    frmImage* w = pictureWindow(app);
+    const QImage before = committed(w);
+    const QRect area(10, 10, 10, 10);
+    if (atMenu == "frame") select(app, w, area.topLeft(), area.topLeft() + QPoint(10, 10));
+    if (atMenu == "picture") QGuiApplication::clipboard()->setImage(randomPicture(3, 3, 1));
+    QMenu* edit = w->findChild<QMenu*>("mnuEdit");
+    edit->popup(app.main->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    edit->close();
+    if (change == "select") select(app, w, area.topLeft(), area.topLeft() + QPoint(10, 10));
+    if (change == "select none") item(w, "mnuNone")->trigger();
+    if (change == "put picture") QGuiApplication::clipboard()->setImage(randomPicture(3, 3, 1));
+    if (change == "clear") QGuiApplication::clipboard()->clear();
+    app.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
+    QTest::keySequence(app.main.get(), key);
+
+    const QImage blanked = withBlock(before, area, kBlank);
+    if (outcome == "copied" || outcome == "cut")
+        QVERIFY(sameWords(clipboardPicture(), before.copy(area)));
+    else if (outcome != "pasted")
+        QVERIFY(QGuiApplication::clipboard()->image().isNull());
+    QVERIFY(sameWords(committed(w), outcome == "cut" || outcome == "deleted" ? blanked : before));
+    QCOMPARE(vars().ToolState.PasteFloating, outcome == "pasted");
+    QCOMPARE(w->undoCount(), outcome == "cut" || outcome == "deleted" ? 2 : 1);
 }
 
 QTEST_MAIN(TestSelection)

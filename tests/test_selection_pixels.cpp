@@ -52,6 +52,18 @@ quint32 crc32(const QByteArray& data)
     return ~crc;
 }
 
+// 35 bytes that start as an uncompressed Targa picture of the given size (Targa has no
+// signature) and hold far fewer pixels than they declare.
+QByteArray targaHeader(quint16 w, quint16 h)
+{
+    QByteArray out(35, '\0');
+    out[2] = 2; // true colour, uncompressed
+    qToLittleEndian(w, out.data() + 12);
+    qToLittleEndian(h, out.data() + 14);
+    out[16] = 24; // bits per pixel
+    return out;
+}
+
 // A PNG that declares a size and holds no pixels: the size check must speak before any decode.
 QByteArray pngDeclaring(quint32 w, quint32 h)
 {
@@ -272,6 +284,23 @@ void TestSelectionPixels::clipboardContents_data()
     QTest::newRow("too large") << "image/png" << pngDeclaring(9000, 9000) << true << 7 << QSize();
     QTest::newRow("damaged") << "image/png" << QByteArray("\x89PNG\r\n\x1a\nrubbish") << true << 481
                              << QSize();
+    QTest::newRow("tiff") << "image/tiff" << encoded(img, "TIFF") << true << 0 << QSize(12, 9);
+    // Hostile or mislabelled offers: decoded only as the type they claim, refused when the bytes
+    // are not of that type, so no decoder guesses from garbage.
+    QTest::newRow("targa bytes as png")
+        << "image/png" << targaHeader(7453, 221) << true << 481 << QSize();
+    QTest::newRow("jpeg bytes as png")
+        << "image/png" << encoded(img, "JPEG") << true << 481 << QSize();
+    QTest::newRow("png bytes as bmp")
+        << "image/bmp" << encoded(img, "PNG") << true << 481 << QSize();
+    QTest::newRow("png bytes as tiff")
+        << "image/tiff" << encoded(img, "PNG") << true << 481 << QSize();
+    QTest::newRow("bmp bytes as jpeg")
+        << "image/jpeg" << encoded(img, "BMP") << true << 481 << QSize();
+    QTest::newRow("gif signature only")
+        << "image/gif" << QByteArray("GIF89a\x0c") << true << 481 << QSize();
+    QTest::newRow("targa as its own type")
+        << "image/x-tga" << targaHeader(12, 9) << false << 0 << QSize();
     QTest::newRow("text") << "text/plain" << QByteArray("hello") << false << 0 << QSize();
     QTest::newRow("files") << "text/uri-list" << QByteArray("file:///tmp/a.png\r\n") << false << 0
                            << QSize();

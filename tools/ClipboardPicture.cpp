@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHash>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QPainter>
@@ -21,20 +20,25 @@ namespace
 // Image types as other programs name them, the lossless and common ones first.
 QStringList offeredImageTypes(const QMimeData* data)
 {
+    return pictureTypesAmong(data->formats());
+}
+
+} // namespace
+
+QStringList pictureTypesAmong(const QStringList& types)
+{
     static const QStringList preferred = {"image/png",  "image/bmp",     "image/x-bmp",
                                           "image/jpeg", "image/gif",     "image/tiff",
                                           "image/webp", "image/x-ms-bmp"};
-    QStringList readable;
-    const QList<QByteArray> supported = QImageReader::supportedMimeTypes();
-    for (const QString& type : data->formats())
-        if (type.startsWith("image/") && supported.contains(type.toLatin1())) readable << type;
     QStringList ordered;
     for (const QString& type : preferred)
-        if (readable.contains(type)) ordered << type;
-    for (const QString& type : readable)
-        if (!ordered.contains(type)) ordered << type;
+        if (types.contains(type) && !offeredPictureFormat(type.toLatin1()).isEmpty())
+            ordered << type;
     return ordered;
 }
+
+namespace
+{
 
 // Transparent pixels show white, as on an opened picture.
 QImage opaque(const QImage& image)
@@ -119,7 +123,7 @@ OfferedPicture readPicture(const QMimeData* data)
         const QByteArray bytes = data->data(type);
         if (bytes.isEmpty()) continue;
         out.present = true;
-        out.read = ReadOfferedPictureData(bytes);
+        out.read = ReadOfferedPictureData(bytes, type.toLatin1());
         if (out.read.ok()) return out;
     }
     if (out.present) return out;

@@ -1,12 +1,13 @@
 #pragma once
 // The system clipboard as Morvane uses it: pictures only. Morvane's own pictures go there as an
 // image, which other programs can take as PNG, BMP or whatever image type they ask for; a
-// picture another program put there is taken in any image type Qt reads. Text or a list of files
-// is no picture.
+// picture another program put there is taken as PNG, BMP, JPEG, GIF, TIFF or WebP, each decoded
+// only as the type it was offered as. Text or a list of files is no picture.
 
 #include "formats/ImageReading.h"
 
 #include <QImage>
+#include <QStringList>
 
 class QMimeData;
 
@@ -15,6 +16,8 @@ namespace morvane
 
 // True when the content holds a picture: Morvane's own, or an image type another program offers.
 bool holdsPicture(const QMimeData* data);
+// The picture types among a list of offered types that Morvane takes, in the order it tries them.
+QStringList pictureTypesAmong(const QStringList& types);
 bool clipboardHoldsPicture();
 
 struct OfferedPicture {
