@@ -165,7 +165,7 @@ int hostile(const char* which)
         const QByteArray bytes = tiffStripBomb(8000, 50);
         QElapsedTimer clock;
         clock.start();
-        const ReadResult r = ReadOfferedPictureData(bytes);
+        const ReadResult r = ReadOfferedPictureData(bytes, "image/tiff");
         const double seconds = clock.elapsed() / 1000.0;
         rusage use{};
         getrusage(RUSAGE_SELF, &use);

@@ -86,6 +86,15 @@ QByteArray written(const QImage& picture, const char* format)
     return writer.write(picture) ? bytes : QByteArray();
 }
 
+// The type a program offering these bytes on the clipboard names them by; empty for formats
+// Morvane does not take from the clipboard.
+QByteArray offeredAs(const QByteArray& format)
+{
+    for (const char* type : {"png", "bmp", "jpeg", "gif", "tiff", "webp"})
+        if (format == type) return "image/" + format;
+    return {};
+}
+
 } // namespace
 
 class TestDeclaredBounds : public QObject
@@ -160,7 +169,8 @@ void TestDeclaredBounds::hostileHeadersRefused()
 
     if (!QImageReader::supportedImageFormats().contains(format))
         QSKIP("Qt has no reader for this format here");
-    const ReadResult r = ReadOfferedPictureData(bytes);
+    if (offeredAs(format).isEmpty()) return;
+    const ReadResult r = ReadOfferedPictureData(bytes, offeredAs(format));
     QVERIFY(r.image.isNull());
     // Bytes whose format Qt tells from their content are refused for what they declare.
     QBuffer buffer(&bytes);
@@ -194,7 +204,8 @@ void TestDeclaredBounds::ordinaryPicturesOpen()
     QVERIFY(!bytes.isEmpty());
     const DeclaredBound bound = declaredBound(format, bytes);
     QCOMPARE(bound.size, size);
-    const ReadResult r = ReadOfferedPictureData(bytes);
+    if (offeredAs(format).isEmpty()) return;
+    const ReadResult r = ReadOfferedPictureData(bytes, offeredAs(format));
     QVERIFY2(r.ok(), qPrintable(r.description + ": " + r.detail));
     QCOMPARE(r.image.size(), size);
 }
