@@ -19,13 +19,12 @@
 // Undo (DoUnDo) and Redo (DoReDo):
 //   1. TiledPicture before = history.current();      (only needed for the cheap patch below)
 //   2. auto shown = history.undo();  or  history.redo();
-//   3. when `shown` holds a picture, make it the canvas's persistent picture and refresh:
-//        - automatic sizing on: the canvas takes shown->size(). shown->toImage(canvasImage,
-//          &before) writes only the tiles that differ, valid when canvasImage holds exactly the
-//          pixels of `before` (true after a record, or after a restore with automatic sizing on);
-//          otherwise use shown->toImage(canvasImage);
-//        - automatic sizing off: the canvas keeps its size and the picture is drawn at its
-//          top-left corner, cut off or with the back colour beyond it;
+//   3. when `shown` holds a picture, make it the canvas's persistent picture and refresh; the
+//      canvas takes shown->size() whether its automatic sizing is on or off (keeping the size
+//      would cut off or pad the step, and the next step would keep that). shown->toImage(
+//      canvasImage, &before) writes only the tiles that differ, valid when canvasImage holds
+//      exactly the pixels of `before` (true after a record, undo or redo); otherwise use
+//      shown->toImage(canvasImage);
 //   4. apply the button rule, also when nothing moved (it mends buttons left showing the state
 //      of another window);
 //   5. when `shown` holds a picture, fit the window to the picture (FitToImage).

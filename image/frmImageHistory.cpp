@@ -44,15 +44,14 @@ void frmImage::UpdateUndo()
     applyButtonRule();
 }
 
-// While magnified the step becomes the true-size picture in picOrig and the view is rebuilt from
-// it at the current factor. Without auto-sizing the picture keeps its size, as an unmagnified
-// canvas would, the step drawn at its top-left corner.
+// While magnified the step becomes the true-size picture in picOrig, at the step's size, and the
+// view is rebuilt from it at the current factor.
 void frmImage::showMagnifiedStep(const TiledPicture& shown)
 {
     DrawingSurface& canvas = picImage->surface();
     DrawingSurface& orig = picOrig->surface();
     orig.setBackColor(canvas.backColor());
-    orig.setAutoSize(canvas.autoSize());
+    orig.setAutoSize(true);
     orig.setPicture(shown.toImage());
     orig.commit();
     // A view too large to hold is shown at the largest factor that fits.
@@ -78,17 +77,18 @@ void frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture&
     // Only tiles that differ need writing when the canvas still holds exactly the last step;
     // anything set or drawn since (a reloaded file, say) means a full rewrite.
     const bool canvasIsBefore = changedSinceRecord_.isEmpty() && !before.isNull();
-    if (s.autoSize()) {
-        QImage canvas = s.picture();
-        s.setPicture(QImage()); // drop our reference so the rebuild can reuse the buffer
-        if (canvasIsBefore && canvas.size() == shown.size() && before.size() == shown.size())
-            shown.toImage(canvas, &before);
-        else
-            shown.toImage(canvas);
-        s.setPicture(canvas);
-    } else {
-        s.setPicture(shown.toImage());
-    }
+    QImage canvas = s.picture();
+    s.setPicture(QImage()); // drop our reference so the rebuild can reuse the buffer
+    if (canvasIsBefore && canvas.size() == shown.size() && before.size() == shown.size())
+        shown.toImage(canvas, &before);
+    else
+        shown.toImage(canvas);
+    // A step is the whole picture with its size: keeping the canvas's size, as automatic sizing
+    // off would, cuts off or pads the picture, and the next step or save keeps the damage.
+    const bool autoSize = s.autoSize();
+    s.setAutoSize(true);
+    s.setPicture(canvas);
+    s.setAutoSize(autoSize);
     changedSinceRecord_ = QRect();
     redrawFloating();
     picImage->update();

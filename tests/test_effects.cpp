@@ -78,6 +78,8 @@ private slots:
     void roundTripsKeepTheirSteps_data();
     void roundTripsKeepTheirSteps();
     void quarterTurnCorners();
+    void undoWithAToolChosenBringsTheStepsSize_data();
+    void undoWithAToolChosenBringsTheStepsSize();
     void onePixelPictures();
     void progressOnNarrowPictures_data();
     void progressOnNarrowPictures();
@@ -196,6 +198,51 @@ void TestEffects::quarterTurnCorners()
     effect(w, "mnu90");
     QCOMPARE(s.size(), QSize(300, 200));
     QVERIFY(!w->picImage->autoSize());
+}
+
+// Choosing a tool switches automatic sizing off; Undo and Redo still give the canvas the size of
+// the step they show, so no row or column of the picture is lost and nothing is padded. While
+// magnified, the true-size picture behind the view does the same.
+void TestEffects::undoWithAToolChosenBringsTheStepsSize_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::newRow("brush chosen") << 1;
+    QTest::newRow("magnified") << 2;
+}
+
+void TestEffects::undoWithAToolChosenBringsTheStepsSize()
+{
+    QFETCH(int, factor);
+    AppFixture app;
+    const QImage start = randomPicture(30, 20, 12);
+    frmImage* w = windowWith(app, start);
+    effect(w, "mnu90");
+    const QImage turned = canvas(w);
+    QCOMPARE(turned.size(), QSize(20, 30));
+    if (factor == 1) {
+        QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("brush")), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("magnify")), Qt::LeftButton);
+        QTest::mouseClick(w->picImage, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(w->magnifyFactor(), double(factor));
+    }
+    QVERIFY(!w->picImage->autoSize());
+    // The picture at its true size: the canvas itself, or what the view shows enlarged.
+    const auto truePicture = [&] {
+        return factor == 1 ? w->picImage->surface().image() : w->picOrig->surface().image();
+    };
+    QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
+    QCOMPARE(w->picImage->surface().size(), start.size() * factor);
+    QVERIFY(sameWords(truePicture(), start));
+    QCOMPARE(w->picImage->size(), start.size() * factor);
+    QTest::keySequence(w->picImage, QKeySequence("Ctrl+Y"));
+    QCOMPARE(w->picImage->surface().size(), turned.size() * factor);
+    QVERIFY(sameWords(truePicture(), turned));
+    QVERIFY(!w->picImage->autoSize()); // the setting itself stays as the tool left it
+    // The next step is the whole picture too.
+    QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
+    effect(w, "mnuVert");
+    QVERIFY(sameWords(w->history().current().toImage(), start.mirrored(false, true)));
 }
 
 void TestEffects::onePixelPictures()
