@@ -238,6 +238,9 @@ public:
     // result, moving the progress bar as rows are done. False when the memory for the result
     // cannot be had, or for another angle; picDest is then untouched.
     bool rotatePic(PictureBox* picSrc, PictureBox* picDest, qint16 rotdeg);
+    // The result of the brightness and contrast dialog becomes the picture, with its size, as
+    // one history step, and the window is marked changed.
+    void takeEffectResult(const QImage& result);
     // True while an effect works on this window's picture: it then takes no other command.
     bool effectRunning() const { return effectRunning_; }
     // True while the picture is written to its file: the file is read back into the canvas

@@ -96,6 +96,7 @@ private slots:
     void contrastButtonValue();
     void closeBoxChangesNothing();
     void okGoesToActiveWindow();
+    void okBringsThePreviewsSize();
     void okWithoutPreviewChangesNothing();
     void okWithoutImageWindow();
     void panningPreviews();
@@ -550,6 +551,35 @@ void TestEffects::okGoesToActiveWindow()
     QVERIFY(sameWords(canvas(a), dark));
     QCOMPARE(a->undoCount(), 1);
     QVERIFY(!a->isDirty());
+}
+
+// The dialog is not modal: the picture can be turned while it is open, with a tool chosen, so
+// automatic sizing is off. Ok still puts the whole preview in, with its size.
+void TestEffects::okBringsThePreviewsSize()
+{
+    AppFixture app;
+    const QImage start = randomPicture(12, 7, 15);
+    frmImage* w = windowWith(app, start);
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("brush")), Qt::LeftButton);
+    effect(w, "mnuBright");
+    frmBrightContrast* d = dialog();
+    QTest::keyClick(d->HScroll1, Qt::Key_End);
+    QTest::mouseClick(d->PushButton1, Qt::LeftButton);
+    const QImage preview = d->Picture1->surface().image();
+    QCOMPARE(preview.size(), start.size());
+    effect(w, "mnu90");
+    const QImage turned = canvas(w);
+    QCOMPARE(turned.size(), QSize(7, 12));
+    QVERIFY(!w->picImage->autoSize());
+    QTest::mouseClick(d->PushButton2, Qt::LeftButton);
+    QCOMPARE(w->picImage->surface().size(), start.size());
+    QVERIFY(sameWords(canvas(w), preview));
+    QVERIFY(sameWords(w->history().current().toImage(), preview)); // the step is whole too
+    QCOMPARE(w->picImage->size(), start.size());
+    QCOMPARE(w->undoCount(), 3);
+    QVERIFY(!w->picImage->autoSize());
+    clickCommand(app, "undo");
+    QVERIFY(sameWords(canvas(w), turned));
 }
 
 void TestEffects::okWithoutPreviewChangesNothing()
