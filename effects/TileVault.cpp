@@ -118,8 +118,10 @@ qint64 TileChunk::memoryBytes() const
     return (m_resident ? m_size : 0) + (m_packed ? m_packedLength : 0);
 }
 
-std::shared_ptr<const uchar> TileChunk::pin()
+std::shared_ptr<const uchar> TileChunk::pin(ChunkFailure* failure)
 {
+    ChunkFailure ignored;
+    ChunkFailure& why = failure ? *failure : ignored;
     TileVault& vault = TileVault::instance();
     std::unique_lock lock(vault.m_mutex);
     ++m_uses;
@@ -133,27 +135,32 @@ std::shared_ptr<const uchar> TileChunk::pin()
     const qint64 offset = m_fileOffset;
     const qint64 length = packed ? m_packedLength : m_fileLength;
     lock.unlock();
-    if (!packed && offset >= 0) {
-        packed = vault.readExtent(offset, length, chunkcodec::packedBound(m_size));
-    }
-    if (!packed) return {};
+    const auto fail = [&why](ChunkTrouble trouble) {
+        if (!why.failed()) why.trouble = trouble;
+        return std::shared_ptr<const uchar>();
+    };
+    if (vault.m_readBackRefused) return fail(ChunkTrouble::OutOfMemory);
+    if (!packed && offset >= 0)
+        packed = vault.readExtent(offset, length, chunkcodec::packedBound(m_size), why);
+    if (!packed) return fail(ChunkTrouble::Damaged); // neither in memory nor in the file
 
     std::shared_ptr<const uchar> bytes;
     QImage image;
     uchar* target = nullptr;
     if (isPicture()) {
         image = newPicture(m_pictureWidth, m_pictureHeight, m_pictureFormat);
-        if (image.isNull() || image.sizeInBytes() != m_size) return {};
+        if (image.isNull() || image.sizeInBytes() != m_size) return fail(ChunkTrouble::OutOfMemory);
         target = image.bits();
         auto held = std::make_shared<const QImage>(image);
         bytes = std::shared_ptr<const uchar>(held, held->constBits());
     } else {
         std::shared_ptr<uchar> fresh = freshBytes(m_size);
-        if (!fresh) return {};
+        if (!fresh) return fail(ChunkTrouble::OutOfMemory);
         target = fresh.get();
         bytes = std::move(fresh);
     }
-    if (!chunkcodec::unpack(packed->data(), length, target, m_size)) return {};
+    if (!chunkcodec::unpack(packed->data(), length, target, m_size))
+        return fail(ChunkTrouble::Damaged);
     packed.reset();
     lock.lock();
     vault.makeResident(this, std::move(bytes), image);
@@ -546,20 +553,35 @@ void TileVault::freeExtent(qint64 offset, qint64 length)
     m_wake.notify_all();
 }
 
-std::shared_ptr<const PixelBuffer> TileVault::readExtent(qint64 offset, qint64 length,
-                                                         qsizetype capacity) const
+std::shared_ptr<const PixelBuffer>
+TileVault::readExtent(qint64 offset, qint64 length, qsizetype capacity, ChunkFailure& failure) const
 {
     auto buffer = std::make_shared<PixelBuffer>(qMax(capacity, length), PixelInit::Uninitialized);
-    if (buffer->isNull()) return {};
+    if (buffer->isNull()) {
+        failure.trouble = ChunkTrouble::OutOfMemory;
+        return {};
+    }
     qint64 done = 0;
     while (done < length) {
         const ssize_t n =
             ::pread(m_spillFd, buffer->data() + done, size_t(length - done), off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return {};
+        if (n < 0) {
+            failure = {ChunkTrouble::ReadError, errno};
+            return {};
+        }
+        if (n == 0) {
+            failure.trouble = ChunkTrouble::CutShort;
+            return {};
+        }
         done += n;
     }
     return buffer;
+}
+
+void TileVault::setReadBackRefused(bool refused)
+{
+    m_readBackRefused = refused;
 }
 
 } // namespace morvane

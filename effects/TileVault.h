@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <list>
 #include <map>
@@ -31,6 +32,20 @@ namespace morvane
 class PixelBuffer;
 class TileVault;
 
+// Why a chunk could not be brought back into memory.
+enum class ChunkTrouble {
+    None,
+    OutOfMemory,
+    ReadError, // the spill file refused the read; `error` holds the system's error number
+    CutShort,  // the spill file ends before the chunk does
+    Damaged,   // the bytes read back do not unpack to the chunk
+};
+struct ChunkFailure {
+    ChunkTrouble trouble = ChunkTrouble::None;
+    int error = 0;
+    bool failed() const { return trouble != ChunkTrouble::None; }
+};
+
 class TileChunk : public std::enable_shared_from_this<TileChunk>
 {
 public:
@@ -44,8 +59,8 @@ public:
 
     // The chunk's bytes, brought back into memory when they were compressed or spilled; the
     // pointer keeps them alive while the caller reads. Null when memory runs out or the spill
-    // file cannot be read.
-    std::shared_ptr<const uchar> pin();
+    // file cannot be read, and then `failure`, when given, says which.
+    std::shared_ptr<const uchar> pin(ChunkFailure* failure = nullptr);
     // For a chunk made from a picture: that picture (brought back like pin()); else null.
     QImage picture();
     qsizetype size() const { return m_size; }
@@ -111,6 +126,9 @@ public:
     // Marks chunks as just used, so they are the last to be compressed.
     void touch(const TileChunk* const* chunks, qsizetype count);
 
+    // For tests: while set, bringing a chunk back finds no memory for it.
+    void setReadBackRefused(bool refused);
+
 private:
     friend class TileChunk;
     TileVault();
@@ -134,8 +152,8 @@ private:
     // Called with the lock held; the extent is reused only once the worker has given it back.
     void freeExtent(qint64 offset, qint64 length);
     void giveBackReleased(std::unique_lock<std::mutex>& lock);
-    std::shared_ptr<const PixelBuffer> readExtent(qint64 offset, qint64 length,
-                                                  qsizetype capacity) const;
+    std::shared_ptr<const PixelBuffer> readExtent(qint64 offset, qint64 length, qsizetype capacity,
+                                                  ChunkFailure& failure) const;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -156,6 +174,7 @@ private:
     // back.
     std::vector<std::pair<qint64, qint64>> m_released; // offset, length
     bool m_diskRefused = false;
+    std::atomic<bool> m_readBackRefused{false};
 };
 
 } // namespace morvane

@@ -42,6 +42,16 @@ std::optional<TiledPicture> UndoHistory::redo()
     return m_undo.last().picture;
 }
 
+TiledPicture UndoHistory::undoPicture() const
+{
+    return m_undo.size() < 2 ? TiledPicture() : m_undo[m_undo.size() - 2].picture;
+}
+
+TiledPicture UndoHistory::redoPicture() const
+{
+    return m_redo.isEmpty() ? TiledPicture() : m_redo.last().picture;
+}
+
 void UndoHistory::clearRedo()
 {
     m_redo.clear();

@@ -18,7 +18,9 @@
 //
 // Undo (DoUnDo) and Redo (DoReDo):
 //   1. TiledPicture before = history.current();      (only needed for the cheap patch below)
-//   2. auto shown = history.undo();  or  history.redo();
+//   2. shown = history.undoPicture();  or  history.redoPicture();  when it cannot be read back
+//      (see TiledPicture::toImage), say why and stop: the canvas, the lists and Dirty stay;
+//      otherwise history.undo();  or  history.redo();
 //   3. when `shown` holds a picture, make it the canvas's persistent picture and refresh; the
 //      canvas takes shown->size() whether its automatic sizing is on or off (keeping the size
 //      would cut off or pad the step, and the next step would keep that). shown->toImage(
@@ -73,6 +75,11 @@ public:
     // With ColRedo empty nothing moves and nothing is returned: the canvas already shows the
     // last entry of ColUndo.
     std::optional<TiledPicture> redo();
+
+    // The picture undo() or redo() would show, without moving anything; null when there is none.
+    // A window reads it back first, so that a step that cannot be read changes nothing.
+    TiledPicture undoPicture() const;
+    TiledPicture redoPicture() const;
 
     // Empties ColRedo only; UniqueNum stays.
     void clearRedo();

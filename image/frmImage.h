@@ -294,9 +294,11 @@ private:
     // Freed picture buffers wait in the pool for reuse while any image window is open.
     PixelPool::Keeper poolKeeper_;
     bool dirty_ = false;
-    // Shows a history picture on the canvas; `before` is what the canvas showed.
-    void showHistoryPicture(const TiledPicture& shown, const TiledPicture& before);
-    void showMagnifiedStep(const TiledPicture& shown);
+    // Shows a history picture on the canvas; `before` is what the canvas showed. False, with the
+    // canvas as it was, when the picture cannot be read back; `failure` says why.
+    bool showHistoryPicture(const TiledPicture& shown, const TiledPicture& before,
+                            ChunkFailure& failure);
+    bool showMagnifiedStep(const TiledPicture& shown, ChunkFailure* failure = nullptr);
     void applyButtonRule();
 
     UndoHistory history_;
