@@ -11,8 +11,9 @@
 // (unlinked at once, so nothing is left behind by a crash), in one write per chunk. Recording
 // waits for the worker when it runs well past the budget, so memory stays near it. Reading a chunk
 // that is not in memory brings it back, transparently. A chunk that dies gives its part of the
-// spill file back to the system, on the worker. When the disk refuses a write, compressed chunks
-// simply stay in memory.
+// spill file back to the system, on the worker. The spill file has a bound of its own; when the
+// disk refuses a write or the file is at its bound, compressed chunks stay in memory, and past
+// the budgets the histories give up their oldest steps (see unkeptBytes).
 
 #include <QByteArray>
 #include <QImage>
@@ -67,6 +68,8 @@ public:
     bool isPicture() const { return m_pictureWidth > 0; }
     // Bytes this chunk holds in memory now: its pixels when there, and its compressed form.
     qint64 memoryBytes() const;
+    // Bytes it takes in the spill file.
+    qint64 spilledBytes() const;
 
 private:
     friend class TileVault;
@@ -107,6 +110,17 @@ public:
     Budgets budgets() const;
     // Where the spill file goes; the recovery folder unless set.
     void setSpillFolder(const QString& folder);
+    // The most the spill file may hold: MORVANE_SPILL_MB (decimal megabytes) when set, else the
+    // free space of the folder's disk less a margin, and at most a quarter of that disk.
+    static qint64 defaultSpillLimit(const QString& folder);
+    // Sets the bound in bytes; a negative one goes back to the default, worked out when the
+    // spill file is made.
+    void setSpillLimit(qint64 bytes);
+
+    // Memory the history chunks hold past the budgets that the spill file cannot take now (the
+    // disk refused it, or the file is at its bound): the histories give up their oldest steps
+    // until this is 0. Bytes the file gave back since a refusal count as room again.
+    qint64 unkeptBytes() const;
 
     struct Stats {
         qint64 residentBytes = 0;
@@ -147,6 +161,8 @@ private:
     bool spillOldest(std::unique_lock<std::mutex>& lock);
     qint64 writeSpill(std::unique_lock<std::mutex>& lock, const uchar* data, qint64 length);
     void noteRefusal();
+    qint64 spillLimit();
+    qint64 spillRoom() const;
     bool openSpillFile();
     qint64 allocateExtent(qint64 length);
     // Called with the lock held; the extent is reused only once the worker has given it back.
@@ -174,6 +190,8 @@ private:
     // back.
     std::vector<std::pair<qint64, qint64>> m_released; // offset, length
     bool m_diskRefused = false;
+    qint64 m_freedSinceRefusal = 0; // spilled bytes given up since the disk last refused
+    qint64 m_spillLimit = -1;       // -1: the default, not worked out yet
     std::atomic<bool> m_readBackRefused{false};
 };
 

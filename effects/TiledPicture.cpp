@@ -359,4 +359,24 @@ qint64 TiledPicture::heldBytes(const QList<TiledPicture>& pictures)
     return bytes;
 }
 
+std::pair<qint64, qint64> TiledPicture::exclusiveBytes(const TiledPicture& picture,
+                                                       const QList<TiledPicture>& others)
+{
+    const Data* d = picture.m_data.get();
+    if (!d) return {0, 0};
+    std::unordered_set<const TileChunk*> used;
+    for (const TiledPicture& other : others)
+        if (const Data* o = other.m_data.get(); o && o != d)
+            for (const Tile& tile : o->tiles)
+                used.insert(tile.chunk.get());
+    qint64 memory = 0, spilled = 0;
+    std::unordered_set<const TileChunk*> counted;
+    for (const Tile& tile : d->tiles)
+        if (!used.count(tile.chunk.get()) && counted.insert(tile.chunk.get()).second) {
+            memory += tile.chunk->memoryBytes();
+            spilled += tile.chunk->spilledBytes();
+        }
+    return {memory, spilled};
+}
+
 } // namespace morvane

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace morvane
@@ -76,6 +77,10 @@ public:
     // however many pictures share it; compressed blocks count what they take compressed, and
     // blocks written to the spill file nothing.
     static qint64 heldBytes(const QList<TiledPicture>& pictures);
+    // What `picture` alone holds, of all these pictures: bytes in memory and bytes in the spill
+    // file of the chunks no other of them uses; what letting it go gives back.
+    static std::pair<qint64, qint64> exclusiveBytes(const TiledPicture& picture,
+                                                    const QList<TiledPicture>& others);
 
 private:
     struct Data;

@@ -300,6 +300,8 @@ private:
                             ChunkFailure& failure);
     bool showMagnifiedStep(const TiledPicture& shown, ChunkFailure* failure = nullptr);
     void applyButtonRule();
+    // The message that the oldest steps of this window's history were given up for room.
+    void sayStepsGivenUp();
 
     UndoHistory history_;
     QRect changedSinceRecord_; // canvas pixels drawn since the last step

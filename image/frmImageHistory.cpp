@@ -22,6 +22,13 @@ void frmImage::applyButtonRule()
 
 void frmImage::UpdateUndo()
 {
+    // Told once, after the command that made it so has finished: when memory and disk cannot
+    // keep every step, the oldest go, whichever window's recording needed the room.
+    if (!history_.hasStepsGivenUpHandler())
+        history_.setStepsGivenUpHandler([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { sayStepsGivenUp(); }, Qt::QueuedConnection);
+        });
     DrawingSurface& s = picImage->surface();
     s.commit();
     QImage step = s.picture();
@@ -81,6 +88,16 @@ void sayStepUnreadable(const ChunkFailure& failure)
 }
 
 } // namespace
+
+void frmImage::sayStepsGivenUp()
+{
+    const int left = qMax(0, undoCount() - 1);
+    MsgBox(QStringLiteral("There is not room enough in memory or on disk to keep the whole history "
+                          "of %1, so its oldest steps were given up. %2 can still be undone.")
+               .arg(caption(),
+                    left == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(left)),
+           MsgButtons::Ok, MsgIcon::Warning);
+}
 
 // While magnified the step becomes the true-size picture in picOrig, at the step's size, and the
 // view is rebuilt from it at the current factor.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,6 +54,7 @@ struct VaultReset {
     ~VaultReset()
     {
         TileVault::instance().setReadBackRefused(false);
+        TileVault::instance().setSpillLimit(-1);
         TileVault::instance().setBudgets(TileVault::defaultBudgets());
     }
 };
@@ -66,6 +68,7 @@ private slots:
     void initTestCase();
     void unreadableStepChangesNothing_data();
     void unreadableStepChangesNothing();
+    void toldOnceWhenStepsAreGivenUp();
 
 private:
     QTemporaryDir m_spill;
@@ -145,6 +148,46 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     effect(w, "mnuVert");
     QCOMPARE(w->undoCount(), undos + 1);
     QVERIFY(sameWords(w->history().current().toImage(), shown.mirrored(false, true)));
+}
+
+// With no room left on disk for the history, the oldest steps go and the user hears it once,
+// with the number of steps that can still be undone.
+void TestHistoryLimits::toldOnceWhenStepsAreGivenUp()
+{
+    VaultReset reset;
+    TileVault& vault = TileVault::instance();
+    vault.setBudgets({400 << 10, 100 << 10}); // room for a few steps of 200 x 150
+    vault.setSpillLimit(0);
+    AppFixture app;
+    frmImage* w = windowWith(app, randomPicture(200, 150, 8));
+    const QImage base = w->picImage->surface().picture();
+    const char* effects[] = {"mnu90", "mnuHorz", "mnuGray", "mnuVert"};
+    for (int i = 0; i < 12; ++i) {
+        effect(w, effects[i % 4]);
+        QCoreApplication::processEvents();
+        vault.settle();
+    }
+    QVERIFY(w->history().givenUpSteps() > 0);
+    QCOMPARE(w->uniqueNum(), 13);
+    QCOMPARE(app.prompts.messages.size(), 1);
+    const QString text = app.prompts.texts().first();
+    QVERIFY2(text.contains("Image 1") && text.contains("oldest steps were given up"),
+             qPrintable(text));
+    const QRegularExpressionMatch left =
+        QRegularExpression("(\\d+) steps? can still be undone").match(text);
+    QVERIFY2(left.hasMatch(), qPrintable(text));
+    QVERIFY(left.captured(1).toInt() >= 1);
+    QVERIFY(left.captured(1).toInt() < 12);
+
+    // More steps give up more, without another word; the base is still there to undo to.
+    for (int i = 0; i < 4; ++i)
+        effect(w, effects[i]);
+    QCoreApplication::processEvents();
+    QCOMPARE(app.prompts.messages.size(), 1);
+    while (w->undoCount() > 1)
+        w->DoUnDo();
+    QVERIFY(sameWords(w->picImage->surface().picture(), base));
+    QCOMPARE(app.prompts.messages.size(), 1);
 }
 
 QTEST_MAIN(TestHistoryLimits)
