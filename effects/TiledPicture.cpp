@@ -300,13 +300,19 @@ bool TiledPicture::toImage(QImage& reuse, const TiledPicture* reuseHolds,
     // Every tile to write is read back first, so a step that cannot be read leaves `reuse` as it
     // was. Each chunk is pinned once, however many tiles lie in it.
     std::vector<const quint32*> pixels(d.tiles.size(), nullptr);
+    const TileChunk* lastChunk = nullptr;
+    const uchar* lastBytes = nullptr;
     for (size_t index = 0; index < d.tiles.size(); ++index) {
         const Tile& tile = d.tiles[index];
         if (held && held->tiles[index].sameStorage(tile)) continue;
-        auto [at, fresh] = pins.try_emplace(tile.chunk.get());
-        if (fresh) at->second = tile.chunk->pin(&why);
-        if (!at->second) return false; // memory ran out, or the spill file could not be read
-        pixels[index] = reinterpret_cast<const quint32*>(at->second.get()) + tile.offset;
+        if (tile.chunk.get() != lastChunk) { // tiles of one chunk mostly come in a row
+            auto [at, fresh] = pins.try_emplace(tile.chunk.get());
+            if (fresh) at->second = tile.chunk->pin(&why);
+            if (!at->second) return false; // memory ran out, or the spill file could not be read
+            lastChunk = tile.chunk.get();
+            lastBytes = at->second.get();
+        }
+        pixels[index] = reinterpret_cast<const quint32*>(lastBytes) + tile.offset;
     }
 
     QImage target = reuse;
