@@ -1,9 +1,16 @@
 // Undo history on a 4000 x 3000 picture: cost of recording a brush-stroke step, memory held
 // after 100 steps, cost of undo and redo, beside a naive history that copies the whole picture
-// into a fresh buffer at every step.
+// into a fresh buffer at every step. Then 60 alternating Rotate / Flip / Grayscale steps under a
+// 200 MB history budget with the spill file refused (a file size limit of one byte, as a full
+// disk): the peak of the process's resident memory and of the history's own.
 //
-// Targets: one step under 5 ms and under 1 MB of new memory; 100 steps under 100 MB in all.
+// Targets: one step under 5 ms and under 1 MB of new memory; 100 steps under 100 MB in all;
+// with the spill refused, the history's memory within its budgets and the process under 600 MB.
 
+#include "../tests/FileSizeLimit.h"
+#include "effects/FlipRotate.h"
+#include "effects/Grayscale.h"
+#include "effects/TileVault.h"
 #include "effects/TiledPicture.h"
 #include "effects/UndoHistory.h"
 
@@ -12,6 +19,7 @@
 #include <QImage>
 #include <QList>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -26,6 +34,12 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kSteps = 100;
 constexpr int kNaiveSteps = 10; // 48 MB each; the rest is projected
+
+// One whole step of the picture, which may come on top of the budgets before the oldest goes.
+qint64 pictureStepBytes()
+{
+    return qint64(kWidth) * kHeight * 4;
+}
 
 double ms(qint64 ns)
 {
@@ -81,6 +95,68 @@ Stats stats(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return {v[v.size() / 2], v.back()};
+}
+
+// Whole-picture effects in turn, each recorded as a step, with the spill file refused.
+bool refusedSpill()
+{
+    constexpr int kEffectSteps = 60;
+    constexpr qint64 kBudget = 200 * 1000 * 1000;
+    QTemporaryDir spill;
+    TileVault& vault = TileVault::instance();
+    vault.setSpillFolder(spill.path());
+    vault.setBudgets({kBudget, kBudget / 4});
+    FileSizeLimit full(1);
+    if (!full.active()) {
+        std::printf("\nrefused spill: no file size limit here, skipped\n");
+        return true;
+    }
+    QImage picture = makePicture();
+    UndoHistory history;
+    history.record(picture);
+    const qint64 rssStart = residentBytes();
+    qint64 rssPeak = rssStart, heldPeak = 0;
+    QElapsedTimer t;
+    t.start();
+    std::vector<double> stepMs;
+    for (int i = 0; i < kEffectSteps; ++i) {
+        QImage next;
+        int bits = 0;
+        QElapsedTimer one;
+        one.start();
+        if (i % 3 == 0)
+            rotatePicture(picture, next, 90, {});
+        else if (i % 3 == 1)
+            flipPicture(picture, next, FlipAxis::LeftRight);
+        else
+            grayscalePicture(picture, next, bits);
+        picture = next;
+        history.record(picture);
+        stepMs.push_back(ms(one.nsecsElapsed()));
+        const TileVault::Stats v = vault.stats();
+        heldPeak = std::max(heldPeak, v.residentBytes + v.packedBytes);
+        rssPeak = std::max(rssPeak, residentBytes());
+    }
+    const double totalMs = ms(t.nsecsElapsed());
+    const TileVault::Stats v = vault.stats();
+    std::printf("\n%d Rotate / Flip / Grayscale steps, budget %.0f MB + %.0f MB packed, spill "
+                "refused:\n",
+                kEffectSteps, kBudget / 1e6, kBudget / 4e6);
+    std::printf("%-44s %9.1f MB\n", "process resident at the start", mb(rssStart));
+    std::printf("%-44s %9.1f MB\n", "process resident, peak", mb(rssPeak));
+    std::printf("%-44s %9.1f MB\n", "history in memory, peak", mb(heldPeak));
+    std::printf("%-44s %9.1f MB\n", "history in memory at the end",
+                mb(v.residentBytes + v.packedBytes));
+    std::printf("%-44s %9d\n", "steps still undoable", int(history.colUndo().size()) - 1);
+    std::printf("%-44s %9lld\n", "writes refused", (long long)v.failedSpills);
+    std::printf("%-44s %9.1f ms %9.1f ms\n", "step, median and worst", stats(stepMs).median,
+                stats(stepMs).max);
+    std::printf("%-44s %9.0f ms\n", "all steps", totalMs);
+    const qint64 budgets = kBudget + kBudget / 4;
+    const bool ok = heldPeak <= budgets + pictureStepBytes() && rssPeak < qint64(600) << 20;
+    std::printf("targets (history within its budgets, process < 600 MB): %s\n",
+                ok ? "met" : "NOT MET");
+    return ok;
 }
 
 } // namespace
@@ -194,5 +270,8 @@ int main()
     const bool ok = step.max < 5.0 && bytes.max < 1024.0 * 1024.0 && tiled100 < 100.0 * 1024 * 1024;
     std::printf("\ntargets (step < 5 ms, < 1 MB; 100 steps < 100 MB): %s\n",
                 ok ? "met" : "NOT MET");
+    naive.clear();
+    history.deleteCollections();
+    refusedSpill();
     return 0;
 }

@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <sys/mman.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace morvane
@@ -118,8 +120,16 @@ qint64 TileChunk::memoryBytes() const
     return (m_resident ? m_size : 0) + (m_packed ? m_packedLength : 0);
 }
 
-std::shared_ptr<const uchar> TileChunk::pin()
+qint64 TileChunk::spilledBytes() const
 {
+    std::lock_guard lock(TileVault::instance().m_mutex);
+    return m_fileOffset >= 0 ? m_fileLength : 0;
+}
+
+std::shared_ptr<const uchar> TileChunk::pin(ChunkFailure* failure)
+{
+    ChunkFailure ignored;
+    ChunkFailure& why = failure ? *failure : ignored;
     TileVault& vault = TileVault::instance();
     std::unique_lock lock(vault.m_mutex);
     ++m_uses;
@@ -133,27 +143,32 @@ std::shared_ptr<const uchar> TileChunk::pin()
     const qint64 offset = m_fileOffset;
     const qint64 length = packed ? m_packedLength : m_fileLength;
     lock.unlock();
-    if (!packed && offset >= 0) {
-        packed = vault.readExtent(offset, length, chunkcodec::packedBound(m_size));
-    }
-    if (!packed) return {};
+    const auto fail = [&why](ChunkTrouble trouble) {
+        if (!why.failed()) why.trouble = trouble;
+        return std::shared_ptr<const uchar>();
+    };
+    if (vault.m_readBackRefused) return fail(ChunkTrouble::OutOfMemory);
+    if (!packed && offset >= 0)
+        packed = vault.readExtent(offset, length, chunkcodec::packedBound(m_size), why);
+    if (!packed) return fail(ChunkTrouble::Damaged); // neither in memory nor in the file
 
     std::shared_ptr<const uchar> bytes;
     QImage image;
     uchar* target = nullptr;
     if (isPicture()) {
         image = newPicture(m_pictureWidth, m_pictureHeight, m_pictureFormat);
-        if (image.isNull() || image.sizeInBytes() != m_size) return {};
+        if (image.isNull() || image.sizeInBytes() != m_size) return fail(ChunkTrouble::OutOfMemory);
         target = image.bits();
         auto held = std::make_shared<const QImage>(image);
         bytes = std::shared_ptr<const uchar>(held, held->constBits());
     } else {
         std::shared_ptr<uchar> fresh = freshBytes(m_size);
-        if (!fresh) return {};
+        if (!fresh) return fail(ChunkTrouble::OutOfMemory);
         target = fresh.get();
         bytes = std::move(fresh);
     }
-    if (!chunkcodec::unpack(packed->data(), length, target, m_size)) return {};
+    if (!chunkcodec::unpack(packed->data(), length, target, m_size))
+        return fail(ChunkTrouble::Damaged);
     packed.reset();
     lock.lock();
     vault.makeResident(this, std::move(bytes), image);
@@ -178,7 +193,61 @@ TileVault& TileVault::instance()
 
 TileVault::TileVault() : m_budgets(defaultBudgets())
 {
+    bool ok = false;
+    const qint64 mb = qEnvironmentVariable("MORVANE_SPILL_MB").toLongLong(&ok);
+    if (ok && mb >= 0) m_spillLimit = qMin(mb, qint64(1) << 40) * 1000000;
     m_worker = std::thread([this] { work(); });
+}
+
+qint64 TileVault::defaultSpillLimit(const QString& folder)
+{
+    bool ok = false;
+    const qint64 mb = qEnvironmentVariable("MORVANE_SPILL_MB").toLongLong(&ok);
+    if (ok && mb >= 0) return qMin(mb, qint64(1) << 40) * 1000000;
+    struct statvfs disk {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0) return 0;
+    const qint64 total = qint64(disk.f_blocks) * qint64(disk.f_frsize);
+    const qint64 free = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    // Other programs, and Morvane's own saves and recovery copies, need the disk too.
+    const qint64 margin = qMax(total / 20, qint64(256) << 20);
+    return qBound(qint64(0), free - margin, total / 4);
+}
+
+void TileVault::setSpillLimit(qint64 bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_spillLimit = bytes >= 0 ? bytes : -1;
+    m_diskRefused = false;
+    m_wake.notify_all();
+}
+
+// Called with the lock held, on the worker. The default is worked out once, as the file starts:
+// what the file takes later counts against the same room.
+qint64 TileVault::spillLimit()
+{
+    if (m_spillLimit < 0)
+        m_spillLimit = defaultSpillLimit(m_spillFolder.isEmpty() ? RecoveryStore::defaultFolder()
+                                                                 : m_spillFolder);
+    return m_spillLimit;
+}
+
+qint64 TileVault::spillRoom() const
+{
+    qint64 room = m_spillLimit >= 0 ? m_spillLimit - m_stats.spilledBytes
+                                    : std::numeric_limits<qint64>::max();
+    if (m_diskRefused) room = qMin(room, m_freedSinceRefusal);
+    return qMax(qint64(0), room);
+}
+
+qint64 TileVault::unkeptBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    const qint64 over =
+        m_stats.residentBytes + m_stats.packedBytes - (m_budgets.resident + m_budgets.packed);
+    if (over <= 0) return 0;
+    const qint64 room = spillRoom();
+    return over > room ? over - room : 0;
 }
 
 TileVault::Budgets TileVault::defaultBudgets()
@@ -276,6 +345,7 @@ void TileVault::forget(TileChunk* chunk)
     }
     if (chunk->m_fileOffset >= 0) {
         m_stats.spilledBytes -= chunk->m_fileLength;
+        if (m_diskRefused) m_freedSinceRefusal += chunk->m_fileLength;
         freeExtent(chunk->m_fileOffset, chunk->m_fileLength);
     }
 }
@@ -326,7 +396,9 @@ bool TileVault::hasWork() const
 
 bool TileVault::mayWrite() const
 {
-    return !m_diskRefused || std::chrono::steady_clock::now() - refusedAt > kRetryAfterRefusal;
+    // Space given back since the refusal (steps given up) is worth a try at once.
+    return !m_diskRefused || (m_freedSinceRefusal > 0 && m_released.empty()) ||
+           std::chrono::steady_clock::now() - refusedAt > kRetryAfterRefusal;
 }
 
 bool TileVault::mustSpill() const
@@ -453,7 +525,7 @@ bool TileVault::spillOldest(std::unique_lock<std::mutex>& lock)
 // to, or -1 when the disk refused them.
 qint64 TileVault::writeSpill(std::unique_lock<std::mutex>& lock, const uchar* data, qint64 length)
 {
-    if (!openSpillFile()) {
+    if (!openSpillFile() || m_stats.spilledBytes + length > spillLimit()) {
         noteRefusal();
         return -1;
     }
@@ -468,12 +540,14 @@ qint64 TileVault::writeSpill(std::unique_lock<std::mutex>& lock, const uchar* da
         return -1;
     }
     m_diskRefused = false;
+    m_freedSinceRefusal = 0;
     return offset;
 }
 
 void TileVault::noteRefusal()
 {
     m_diskRefused = true;
+    m_freedSinceRefusal = 0;
     refusedAt = std::chrono::steady_clock::now();
     ++m_stats.failedSpills;
 }
@@ -546,20 +620,35 @@ void TileVault::freeExtent(qint64 offset, qint64 length)
     m_wake.notify_all();
 }
 
-std::shared_ptr<const PixelBuffer> TileVault::readExtent(qint64 offset, qint64 length,
-                                                         qsizetype capacity) const
+std::shared_ptr<const PixelBuffer>
+TileVault::readExtent(qint64 offset, qint64 length, qsizetype capacity, ChunkFailure& failure) const
 {
     auto buffer = std::make_shared<PixelBuffer>(qMax(capacity, length), PixelInit::Uninitialized);
-    if (buffer->isNull()) return {};
+    if (buffer->isNull()) {
+        failure.trouble = ChunkTrouble::OutOfMemory;
+        return {};
+    }
     qint64 done = 0;
     while (done < length) {
         const ssize_t n =
             ::pread(m_spillFd, buffer->data() + done, size_t(length - done), off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return {};
+        if (n < 0) {
+            failure = {ChunkTrouble::ReadError, errno};
+            return {};
+        }
+        if (n == 0) {
+            failure.trouble = ChunkTrouble::CutShort;
+            return {};
+        }
         done += n;
     }
     return buffer;
+}
+
+void TileVault::setReadBackRefused(bool refused)
+{
+    m_readBackRefused = refused;
 }
 
 } // namespace morvane

@@ -11,12 +11,14 @@
 // (unlinked at once, so nothing is left behind by a crash), in one write per chunk. Recording
 // waits for the worker when it runs well past the budget, so memory stays near it. Reading a chunk
 // that is not in memory brings it back, transparently. A chunk that dies gives its part of the
-// spill file back to the system, on the worker. When the disk refuses a write, compressed chunks
-// simply stay in memory.
+// spill file back to the system, on the worker. The spill file has a bound of its own; when the
+// disk refuses a write or the file is at its bound, compressed chunks stay in memory, and past
+// the budgets the histories give up their oldest steps (see unkeptBytes).
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <list>
 #include <map>
@@ -31,6 +33,20 @@ namespace morvane
 class PixelBuffer;
 class TileVault;
 
+// Why a chunk could not be brought back into memory.
+enum class ChunkTrouble {
+    None,
+    OutOfMemory,
+    ReadError, // the spill file refused the read; `error` holds the system's error number
+    CutShort,  // the spill file ends before the chunk does
+    Damaged,   // the bytes read back do not unpack to the chunk
+};
+struct ChunkFailure {
+    ChunkTrouble trouble = ChunkTrouble::None;
+    int error = 0;
+    bool failed() const { return trouble != ChunkTrouble::None; }
+};
+
 class TileChunk : public std::enable_shared_from_this<TileChunk>
 {
 public:
@@ -44,14 +60,16 @@ public:
 
     // The chunk's bytes, brought back into memory when they were compressed or spilled; the
     // pointer keeps them alive while the caller reads. Null when memory runs out or the spill
-    // file cannot be read.
-    std::shared_ptr<const uchar> pin();
+    // file cannot be read, and then `failure`, when given, says which.
+    std::shared_ptr<const uchar> pin(ChunkFailure* failure = nullptr);
     // For a chunk made from a picture: that picture (brought back like pin()); else null.
     QImage picture();
     qsizetype size() const { return m_size; }
     bool isPicture() const { return m_pictureWidth > 0; }
     // Bytes this chunk holds in memory now: its pixels when there, and its compressed form.
     qint64 memoryBytes() const;
+    // Bytes it takes in the spill file.
+    qint64 spilledBytes() const;
 
 private:
     friend class TileVault;
@@ -92,6 +110,17 @@ public:
     Budgets budgets() const;
     // Where the spill file goes; the recovery folder unless set.
     void setSpillFolder(const QString& folder);
+    // The most the spill file may hold: MORVANE_SPILL_MB (decimal megabytes) when set, else the
+    // free space of the folder's disk less a margin, and at most a quarter of that disk.
+    static qint64 defaultSpillLimit(const QString& folder);
+    // Sets the bound in bytes; a negative one goes back to the default, worked out when the
+    // spill file is made.
+    void setSpillLimit(qint64 bytes);
+
+    // Memory the history chunks hold past the budgets that the spill file cannot take now (the
+    // disk refused it, or the file is at its bound): the histories give up their oldest steps
+    // until this is 0. Bytes the file gave back since a refusal count as room again.
+    qint64 unkeptBytes() const;
 
     struct Stats {
         qint64 residentBytes = 0;
@@ -111,6 +140,9 @@ public:
     // Marks chunks as just used, so they are the last to be compressed.
     void touch(const TileChunk* const* chunks, qsizetype count);
 
+    // For tests: while set, bringing a chunk back finds no memory for it.
+    void setReadBackRefused(bool refused);
+
 private:
     friend class TileChunk;
     TileVault();
@@ -129,13 +161,15 @@ private:
     bool spillOldest(std::unique_lock<std::mutex>& lock);
     qint64 writeSpill(std::unique_lock<std::mutex>& lock, const uchar* data, qint64 length);
     void noteRefusal();
+    qint64 spillLimit();
+    qint64 spillRoom() const;
     bool openSpillFile();
     qint64 allocateExtent(qint64 length);
     // Called with the lock held; the extent is reused only once the worker has given it back.
     void freeExtent(qint64 offset, qint64 length);
     void giveBackReleased(std::unique_lock<std::mutex>& lock);
-    std::shared_ptr<const PixelBuffer> readExtent(qint64 offset, qint64 length,
-                                                  qsizetype capacity) const;
+    std::shared_ptr<const PixelBuffer> readExtent(qint64 offset, qint64 length, qsizetype capacity,
+                                                  ChunkFailure& failure) const;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -156,6 +190,9 @@ private:
     // back.
     std::vector<std::pair<qint64, qint64>> m_released; // offset, length
     bool m_diskRefused = false;
+    qint64 m_freedSinceRefusal = 0; // spilled bytes given up since the disk last refused
+    qint64 m_spillLimit = -1;       // -1: the default, not worked out yet
+    std::atomic<bool> m_readBackRefused{false};
 };
 
 } // namespace morvane

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace morvane
@@ -265,11 +266,14 @@ QImage TiledPicture::toImage() const
     return image;
 }
 
-void TiledPicture::toImage(QImage& reuse, const TiledPicture* reuseHolds) const
+bool TiledPicture::toImage(QImage& reuse, const TiledPicture* reuseHolds,
+                           ChunkFailure* failure) const
 {
+    ChunkFailure ignored;
+    ChunkFailure& why = failure ? *failure : ignored;
     if (!m_data) {
         reuse = QImage();
-        return;
+        return true;
     }
     const Data& d = *m_data;
     const Data* held = reuseHolds ? reuseHolds->m_data.get() : nullptr;
@@ -277,48 +281,73 @@ void TiledPicture::toImage(QImage& reuse, const TiledPicture* reuseHolds) const
         reuse.width() == d.width && reuse.height() == d.height && reuse.format() == d.format;
     if (!sameShape || (held && (held->width != d.width || held->height != d.height)))
         held = nullptr;
-    if (held == &d) return;
-    if (!sameShape || !reuse.isDetached()) {
-        if (d.whole) {
-            const QImage whole = d.whole->picture();
-            if (!whole.isNull()) {
-                reuse = whole; // nothing to copy: a write to it detaches it
-                return;
-            }
+    if (held == &d) return true;
+    const bool newBuffer = !sameShape || !reuse.isDetached();
+    std::unordered_map<const TileChunk*, std::shared_ptr<const uchar>> pins;
+    if (newBuffer && d.whole) {
+        std::shared_ptr<const uchar> pinned = d.whole->pin(&why);
+        if (!pinned) return false;
+        // Nothing to copy: a write to the picture detaches it.
+        const QImage whole = d.whole->picture();
+        if (!whole.isNull()) {
+            reuse = whole;
+            return true;
         }
+        // Let go by the history's worker meanwhile: the pixels pinned are copied instead.
+        pins.emplace(d.whole.get(), std::move(pinned));
+    }
+
+    // Every tile to write is read back first, so a step that cannot be read leaves `reuse` as it
+    // was. Each chunk is pinned once, however many tiles lie in it.
+    std::vector<const quint32*> pixels(d.tiles.size(), nullptr);
+    const TileChunk* lastChunk = nullptr;
+    const uchar* lastBytes = nullptr;
+    for (size_t index = 0; index < d.tiles.size(); ++index) {
+        const Tile& tile = d.tiles[index];
+        if (held && held->tiles[index].sameStorage(tile)) continue;
+        if (tile.chunk.get() != lastChunk) { // tiles of one chunk mostly come in a row
+            auto [at, fresh] = pins.try_emplace(tile.chunk.get());
+            if (fresh) at->second = tile.chunk->pin(&why);
+            if (!at->second) return false; // memory ran out, or the spill file could not be read
+            lastChunk = tile.chunk.get();
+            lastBytes = at->second.get();
+        }
+        pixels[index] = reinterpret_cast<const quint32*>(lastBytes) + tile.offset;
+    }
+
+    QImage target = reuse;
+    if (newBuffer) {
         if (held) {
-            makeWritable(reuse); // patching keeps the pixels of a shared buffer
+            makeWritable(target); // patching keeps the pixels of a shared buffer
         } else {
             // Every tile is written: the old pixels are not needed.
-            reuse = newPicture(d.width, d.height, d.format);
-            if (reuse.isNull()) return;
+            target = newPicture(d.width, d.height, d.format);
         }
+        if (target.isNull() || target.isDetached() == false) {
+            why.trouble = ChunkTrouble::OutOfMemory;
+            return false;
+        }
+    } else {
+        reuse = QImage(); // `target` is the one owner of the buffer while it is written
     }
-    uchar* bits = reuse.bits();
-    if (!bits) {
-        reuse = QImage();
-        return;
-    }
-    const qsizetype stride = reuse.bytesPerLine();
-    Pins pins;
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
     for (int ty = 0; ty < d.rows; ++ty) {
         const int y0 = ty * kTileSize;
         const int th = d.tileHeight(ty);
         for (int tx = 0; tx < d.cols; ++tx) {
             const size_t index = size_t(ty) * d.cols + tx;
+            const quint32* from = pixels[index];
+            if (!from) continue;
             const Tile& tile = d.tiles[index];
-            if (held && held->tiles[index].sameStorage(tile)) continue;
-            const quint32* pixels = pins.pixels(tile);
-            if (!pixels) {
-                reuse = QImage(); // memory ran out, or the spill file could not be read
-                return;
-            }
             const size_t rowBytes = size_t(d.tileWidth(tx)) * sizeof(quint32);
             for (int y = 0; y < th; ++y)
                 std::memcpy(bits + (y0 + y) * stride + qsizetype(tx) * kTileSize * 4,
-                            pixels + y * tile.stride, rowBytes);
+                            from + y * tile.stride, rowBytes);
         }
     }
+    reuse = std::move(target);
+    return true;
 }
 
 qint64 TiledPicture::heldBytes(const QList<TiledPicture>& pictures)
@@ -334,6 +363,26 @@ qint64 TiledPicture::heldBytes(const QList<TiledPicture>& pictures)
                 bytes += tile.chunk->memoryBytes() + qint64(sizeof(TileChunk));
     }
     return bytes;
+}
+
+std::pair<qint64, qint64> TiledPicture::exclusiveBytes(const TiledPicture& picture,
+                                                       const QList<TiledPicture>& others)
+{
+    const Data* d = picture.m_data.get();
+    if (!d) return {0, 0};
+    std::unordered_set<const TileChunk*> used;
+    for (const TiledPicture& other : others)
+        if (const Data* o = other.m_data.get(); o && o != d)
+            for (const Tile& tile : o->tiles)
+                used.insert(tile.chunk.get());
+    qint64 memory = 0, spilled = 0;
+    std::unordered_set<const TileChunk*> counted;
+    for (const Tile& tile : d->tiles)
+        if (!used.count(tile.chunk.get()) && counted.insert(tile.chunk.get()).second) {
+            memory += tile.chunk->memoryBytes();
+            spilled += tile.chunk->spilledBytes();
+        }
+    return {memory, spilled};
 }
 
 } // namespace morvane

@@ -10,10 +10,13 @@
 #include <QRect>
 #include <QSize>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace morvane
 {
+
+struct ChunkFailure;
 
 class TiledPicture
 {
@@ -55,7 +58,8 @@ public:
     // compressed or spilled when memory runs short (see TileVault).
     void touch() const;
 
-    // The picture, pixel for pixel as recorded. A null picture gives a null image.
+    // The picture, pixel for pixel as recorded. A null picture gives a null image, and so does a
+    // picture that cannot be read back.
     QImage toImage() const;
 
     // Writes the picture into `reuse`, keeping its buffer when it already has the right size and
@@ -63,13 +67,20 @@ public:
     // the copy). When the caller knows `reuse` holds exactly the pixels of `reuseHolds`, only the
     // tiles whose storage differs from it are written, which makes stepping through the history
     // cost the changed tiles only. When `reuse` would need a new buffer, a snapshot that keeps a
-    // whole picture gives it that picture, shared. On allocation failure `reuse` is left null.
-    void toImage(QImage& reuse, const TiledPicture* reuseHolds = nullptr) const;
+    // whole picture gives it that picture, shared.
+    // False, with `reuse` as it was and `failure` saying why, when memory runs out or a part of
+    // the picture cannot be read back from the spill file.
+    bool toImage(QImage& reuse, const TiledPicture* reuseHolds = nullptr,
+                 ChunkFailure* failure = nullptr) const;
 
     // Memory held by these pictures together, counting every tile block and tile index once
     // however many pictures share it; compressed blocks count what they take compressed, and
     // blocks written to the spill file nothing.
     static qint64 heldBytes(const QList<TiledPicture>& pictures);
+    // What `picture` alone holds, of all these pictures: bytes in memory and bytes in the spill
+    // file of the chunks no other of them uses; what letting it go gives back.
+    static std::pair<qint64, qint64> exclusiveBytes(const TiledPicture& picture,
+                                                    const QList<TiledPicture>& others);
 
 private:
     struct Data;

@@ -3,6 +3,8 @@
 // commands. ColUndo holds the base picture first and the committed canvas picture last; ColRedo
 // holds the undone snapshots, the most recently undone last. Neither list has a depth limit;
 // snapshots share unchanged 64 x 64 tiles with the one before, so a step costs what it changed.
+// Only when memory and the spill file together cannot keep every step do the oldest go (see
+// record), and the window tells the user once.
 //
 // The class knows nothing of the window. What the image window does around each call:
 //
@@ -15,17 +17,20 @@
 //   The operation that changed the picture sets Dirty itself; recording never touches Dirty,
 //   and it keeps ColRedo (a later Redo stacks the undone snapshot on top of the new change).
 //   Every new window records its first picture right after it is shown, as the base step.
+//   Before its first record the window sets setStepsGivenUpHandler, so that it can tell the user
+//   once, when the command has finished, that its oldest steps went for want of room.
 //
 // Undo (DoUnDo) and Redo (DoReDo):
 //   1. TiledPicture before = history.current();      (only needed for the cheap patch below)
-//   2. auto shown = history.undo();  or  history.redo();
-//   3. when `shown` holds a picture, make it the canvas's persistent picture and refresh:
-//        - automatic sizing on: the canvas takes shown->size(). shown->toImage(canvasImage,
-//          &before) writes only the tiles that differ, valid when canvasImage holds exactly the
-//          pixels of `before` (true after a record, or after a restore with automatic sizing on);
-//          otherwise use shown->toImage(canvasImage);
-//        - automatic sizing off: the canvas keeps its size and the picture is drawn at its
-//          top-left corner, cut off or with the back colour beyond it;
+//   2. shown = history.undoPicture();  or  history.redoPicture();  when it cannot be read back
+//      (see TiledPicture::toImage), say why and stop: the canvas, the lists and Dirty stay;
+//      otherwise history.undo();  or  history.redo();
+//   3. when `shown` holds a picture, make it the canvas's persistent picture and refresh; the
+//      canvas takes shown->size() whether its automatic sizing is on or off (keeping the size
+//      would cut off or pad the step, and the next step would keep that). shown->toImage(
+//      canvasImage, &before) writes only the tiles that differ, valid when canvasImage holds
+//      exactly the pixels of `before` (true after a record, undo or redo); otherwise use
+//      shown->toImage(canvasImage);
 //   4. apply the button rule, also when nothing moved (it mends buttons left showing the state
 //      of another window);
 //   5. when `shown` holds a picture, fit the window to the picture (FitToImage).
@@ -45,7 +50,9 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace morvane
 {
@@ -58,12 +65,30 @@ public:
         // Decimal UniqueNum of the recorded step ("1", "2", ...); empty for an entry that Undo or
         // Redo moved. Nothing looks entries up by key; access is by position.
         QString key;
+        // When the step was recorded, among the steps of every history.
+        quint64 order = 0;
     };
+
+    UndoHistory();
+    ~UndoHistory();
+    UndoHistory(const UndoHistory&) = delete;
+    UndoHistory& operator=(const UndoHistory&) = delete;
 
     // Raises UniqueNum and appends a snapshot of `committed` to ColUndo, keyed by UniqueNum.
     // Tiles unchanged since current() are shared with it (see TiledPicture::fromImage for
     // `changedArea`). Returns false, changing nothing, when memory for the snapshot runs out.
+    // When the history memory is past its budgets and the spill file cannot take the rest (see
+    // TileVault::unkeptBytes), the oldest steps of all histories are given up first: entries
+    // after the base of ColUndo, the oldest recorded first, then the far end of ColRedo. The
+    // base and the picture shown always stay.
     bool record(const QImage& committed, QRect changedArea = QRect());
+
+    // Steps given up so far to keep memory within the budgets.
+    int givenUpSteps() const { return m_givenUp; }
+    // Called once, the first time this history gives up steps (from whatever history's record
+    // made it so).
+    void setStepsGivenUpHandler(std::function<void()> handler) { m_onGivenUp = std::move(handler); }
+    bool hasStepsGivenUpHandler() const { return bool(m_onGivenUp); }
 
     // Moves the last entry of ColUndo to the end of ColRedo and returns the picture to show, the
     // new last entry of ColUndo. With fewer than two entries nothing moves and nothing is
@@ -74,6 +99,11 @@ public:
     // With ColRedo empty nothing moves and nothing is returned: the canvas already shows the
     // last entry of ColUndo.
     std::optional<TiledPicture> redo();
+
+    // The picture undo() or redo() would show, without moving anything; null when there is none.
+    // A window reads it back first, so that a step that cannot be read changes nothing.
+    TiledPicture undoPicture() const;
+    TiledPicture redoPicture() const;
 
     // Empties ColRedo only; UniqueNum stays.
     void clearRedo();
@@ -102,8 +132,16 @@ public:
     quint64 revision() const { return m_revision; }
 
 private:
+    static void giveUpOldSteps();
+    // Takes the oldest step that may go out of its list; the bytes of memory and of the spill
+    // file that only it held.
+    std::pair<qint64, qint64> dropOldest(bool fromRedo);
+
     QList<Entry> m_undo;
     QList<Entry> m_redo;
+    int m_givenUp = 0;
+    bool m_told = false;
+    std::function<void()> m_onGivenUp;
     qint32 m_uniqueNum = 0;
     quint64 m_revision = 0;
 };

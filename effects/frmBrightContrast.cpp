@@ -204,9 +204,9 @@ void frmBrightContrast::PushButton2Click()
     if (previewMade_ && target) {
         DrawingSurface& result = Picture1->surface();
         result.commit();
-        target->picImage->surface().setPicture(result.picture());
-        target->UpdateUndo();
-        target->setDirty();
+        // The window may have changed size since the dialog opened (a turn, a crop): the result
+        // brings its own size, whatever the window's automatic sizing.
+        target->takeEffectResult(result.picture());
     }
     close();
 }

@@ -238,6 +238,9 @@ public:
     // result, moving the progress bar as rows are done. False when the memory for the result
     // cannot be had, or for another angle; picDest is then untouched.
     bool rotatePic(PictureBox* picSrc, PictureBox* picDest, qint16 rotdeg);
+    // The result of the brightness and contrast dialog becomes the picture, with its size, as
+    // one history step, and the window is marked changed.
+    void takeEffectResult(const QImage& result);
     // True while an effect works on this window's picture: it then takes no other command.
     bool effectRunning() const { return effectRunning_; }
     // True while the picture is written to its file: the file is read back into the canvas
@@ -294,10 +297,14 @@ private:
     // Freed picture buffers wait in the pool for reuse while any image window is open.
     PixelPool::Keeper poolKeeper_;
     bool dirty_ = false;
-    // Shows a history picture on the canvas; `before` is what the canvas showed.
-    void showHistoryPicture(const TiledPicture& shown, const TiledPicture& before);
-    void showMagnifiedStep(const TiledPicture& shown);
+    // Shows a history picture on the canvas; `before` is what the canvas showed. False, with the
+    // canvas as it was, when the picture cannot be read back; `failure` says why.
+    bool showHistoryPicture(const TiledPicture& shown, const TiledPicture& before,
+                            ChunkFailure& failure);
+    bool showMagnifiedStep(const TiledPicture& shown, ChunkFailure* failure = nullptr);
     void applyButtonRule();
+    // The message that the oldest steps of this window's history were given up for room.
+    void sayStepsGivenUp();
 
     UndoHistory history_;
     QRect changedSinceRecord_; // canvas pixels drawn since the last step

@@ -220,6 +220,17 @@ void frmImage::mnuGray()
     UpdateUndo();
 }
 
+void frmImage::takeEffectResult(const QImage& result)
+{
+    if (result.isNull() || effectRunning_ || isWriting()) return;
+    takePicture(picImage->surface(), result);
+    picImage->surface().commit();
+    FitToImage();
+    UpdateUndo();
+    dirty_ = true;
+    picImage->update();
+}
+
 void frmImage::mnuBright()
 {
     frmBrightContrast::open(picImage->surface().picture());

@@ -1,10 +1,15 @@
 // The image window's history glue: committing the canvas, recording, undoing and redoing, and
 // the toolbar's "undo" and "redo" buttons.
 
+#include "common/PromptService.h"
+#include "effects/TileVault.h"
+#include "formats/FileError.h"
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "tools/Magnify.h"
+
+#include <cstring>
 
 namespace morvane
 {
@@ -17,6 +22,13 @@ void frmImage::applyButtonRule()
 
 void frmImage::UpdateUndo()
 {
+    // Told once, after the command that made it so has finished: when memory and disk cannot
+    // keep every step, the oldest go, whichever window's recording needed the room.
+    if (!history_.hasStepsGivenUpHandler())
+        history_.setStepsGivenUpHandler([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { sayStepsGivenUp(); }, Qt::QueuedConnection);
+        });
     DrawingSurface& s = picImage->surface();
     s.commit();
     QImage step = s.picture();
@@ -44,16 +56,60 @@ void frmImage::UpdateUndo()
     applyButtonRule();
 }
 
-// While magnified the step becomes the true-size picture in picOrig and the view is rebuilt from
-// it at the current factor. Without auto-sizing the picture keeps its size, as an unmagnified
-// canvas would, the step drawn at its top-left corner.
-void frmImage::showMagnifiedStep(const TiledPicture& shown)
+namespace
 {
+
+// A step that cannot be read back changes nothing; the user hears why.
+void sayStepUnreadable(const ChunkFailure& failure)
+{
+    const QString kept = QStringLiteral(" The picture and its history stay as they are.");
+    switch (failure.trouble) {
+    case ChunkTrouble::OutOfMemory:
+    case ChunkTrouble::None:
+        MsgBoxDetails(makeError(ErrorNumber::OutOfMemory).text(),
+                      "There is not memory enough to bring this step back." + kept);
+        return;
+    case ChunkTrouble::ReadError:
+        MsgBoxDetails(makeError(ErrorNumber::PathFileAccess).text(),
+                      "The history file could not be read: " +
+                          QString::fromLocal8Bit(std::strerror(failure.error)) + "." + kept);
+        return;
+    case ChunkTrouble::CutShort:
+        MsgBoxDetails(makeError(ErrorNumber::PathFileAccess).text(),
+                      "The history file was cut short: this step is no longer in it." + kept);
+        return;
+    case ChunkTrouble::Damaged:
+        MsgBoxDetails(makeError(ErrorNumber::PathFileAccess).text(),
+                      "The history file is damaged: this step does not read back as it was "
+                      "written." +
+                          kept);
+        return;
+    }
+}
+
+} // namespace
+
+void frmImage::sayStepsGivenUp()
+{
+    const int left = qMax(0, undoCount() - 1);
+    MsgBox(QStringLiteral("There is not room enough in memory or on disk to keep the whole history "
+                          "of %1, so its oldest steps were given up. %2 can still be undone.")
+               .arg(caption(),
+                    left == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(left)),
+           MsgButtons::Ok, MsgIcon::Warning);
+}
+
+// While magnified the step becomes the true-size picture in picOrig, at the step's size, and the
+// view is rebuilt from it at the current factor.
+bool frmImage::showMagnifiedStep(const TiledPicture& shown, ChunkFailure* failure)
+{
+    QImage picture;
+    if (!shown.toImage(picture, nullptr, failure)) return false;
     DrawingSurface& canvas = picImage->surface();
     DrawingSurface& orig = picOrig->surface();
     orig.setBackColor(canvas.backColor());
-    orig.setAutoSize(canvas.autoSize());
-    orig.setPicture(shown.toImage());
+    orig.setAutoSize(true);
+    orig.setPicture(picture);
     orig.commit();
     // A view too large to hold is shown at the largest factor that fits.
     for (double factor = magnifyFactor_;; factor -= 1) {
@@ -66,53 +122,66 @@ void frmImage::showMagnifiedStep(const TiledPicture& shown)
     showMagnified(canvas, orig.picture(), magnifyFactor_);
     changedSinceRecord_ = QRect();
     picImage->update();
+    return true;
 }
 
-void frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture& before)
+bool frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture& before,
+                                  ChunkFailure& failure)
 {
-    if (magnified_) {
-        showMagnifiedStep(shown);
-        return;
-    }
+    if (magnified_) return showMagnifiedStep(shown, &failure);
     DrawingSurface& s = picImage->surface();
     // Only tiles that differ need writing when the canvas still holds exactly the last step;
     // anything set or drawn since (a reloaded file, say) means a full rewrite.
     const bool canvasIsBefore = changedSinceRecord_.isEmpty() && !before.isNull();
-    if (s.autoSize()) {
-        QImage canvas = s.picture();
-        s.setPicture(QImage()); // drop our reference so the rebuild can reuse the buffer
-        if (canvasIsBefore && canvas.size() == shown.size() && before.size() == shown.size())
-            shown.toImage(canvas, &before);
-        else
-            shown.toImage(canvas);
-        s.setPicture(canvas);
-    } else {
-        s.setPicture(shown.toImage());
-    }
-    changedSinceRecord_ = QRect();
+    QImage canvas = s.picture();
+    const bool patch =
+        canvasIsBefore && canvas.size() == shown.size() && before.size() == shown.size();
+    // A step is the whole picture with its size: keeping the canvas's size, as automatic sizing
+    // off would, cuts off or pads the picture, and the next step or save keeps the damage.
+    const bool autoSize = s.autoSize();
+    s.setAutoSize(true);
+    s.setPicture(QImage()); // drop our reference so the rebuild can reuse the buffer
+    const bool shownWhole = shown.toImage(canvas, patch ? &before : nullptr, &failure);
+    // A step that cannot be read back leaves `canvas` as it was: the canvas takes it again.
+    s.setPicture(canvas);
+    s.setAutoSize(autoSize);
+    if (shownWhole) changedSinceRecord_ = QRect();
     redrawFloating();
     picImage->update();
+    return shownWhole;
 }
 
 void frmImage::DoUnDo()
 {
     if (isWriting()) return;
     const TiledPicture before = history_.current();
-    const std::optional<TiledPicture> shown = history_.undo();
-    if (shown) showHistoryPicture(*shown, before);
+    const TiledPicture shown = history_.undoPicture();
+    ChunkFailure failure;
+    if (!shown.isNull() && !showHistoryPicture(shown, before, failure)) {
+        applyButtonRule();
+        sayStepUnreadable(failure);
+        return;
+    }
+    if (!shown.isNull()) history_.undo();
     applyButtonRule();
-    if (shown) FitToImage();
+    if (!shown.isNull()) FitToImage();
 }
 
 void frmImage::DoReDo()
 {
     if (isWriting()) return;
     const TiledPicture before = history_.current();
-    const std::optional<TiledPicture> shown = history_.redo();
-    if (shown) showHistoryPicture(*shown, before);
+    const TiledPicture shown = history_.redoPicture();
+    ChunkFailure failure;
+    if (!shown.isNull() && !showHistoryPicture(shown, before, failure)) {
+        applyButtonRule();
+        sayStepUnreadable(failure);
+        return;
+    }
+    if (!shown.isNull()) history_.redo();
     applyButtonRule();
     // With nothing to redo the canvas already shows the last step; its size is reapplied.
-    if (shown || !before.isNull()) FitToImage();
+    if (!shown.isNull() || !before.isNull()) FitToImage();
 }
 
 void frmImage::DeleteCollections()

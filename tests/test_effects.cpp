@@ -78,6 +78,8 @@ private slots:
     void roundTripsKeepTheirSteps_data();
     void roundTripsKeepTheirSteps();
     void quarterTurnCorners();
+    void undoWithAToolChosenBringsTheStepsSize_data();
+    void undoWithAToolChosenBringsTheStepsSize();
     void onePixelPictures();
     void progressOnNarrowPictures_data();
     void progressOnNarrowPictures();
@@ -94,6 +96,7 @@ private slots:
     void contrastButtonValue();
     void closeBoxChangesNothing();
     void okGoesToActiveWindow();
+    void okBringsThePreviewsSize();
     void okWithoutPreviewChangesNothing();
     void okWithoutImageWindow();
     void panningPreviews();
@@ -196,6 +199,51 @@ void TestEffects::quarterTurnCorners()
     effect(w, "mnu90");
     QCOMPARE(s.size(), QSize(300, 200));
     QVERIFY(!w->picImage->autoSize());
+}
+
+// Choosing a tool switches automatic sizing off; Undo and Redo still give the canvas the size of
+// the step they show, so no row or column of the picture is lost and nothing is padded. While
+// magnified, the true-size picture behind the view does the same.
+void TestEffects::undoWithAToolChosenBringsTheStepsSize_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::newRow("brush chosen") << 1;
+    QTest::newRow("magnified") << 2;
+}
+
+void TestEffects::undoWithAToolChosenBringsTheStepsSize()
+{
+    QFETCH(int, factor);
+    AppFixture app;
+    const QImage start = randomPicture(30, 20, 12);
+    frmImage* w = windowWith(app, start);
+    effect(w, "mnu90");
+    const QImage turned = canvas(w);
+    QCOMPARE(turned.size(), QSize(20, 30));
+    if (factor == 1) {
+        QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("brush")), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("magnify")), Qt::LeftButton);
+        QTest::mouseClick(w->picImage, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(w->magnifyFactor(), double(factor));
+    }
+    QVERIFY(!w->picImage->autoSize());
+    // The picture at its true size: the canvas itself, or what the view shows enlarged.
+    const auto truePicture = [&] {
+        return factor == 1 ? w->picImage->surface().image() : w->picOrig->surface().image();
+    };
+    QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
+    QCOMPARE(w->picImage->surface().size(), start.size() * factor);
+    QVERIFY(sameWords(truePicture(), start));
+    QCOMPARE(w->picImage->size(), start.size() * factor);
+    QTest::keySequence(w->picImage, QKeySequence("Ctrl+Y"));
+    QCOMPARE(w->picImage->surface().size(), turned.size() * factor);
+    QVERIFY(sameWords(truePicture(), turned));
+    QVERIFY(!w->picImage->autoSize()); // the setting itself stays as the tool left it
+    // The next step is the whole picture too.
+    QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
+    effect(w, "mnuVert");
+    QVERIFY(sameWords(w->history().current().toImage(), start.mirrored(false, true)));
 }
 
 void TestEffects::onePixelPictures()
@@ -503,6 +551,35 @@ void TestEffects::okGoesToActiveWindow()
     QVERIFY(sameWords(canvas(a), dark));
     QCOMPARE(a->undoCount(), 1);
     QVERIFY(!a->isDirty());
+}
+
+// The dialog is not modal: the picture can be turned while it is open, with a tool chosen, so
+// automatic sizing is off. Ok still puts the whole preview in, with its size.
+void TestEffects::okBringsThePreviewsSize()
+{
+    AppFixture app;
+    const QImage start = randomPicture(12, 7, 15);
+    frmImage* w = windowWith(app, start);
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("brush")), Qt::LeftButton);
+    effect(w, "mnuBright");
+    frmBrightContrast* d = dialog();
+    QTest::keyClick(d->HScroll1, Qt::Key_End);
+    QTest::mouseClick(d->PushButton1, Qt::LeftButton);
+    const QImage preview = d->Picture1->surface().image();
+    QCOMPARE(preview.size(), start.size());
+    effect(w, "mnu90");
+    const QImage turned = canvas(w);
+    QCOMPARE(turned.size(), QSize(7, 12));
+    QVERIFY(!w->picImage->autoSize());
+    QTest::mouseClick(d->PushButton2, Qt::LeftButton);
+    QCOMPARE(w->picImage->surface().size(), start.size());
+    QVERIFY(sameWords(canvas(w), preview));
+    QVERIFY(sameWords(w->history().current().toImage(), preview)); // the step is whole too
+    QCOMPARE(w->picImage->size(), start.size());
+    QCOMPARE(w->undoCount(), 3);
+    QVERIFY(!w->picImage->autoSize());
+    clickCommand(app, "undo");
+    QVERIFY(sameWords(canvas(w), turned));
 }
 
 void TestEffects::okWithoutPreviewChangesNothing()

@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
@@ -120,6 +121,9 @@ private slots:
     void undoThroughSpilledSteps_data();
     void undoThroughSpilledSteps();
     void budgetHeldWithSeveralHistories();
+    void spillBound();
+    void oldestStepsGoWhenNothingKeepsThem_data();
+    void oldestStepsGoWhenNothingKeepsThem();
 
 private:
     QTemporaryDir m_spill;
@@ -133,6 +137,7 @@ void TestHistorySpill::init()
 void TestHistorySpill::cleanupTestCase()
 {
     TileVault::instance().setBudgets(TileVault::defaultBudgets());
+    TileVault::instance().setSpillLimit(-1);
 }
 
 void TestHistorySpill::packedChunksComeBackWordForWord_data()
@@ -179,7 +184,8 @@ void TestHistorySpill::undoThroughSpilledSteps_data()
     QTest::addColumn<bool>("diskFull");
     QTest::newRow("compressed in memory") << (qint64(1) << 30) << false;
     QTest::newRow("compressed, then spilled") << qint64(0) << false;
-    QTest::newRow("disk full while spilling") << qint64(0) << true;
+    // Past what memory may keep, the oldest steps go; the rest stay packed in memory.
+    QTest::newRow("disk full while spilling") << qint64(1 << 20) << true;
 }
 
 void TestHistorySpill::undoThroughSpilledSteps()
@@ -195,10 +201,19 @@ void TestHistorySpill::undoThroughSpilledSteps()
         if (!limit->active()) QSKIP("file size limit not available");
     }
     UndoHistory history;
-    const QList<QImage> recorded = recordSteps(history, 13, 5);
+    QList<QImage> recorded = recordSteps(history, 13, 5);
     QVERIFY(!recorded.isEmpty());
-    // Two strokes in a row share every tile they did not touch, before and after spilling.
-    const int shared = history.colUndo()[7].picture.sharedTileCount(history.colUndo()[6].picture);
+    // What memory cannot keep with the disk full goes: the oldest steps after the base.
+    QCOMPARE(history.givenUpSteps() > 0, diskFull);
+    recorded.remove(1, history.givenUpSteps());
+    QVERIFY(history.colUndo().size() >= 4);
+    // Two strokes in a row (the steps before the last but one) share every tile they did not
+    // touch, before and after spilling.
+    const auto strokes = [&history] {
+        const qsizetype n = history.colUndo().size();
+        return history.colUndo()[n - 3].picture.sharedTileCount(history.colUndo()[n - 4].picture);
+    };
+    const int shared = strokes();
     QVERIFY(shared > 0);
     vault.settle();
     const TileVault::Stats after = vault.stats();
@@ -209,7 +224,7 @@ void TestHistorySpill::undoThroughSpilledSteps()
         QCOMPARE(after.spills, before.spills);
         QVERIFY(after.packedBytes > 0); // kept in memory
     }
-    QCOMPARE(history.colUndo()[7].picture.sharedTileCount(history.colUndo()[6].picture), shared);
+    QCOMPARE(strokes(), shared);
 
     QString why;
     QVERIFY2(walkBothWays(history, recorded, &why), qPrintable(why));
@@ -268,6 +283,104 @@ void TestHistorySpill::budgetHeldWithSeveralHistories()
     QCOMPARE(gone.spilledBytes, empty.spilledBytes);
     QCOMPARE(gone.packedBytes, empty.packedBytes);
     QCOMPARE(gone.residentBytes, empty.residentBytes);
+}
+
+// The spill file's bound: the setting when given, else the free space less a margin, at most a
+// quarter of the disk.
+void TestHistorySpill::spillBound()
+{
+    const QByteArray saved = qgetenv("MORVANE_SPILL_MB");
+    qputenv("MORVANE_SPILL_MB", "5");
+    QCOMPARE(TileVault::defaultSpillLimit(m_spill.path()), qint64(5000000));
+    qputenv("MORVANE_SPILL_MB", "0");
+    QCOMPARE(TileVault::defaultSpillLimit(m_spill.path()), qint64(0));
+    qunsetenv("MORVANE_SPILL_MB");
+    const QStorageInfo disk(m_spill.path());
+    const qint64 bound = TileVault::defaultSpillLimit(m_spill.path());
+    QVERIFY(bound >= 0);
+    QVERIFY(bound <= disk.bytesTotal() / 4);
+    QVERIFY(bound < disk.bytesAvailable() || disk.bytesAvailable() == 0);
+    if (!saved.isNull()) qputenv("MORVANE_SPILL_MB", saved);
+}
+
+void TestHistorySpill::oldestStepsGoWhenNothingKeepsThem_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::newRow("the disk refuses every write") << "full";
+    QTest::newRow("the spill file is at its bound") << "bound";
+    QTest::newRow("the bound is reached while spilling") << "small bound";
+}
+
+// With no room on disk the history's memory stays within its budgets: the oldest steps of every
+// history go, oldest recorded first, never the base nor the picture shown, and each history says
+// so once. The steps kept still come back word for word.
+void TestHistorySpill::oldestStepsGoWhenNothingKeepsThem()
+{
+    QFETCH(QString, disk);
+    TileVault& vault = TileVault::instance();
+    const qint64 resident = 1 << 20, packed = 256 << 10;
+    const qint64 step = 300 * 200 * 4;
+    vault.setBudgets({resident, packed});
+    vault.settle();
+    const TileVault::Stats empty = vault.stats();
+    std::optional<FileSizeLimit> full;
+    if (disk == "full") {
+        full.emplace(1);
+        if (!full->active()) QSKIP("file size limit not available");
+    } else {
+        vault.setSpillLimit(disk == "bound" ? 0 : 3 * step);
+    }
+    const auto held = [&] {
+        const TileVault::Stats now = vault.stats();
+        return now.residentBytes + now.packedBytes - empty.residentBytes - empty.packedBytes;
+    };
+
+    UndoHistory older, newer;
+    int olderTold = 0, newerTold = 0;
+    older.setStepsGivenUpHandler([&] { ++olderTold; });
+    newer.setStepsGivenUpHandler([&] { ++newerTold; });
+    QList<QImage> olderSteps = recordSteps(older, 3, 40);
+    QVERIFY(!olderSteps.isEmpty());
+    QList<QImage> newerSteps{photo(300, 200, 41)};
+    newer.record(newerSteps.last());
+    qint64 most = 0;
+    for (int i = 1; i <= 40; ++i) {
+        // A new picture, then a stroke on it, by turns, all of one size.
+        newerSteps << (i % 2 ? photo(300, 200, quint32(41 + i)) : nextStep(newerSteps.last(), 0));
+        QVERIFY(newer.record(newerSteps.last()));
+        most = qMax(most, held());
+    }
+    vault.settle();
+    most = qMax(most, held());
+    QVERIFY2(most <= resident + packed + 2 * step, qPrintable(QString::number(most)));
+
+    // The older window's steps went first; each history kept its base and its picture shown.
+    QVERIFY(older.givenUpSteps() > 0);
+    QCOMPARE(older.colUndo().size(), 2);
+    QVERIFY(newer.givenUpSteps() > 0);
+    QVERIFY(newer.colUndo().size() >= 2);
+    QCOMPARE(olderTold, 1);
+    QCOMPARE(newerTold, 1);
+    QVERIFY(samePixels(older.colUndo().first().picture.toImage(), olderSteps.first()));
+    QVERIFY(samePixels(older.current().toImage(), olderSteps.last()));
+    QVERIFY(samePixels(newer.colUndo().first().picture.toImage(), newerSteps.first()));
+    QVERIFY(samePixels(newer.current().toImage(), newerSteps.last()));
+    // The steps kept are the newest, in order.
+    const qsizetype kept = newer.colUndo().size() - 1;
+    for (qsizetype i = kept; i >= 1; --i)
+        QVERIFY2(samePixels(newer.colUndo()[i].picture.toImage(),
+                            newerSteps[newerSteps.size() - 1 - (kept - i)]),
+                 qPrintable(QString("kept step %1").arg(i)));
+    for (qsizetype i = 1; i < kept; ++i)
+        QVERIFY(newer.undo());
+    QVERIFY(samePixels(newer.undo()->toImage(), newerSteps.first()));
+
+    // More steps: the same histories are not told again.
+    for (int i = 0; i < 5; ++i)
+        newer.record(photo(300, 200, quint32(90 + i)));
+    QCOMPARE(newerTold, 1);
+    QCOMPARE(olderTold, 1);
+    vault.setSpillLimit(-1);
 }
 
 QTEST_GUILESS_MAIN(TestHistorySpill)

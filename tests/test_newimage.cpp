@@ -508,7 +508,8 @@ void TestNewImage::undoRestoresSizeWithAutoSize()
     QCOMPARE(w->picImage->size(), QSize(40, 30));
     w->picImage->setAutoSize(autoSize);
     w->DoUnDo();
-    QCOMPARE(w->picImage->size(), autoSize ? QSize(80, 60) : QSize(40, 30));
+    QCOMPARE(w->picImage->size(), QSize(80, 60)); // the step's size either way
+    QCOMPARE(w->picImage->autoSize(), autoSize);  // and the setting stays as it was
     w->DoReDo();
     QCOMPARE(w->picImage->size(), QSize(40, 30));
 }

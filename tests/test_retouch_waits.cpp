@@ -293,14 +293,7 @@ void TestRetouchWaits::commandDuringStroke()
     if (kind == "Clone" && !w->picClip.picture().isNull())
         QVERIFY(sameWords(w->picClip.picture(), committed(w)));
     undoAll(app, w);
-    if (command == "turn a quarter") {
-        // Once a tool is chosen the canvas keeps its size through undo: the first picture comes
-        // back at its top-left, cut off below.
-        const QRect kept = QRect(QPoint(), before.size()).intersected(shown(w).rect());
-        QCOMPARE(shown(w).size(), before.size().transposed());
-        QVERIFY(sameWords(shown(w).copy(kept), before.copy(kept)));
-        return;
-    }
+    // Undo brings the first picture back whole, with its size, a quarter turn included.
     QVERIFY(sameWords(shown(w), before));
 }
 

@@ -363,8 +363,8 @@ void TestSaving::saveWhileMagnified()
 }
 
 // Only a magnified save lets the canvas take the size of the file it reloads: after a plain Save
-// the canvas still keeps its size when a tool was chosen, so undoing a Canvas Size step leaves the
-// canvas as it is and shows the earlier picture in its top-left corner.
+// automatic sizing stays off when a tool was chosen. Undoing the Canvas Size step still brings the
+// earlier picture back whole, with its size.
 void TestSaving::plainSaveLeavesAutoSizingOff()
 {
     AppFixture app;
@@ -387,10 +387,11 @@ void TestSaving::plainSaveLeavesAutoSizingOff()
     app.command("save")->trigger();
     QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('|')));
     QCOMPARE(QImage(path).size(), QSize(40, 10));
+    QVERIFY(!w->picImage->autoSize());
     app.command("undo")->trigger();
-    QCOMPARE(w->picImage->size(), QSize(40, 10));
-    QCOMPARE(canvas(w).pixel(29, 9), picture.pixel(29, 9));
-    QCOMPARE(canvas(w).pixel(35, 5), qRgb(255, 255, 255));
+    QCOMPARE(w->picImage->size(), QSize(30, 20));
+    QCOMPARE(canvas(w).pixel(29, 19), picture.pixel(29, 19));
+    QVERIFY(!w->picImage->autoSize());
     frmNewOptions::destroyInstance();
 }
 

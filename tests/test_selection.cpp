@@ -666,10 +666,14 @@ void TestSelection::cropFromToolbar()
     QVERIFY(!ts.SelectionActive && !ts.PasteFloating && !ts.SelectionDragging);
     w->DoUnDo();
     QVERIFY(sameWords(shown(w), cropped));
-    // With a tool chosen the canvas keeps its size: the earlier picture shows from its top-left.
+    // A tool is chosen (automatic sizing is off), yet the whole picture comes back with its size.
+    QVERIFY(!w->picImage->autoSize());
     w->DoUnDo();
+    QCOMPARE(w->picImage->surface().size(), before.size());
+    QVERIFY(sameWords(shown(w), before));
+    w->DoReDo();
     QCOMPARE(w->picImage->surface().size(), QSize(50, 40));
-    QVERIFY(sameWords(shown(w), before.copy(0, 0, 50, 40)));
+    QVERIFY(sameWords(shown(w), cropped));
 }
 
 void TestSelection::pasteNewImageCaptions()

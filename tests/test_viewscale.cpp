@@ -270,7 +270,8 @@ void TestViewScale::scaleSurvivesUndoEffectsAndSave()
     QCOMPARE(w->picImage->size(), scale.viewSize(QSize(120, 160)));
     w->DoUnDo();
     w->DoUnDo();
-    // With a tool chosen the canvas keeps its size through undo; the view follows the canvas.
+    // Undo gives the canvas the step's size, a tool chosen or not; the view follows the canvas.
+    QCOMPARE(w->picImage->surface().size(), QSize(160, 120));
     QCOMPARE(w->picImage->surface().Point(60, 38), kWhite);
     QCOMPARE(w->viewScale(), scale);
     QCOMPARE(w->picImage->size(), scale.viewSize(w->picImage->surface().size()));

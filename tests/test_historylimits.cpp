@@ -1,0 +1,194 @@
+// The image window's history at the edge of its memory and its spill file: a step that cannot be
+// read back changes nothing and says why.
+
+#include "effects/TileVault.h"
+#include "support/AppFixture.h"
+#include "support/PictureWords.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace morvane;
+using morvane::test::AppFixture;
+using morvane::test::randomPicture;
+using morvane::test::sameWords;
+
+namespace
+{
+
+// The spill file the vault writes into: unlinked at once, so it is found among the open files.
+int openSpillFile(const QString& folder)
+{
+    const QByteArray prefix = QFile::encodeName(QDir(folder).canonicalPath() + "/history-");
+    const QDir fds("/proc/self/fd");
+    for (const QString& name :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(fds.filePath(name));
+        char target[4096];
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, int(n)).startsWith(prefix))
+            return ::open(link.constData(), O_RDWR | O_CLOEXEC);
+    }
+    return -1;
+}
+
+frmImage* windowWith(AppFixture& app, const QImage& picture)
+{
+    frmImage* w = app.newImage(picture.width(), picture.height());
+    w->picImage->setAutoSize(true);
+    w->picImage->surface().setPicture(picture);
+    w->UpdateUndo();
+    return w;
+}
+
+void effect(frmImage* w, const char* item)
+{
+    w->findChild<QAction*>(item)->trigger();
+}
+
+struct VaultReset {
+    ~VaultReset()
+    {
+        TileVault::instance().setReadBackRefused(false);
+        TileVault::instance().setSpillLimit(-1);
+        TileVault::instance().setBudgets(TileVault::defaultBudgets());
+    }
+};
+
+} // namespace
+
+class TestHistoryLimits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void unreadableStepChangesNothing_data();
+    void unreadableStepChangesNothing();
+    void toldOnceWhenStepsAreGivenUp();
+
+private:
+    QTemporaryDir m_spill;
+};
+
+void TestHistoryLimits::initTestCase()
+{
+    TileVault::instance().setSpillFolder(m_spill.path());
+}
+
+void TestHistoryLimits::unreadableStepChangesNothing_data()
+{
+    QTest::addColumn<QString>("harm");
+    QTest::addColumn<bool>("redo");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("file cut short, undo") << "cut" << false << "75 - Path/File access error";
+    QTest::newRow("file cut short, redo") << "cut" << true << "75 - Path/File access error";
+    QTest::newRow("file damaged, undo") << "damage" << false << "75 - Path/File access error";
+    QTest::newRow("no memory, undo") << "memory" << false << "7 - Out of memory";
+    QTest::newRow("no memory, redo") << "memory" << true << "7 - Out of memory";
+}
+
+void TestHistoryLimits::unreadableStepChangesNothing()
+{
+    QFETCH(QString, harm);
+    QFETCH(bool, redo);
+    QFETCH(QString, message);
+    VaultReset reset;
+    TileVault& vault = TileVault::instance();
+    vault.setBudgets({1, 0}); // every step goes to the spill file
+    AppFixture app;
+    frmImage* w = windowWith(app, randomPicture(150, 90, 3));
+    effect(w, "mnu90");
+    effect(w, "mnuGray");
+    effect(w, "mnuHorz");
+    if (redo) w->DoUnDo(); // a step to redo
+    vault.settle();
+    QVERIFY(vault.stats().spilledBytes > 0);
+
+    if (harm == "memory") {
+        vault.setReadBackRefused(true);
+    } else {
+        const int fd = openSpillFile(m_spill.path());
+        QVERIFY(fd >= 0);
+        const off_t length = ::lseek(fd, 0, SEEK_END);
+        if (harm == "cut") {
+            QCOMPARE(::ftruncate(fd, length / 2), 0);
+        } else {
+            const QByteArray junk(int(length), '\x5a');
+            QCOMPARE(::pwrite(fd, junk.constData(), size_t(junk.size()), 0), ssize_t(length));
+        }
+        ::close(fd);
+    }
+    const QImage shown = w->picImage->surface().image();
+    const QSize size = w->picImage->size();
+    const int undos = w->undoCount(), redos = w->redoCount();
+    w->setDirtyFlag(false);
+    app.prompts.messages.clear();
+
+    if (redo)
+        w->DoReDo();
+    else
+        w->DoUnDo();
+    QCOMPARE(app.prompts.texts(), QStringList{message});
+    QVERIFY(!app.prompts.messages.first().details.isEmpty());
+    QVERIFY(sameWords(w->picImage->surface().image(), shown));
+    QVERIFY(sameWords(w->picImage->surface().picture(), shown));
+    QCOMPARE(w->picImage->size(), size);
+    QCOMPARE(w->undoCount(), undos);
+    QCOMPARE(w->redoCount(), redos);
+    QVERIFY(!w->isDirty());
+    QCOMPARE(app.command("undo")->isEnabled(), undos > 1);
+    QCOMPARE(app.command("redo")->isEnabled(), redos > 0);
+
+    // The picture shown is still a whole one: the next change records as usual.
+    vault.setReadBackRefused(false);
+    effect(w, "mnuVert");
+    QCOMPARE(w->undoCount(), undos + 1);
+    QVERIFY(sameWords(w->history().current().toImage(), shown.mirrored(false, true)));
+}
+
+// With no room left on disk for the history, the oldest steps go and the user hears it once,
+// with the number of steps that can still be undone.
+void TestHistoryLimits::toldOnceWhenStepsAreGivenUp()
+{
+    VaultReset reset;
+    TileVault& vault = TileVault::instance();
+    vault.setBudgets({400 << 10, 100 << 10}); // room for a few steps of 200 x 150
+    vault.setSpillLimit(0);
+    AppFixture app;
+    frmImage* w = windowWith(app, randomPicture(200, 150, 8));
+    const QImage base = w->picImage->surface().picture();
+    const char* effects[] = {"mnu90", "mnuHorz", "mnuGray", "mnuVert"};
+    for (int i = 0; i < 12; ++i) {
+        effect(w, effects[i % 4]);
+        QCoreApplication::processEvents();
+        vault.settle();
+    }
+    QVERIFY(w->history().givenUpSteps() > 0);
+    QCOMPARE(w->uniqueNum(), 13);
+    QCOMPARE(app.prompts.messages.size(), 1);
+    const QString text = app.prompts.texts().first();
+    QVERIFY2(text.contains("Image 1") && text.contains("oldest steps were given up"),
+             qPrintable(text));
+    const QRegularExpressionMatch left =
+        QRegularExpression("(\\d+) steps? can still be undone").match(text);
+    QVERIFY2(left.hasMatch(), qPrintable(text));
+    QVERIFY(left.captured(1).toInt() >= 1);
+    QVERIFY(left.captured(1).toInt() < 12);
+
+    // More steps give up more, without another word; the base is still there to undo to.
+    for (int i = 0; i < 4; ++i)
+        effect(w, effects[i]);
+    QCoreApplication::processEvents();
+    QCOMPARE(app.prompts.messages.size(), 1);
+    while (w->undoCount() > 1)
+        w->DoUnDo();
+    QVERIFY(sameWords(w->picImage->surface().picture(), base));
+    QCOMPARE(app.prompts.messages.size(), 1);
+}
+
+QTEST_MAIN(TestHistoryLimits)
+#include "test_historylimits.moc"
