@@ -36,6 +36,8 @@ private slots:
     void screenReaderPressesTool();
     void readoutBoxesNameTheirChannel_data();
     void readoutBoxesNameTheirChannel();
+    void panelControlsSpeak_data();
+    void panelControlsSpeak();
     void bottomPanelPlaces_data();
     void bottomPanelPlaces();
     void bottomPanelStartStates();
@@ -226,6 +228,50 @@ void TestMainWindow::readoutBoxesNameTheirChannel()
     QAccessibleInterface* readout = QAccessible::queryAccessibleInterface(edit);
     QVERIFY(readout);
     QCOMPARE(readout->text(QAccessible::Name), channel);
+}
+
+// The colour panel's controls that show no words (colour boxes, the swap button, the palette,
+// the number boxes and their spinners) still tell a screen reader what they are.
+void TestMainWindow::panelControlsSpeak_data()
+{
+    QTest::addColumn<QString>("control"); // "spinner/button" for a spinner's arrow
+    QTest::addColumn<QString>("name");
+    QTest::newRow("fore colour") << "mseFore"
+                                 << "Fore Color";
+    QTest::newRow("back colour") << "mseBack"
+                                 << "Back Color";
+    QTest::newRow("swap") << "Command2"
+                          << "Swap Colors";
+    QTest::newRow("palette") << "mseColor"
+                             << "Palette";
+    QTest::newRow("draw width") << "txtDrawWidth"
+                                << "Draw Width";
+    QTest::newRow("draw width spinner") << "UpDown1"
+                                        << "Draw Width";
+    QTest::newRow("spinner up") << "UpDown1/up"
+                                << "Up";
+    QTest::newRow("spinner down") << "UpDownS/down"
+                                  << "Down";
+    QTest::newRow("steps") << "txtS"
+                           << "Steps";
+    QTest::newRow("pressure") << "txtP"
+                              << "Pressure";
+    QTest::newRow("pressure spinner") << "UpDownP"
+                                      << "Pressure";
+}
+
+void TestMainWindow::panelControlsSpeak()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    AppFixture app;
+    QWidget* widget = app.main->Picture1;
+    for (const QString& part : control.split('/'))
+        widget = widget ? widget->findChild<QWidget*>(part) : nullptr;
+    QVERIFY2(widget, qPrintable(control));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Name), name);
 }
 
 void TestMainWindow::bottomPanelPlaces_data()
