@@ -4,7 +4,9 @@
 #include "app/UpDown.h"
 #include "common/MainModule.h"
 #include "image/Twips.h"
+#include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
+#include "tools/frmText.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -38,6 +40,8 @@ private slots:
     void readoutBoxesNameTheirChannel();
     void panelControlsSpeak_data();
     void panelControlsSpeak();
+    void dialogBoxesSpeak_data();
+    void dialogBoxesSpeak();
     void bottomPanelPlaces_data();
     void bottomPanelPlaces();
     void bottomPanelStartStates();
@@ -269,6 +273,34 @@ void TestMainWindow::panelControlsSpeak()
     for (const QString& part : control.split('/'))
         widget = widget ? widget->findChild<QWidget*>(part) : nullptr;
     QVERIFY2(widget, qPrintable(control));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Name), name);
+}
+
+// The boxes of the dialogs a command waits on are named by the label beside them, or for the
+// text to draw, by what it holds.
+void TestMainWindow::dialogBoxesSpeak_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("width") << "txtWidth"
+                           << "Width in Pixels";
+    QTest::newRow("height") << "txtHeight"
+                            << "Height in Pixels";
+    QTest::newRow("text to draw") << "Text1"
+                                  << "Text";
+}
+
+void TestMainWindow::dialogBoxesSpeak()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, name);
+    AppFixture app;
+    QWidget* dialog = box == "Text1" ? static_cast<QWidget*>(frmText::instance())
+                                     : static_cast<QWidget*>(frmNewOptions::instance());
+    auto* widget = dialog->findChild<QWidget*>(box);
+    QVERIFY(widget);
     QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(spoken);
     QCOMPARE(spoken->text(QAccessible::Name), name);
