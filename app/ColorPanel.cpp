@@ -181,6 +181,15 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent)
                        static_cast<QWidget*>(txtP), static_cast<QWidget*>(UpDownP)})
         w->hide();
 
+    // What a screen reader calls the controls that show no words of their own.
+    const std::pair<QWidget*, const char*> spoken[] = {
+        {mseFore, "Fore Color"}, {mseBack, "Back Color"},      {Command2, "Swap Colors"},
+        {mseColor, "Palette"},   {txtDrawWidth, "Draw Width"}, {UpDown1, "Draw Width"},
+        {txtS, "Steps"},         {UpDownS, "Steps"},           {txtP, "Pressure"},
+        {UpDownP, "Pressure"}};
+    for (const auto& [control, name] : spoken)
+        control->setAccessibleName(name);
+
     for (QLineEdit* box : {txtDrawWidth, txtS, txtP})
         connect(box, &QLineEdit::textChanged, this, &ColorPanel::publishSettings);
     for (ColorSwatch* swatch : {mseFore, mseBack})

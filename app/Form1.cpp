@@ -54,6 +54,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     // Files dragged from the file manager open as if chosen in the Open dialog.
     setAcceptDrops(true);
     vars().OptionsDone = true;
+    keepSettingsInBaseFolder();
     ensurePicturesFolder();
 
     PB = new QProgressBar(this);

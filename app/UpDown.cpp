@@ -21,6 +21,8 @@ UpDown::UpDown(QLineEdit* buddy, int maximum, QWidget* parent)
     down->setObjectName("down");
     up->setArrowType(Qt::UpArrow);
     down->setArrowType(Qt::DownArrow);
+    up->setAccessibleName("Up");
+    down->setAccessibleName("Down");
     for (QToolButton* b : {up, down}) {
         b->setAutoRepeat(true);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
@@ -49,6 +50,15 @@ void ensurePicturesFolder()
     const QString path = picturesFolder();
     if (QFileInfo::exists(path)) return;
     QDir().mkpath(path); // a read-only base folder just leaves it missing
+}
+
+void keepSettingsInBaseFolder()
+{
+    const QString home = qEnvironmentVariable("MORVANE_HOME");
+    if (home.isEmpty()) return;
+    const QString folder = QDir(home).absoluteFilePath("config");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
 void CenterForm(QWidget* window)

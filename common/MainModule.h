@@ -21,6 +21,10 @@ QString picturesFolder();
 // Creates the pictures folder when nothing of that name exists. A file of that name, or a base
 // folder where it cannot be made, is left alone without a message.
 void ensurePicturesFolder();
+// Under MORVANE_HOME the settings files of the user's scope, those Qt's own file and colour
+// dialogs keep included, go to that folder's "config" instead of the user's. Takes effect for
+// settings opened afterwards.
+void keepSettingsInBaseFolder();
 
 // Places a window in the middle of its screen.
 void CenterForm(QWidget* window);

@@ -92,6 +92,9 @@ frmNewOptions::frmNewOptions(QWidget* parent)
     place(PushButton2, 2093, 1665, 1530, 400);
     for (QWidget* w : {static_cast<QWidget*>(lblWidth), static_cast<QWidget*>(lblHeight)})
         w->adjustSize();
+    // Screen readers name each number box by the label beside it.
+    lblWidth->setBuddy(txtWidth);
+    lblHeight->setBuddy(txtHeight);
 
     for (QWidget* w : {static_cast<QWidget*>(txtWidth), static_cast<QWidget*>(txtHeight),
                        static_cast<QWidget*>(Check1)})

@@ -13,6 +13,7 @@
 #include "tools/frmText.h"
 
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -111,6 +112,7 @@ private slots:
     void recentSurvivesRestart();
     void recentOpensAndDropsMissing();
     void recentFilesKeepToTheirHome();
+    void dialogSettingsKeepToTheirHome();
     void waitingDialogsBelongToMainWindow_data();
     void waitingDialogsBelongToMainWindow();
     void captionNamesProgramOnce();
@@ -629,6 +631,22 @@ void TestDesktop::recentFilesKeepToTheirHome()
     QCOMPARE(RecentFiles::instance().files(), QStringList{a});
     // The user's settings folder (here the fixture's stand-in for it) got nothing.
     QVERIFY(!QFileInfo::exists(app.home.filePath("settings/Morvane/Morvane.conf")));
+}
+
+// Qt's file dialog remembers its folders in a settings file of the user's own; under
+// MORVANE_HOME that file stays in the run's folder too, beside the recent files.
+void TestDesktop::dialogSettingsKeepToTheirHome()
+{
+    AppFixture app;
+    {
+        QFileDialog dialog(app.main.get(), "Open", app.home.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true); // as the program's are
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    } // the dialog writes its settings as it goes
+    QVERIFY(QFileInfo(app.home.filePath("config/QtProject.conf")).isFile());
+    // The user's settings folder (the fixture's stand-in for it) got nothing.
+    QVERIFY(QDir(app.home.filePath("settings")).isEmpty());
 }
 
 void TestDesktop::recentOpensAndDropsMissing()

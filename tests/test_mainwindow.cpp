@@ -4,7 +4,9 @@
 #include "app/UpDown.h"
 #include "common/MainModule.h"
 #include "image/Twips.h"
+#include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
+#include "tools/frmText.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -36,6 +38,10 @@ private slots:
     void screenReaderPressesTool();
     void readoutBoxesNameTheirChannel_data();
     void readoutBoxesNameTheirChannel();
+    void panelControlsSpeak_data();
+    void panelControlsSpeak();
+    void dialogBoxesSpeak_data();
+    void dialogBoxesSpeak();
     void bottomPanelPlaces_data();
     void bottomPanelPlaces();
     void bottomPanelStartStates();
@@ -227,6 +233,78 @@ void TestMainWindow::readoutBoxesNameTheirChannel()
     QAccessibleInterface* readout = QAccessible::queryAccessibleInterface(edit);
     QVERIFY(readout);
     QCOMPARE(readout->text(QAccessible::Name), channel);
+}
+
+// The colour panel's controls that show no words (colour boxes, the swap button, the palette,
+// the number boxes and their spinners) still tell a screen reader what they are.
+void TestMainWindow::panelControlsSpeak_data()
+{
+    QTest::addColumn<QString>("control"); // "spinner/button" for a spinner's arrow
+    QTest::addColumn<QString>("name");
+    QTest::newRow("fore colour") << "mseFore"
+                                 << "Fore Color";
+    QTest::newRow("back colour") << "mseBack"
+                                 << "Back Color";
+    QTest::newRow("swap") << "Command2"
+                          << "Swap Colors";
+    QTest::newRow("palette") << "mseColor"
+                             << "Palette";
+    QTest::newRow("draw width") << "txtDrawWidth"
+                                << "Draw Width";
+    QTest::newRow("draw width spinner") << "UpDown1"
+                                        << "Draw Width";
+    QTest::newRow("spinner up") << "UpDown1/up"
+                                << "Up";
+    QTest::newRow("spinner down") << "UpDownS/down"
+                                  << "Down";
+    QTest::newRow("steps") << "txtS"
+                           << "Steps";
+    QTest::newRow("pressure") << "txtP"
+                              << "Pressure";
+    QTest::newRow("pressure spinner") << "UpDownP"
+                                      << "Pressure";
+}
+
+void TestMainWindow::panelControlsSpeak()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    AppFixture app;
+    QWidget* widget = app.main->Picture1;
+    for (const QString& part : control.split('/'))
+        widget = widget ? widget->findChild<QWidget*>(part) : nullptr;
+    QVERIFY2(widget, qPrintable(control));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Name), name);
+}
+
+// The boxes of the dialogs a command waits on are named by the label beside them, or for the
+// text to draw, by what it holds.
+void TestMainWindow::dialogBoxesSpeak_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("width") << "txtWidth"
+                           << "Width in Pixels";
+    QTest::newRow("height") << "txtHeight"
+                            << "Height in Pixels";
+    QTest::newRow("text to draw") << "Text1"
+                                  << "Text";
+}
+
+void TestMainWindow::dialogBoxesSpeak()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, name);
+    AppFixture app;
+    QWidget* dialog = box == "Text1" ? static_cast<QWidget*>(frmText::instance())
+                                     : static_cast<QWidget*>(frmNewOptions::instance());
+    auto* widget = dialog->findChild<QWidget*>(box);
+    QVERIFY(widget);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Name), name);
 }
 
 void TestMainWindow::bottomPanelPlaces_data()

@@ -65,6 +65,7 @@ frmText::frmText(QWidget* parent)
 
     Text1 = new QPlainTextEdit("Text", this);
     Text1->setObjectName("Text1");
+    Text1->setAccessibleName("Text"); // the box shows no label of its own
     place(Text1, 120, 120, 4935, 2295);
     PushButton10 = button(this, "PushButton10", "Ok");
     place(PushButton10, 120, 2610, 1575, 435);

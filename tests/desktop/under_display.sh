@@ -49,11 +49,11 @@ if [ $kind = wayland ]; then
 else
   export QT_QPA_PLATFORM=xcb DISPLAY=:$(cat "$runtime/display")
 fi
-# Listing the test functions starts the program on the display: it fails there when Qt cannot
-# load the platform plugin.
+# Listing the test functions starts the program on the display: it fails there when Qt's
+# platform plugin is not installed (a skip), or when it cannot reach the server (a failure).
 if ! "$1" -functions >/dev/null 2>"$runtime/probe"; then
   cat "$runtime/probe"
-  grep -q "platform plugin" "$runtime/probe" && exit 77
+  grep -q "Could not find the Qt platform plugin" "$runtime/probe" && exit 77
   exit 1
 fi
 "$@"
