@@ -344,7 +344,10 @@ QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
     QList<RecoveryRecord> out;
     const QDir root(m_folder);
     const QString own = QFileInfo(sessionFolder()).fileName();
-    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    // A run's folder is always a folder of its own: a link named like one may lead anywhere, and
+    // what a claimed folder holds is deleted.
+    for (const QString& name :
+         root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         if (!own.isEmpty() && name == own) continue;
         bool numeric = false;
         const qint64 pid = name.section('-', 0, 0).toLongLong(&numeric);

@@ -119,6 +119,7 @@ private slots:
     void onlyWhatCanBeRestoredIsOffered();
     void cleanExitLeavesNoCopies();
     void aDroppedRunIsNeverTakenAgain();
+    void aLinkInTheRecoveryFolderIsNeverFollowed();
 
 private:
     // Starts the child in `home` and waits for its "ready".
@@ -432,6 +433,29 @@ void TestRecovery::aDroppedRunIsNeverTakenAgain()
     other.join();
     QCOMPARE(taken.size(), kRuns);
     QCOMPARE(QSet<QString>(taken.begin(), taken.end()).size(), kRuns);
+}
+
+// A link named like a dead run's folder, pointing at a folder of the user's that holds what looks
+// like a copy: nothing there is offered, read, locked or deleted.
+void TestRecovery::aLinkInTheRecoveryFolderIsNeverFollowed()
+{
+    AppFixture app(false);
+    const QDir home(app.home.path());
+    const QDir precious(home.filePath("precious"));
+    QVERIFY(precious.mkpath("letters"));
+    leaveDeadRun(precious, {"intact/intact"});
+    QFile letter(precious.filePath("letters/dear.txt"));
+    QVERIFY(letter.open(QIODevice::WriteOnly) && letter.write("Dear") == 4);
+    letter.close();
+    const QStringList before = filesUnder(precious.path());
+    QVERIFY(home.mkpath("recovery"));
+    QVERIFY(QFile::link(precious.path(), home.filePath("recovery/2147483646-0000beef")));
+
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    app.main->start();
+    QCOMPARE(app.prompts.texts(), QStringList());
+    QCOMPARE(filesUnder(precious.path()), before);
+    QCOMPARE(contentOf(letter.fileName()), QByteArray("Dear"));
 }
 
 int main(int argc, char** argv)
