@@ -72,8 +72,26 @@ QByteArray contentOf(const QString& path)
 // The child: a Morvane that paints two pictures, waits for their copies, writes what they hold
 // for the parent to compare, says "ready", then waits to be killed ("wait") or ends cleanly,
 // declining to save ("exit").
+// The child for "close": Morvane started as main() starts it, over the copies a dead run left,
+// with the main window closed by its user while they are read. Says how many messages it showed
+// before its event loop ran.
+int runClosingChild()
+{
+    ScriptedPrompts prompts;
+    prompts.defaultAnswer = MsgAnswer::No;
+    resetVariables();
+    Form1 main;
+    QMetaObject::invokeMethod(
+        &main, [&main] { main.close(); }, Qt::QueuedConnection);
+    main.start();
+    std::printf("asked %d\n", int(prompts.messages.size()));
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
 int runChild(const QString& mode)
 {
+    if (mode == "close") return runClosingChild();
     ScriptedPrompts prompts;
     prompts.defaultAnswer = MsgAnswer::No;
     resetVariables();
@@ -118,15 +136,17 @@ private slots:
     void onlyWhatCanBeRestoredIsOffered_data();
     void onlyWhatCanBeRestoredIsOffered();
     void cleanExitLeavesNoCopies();
+    void closingWhileCopiesAreReadEndsTheProgram();
     void aDroppedRunIsNeverTakenAgain();
     void aLinkInTheRecoveryFolderIsNeverFollowed();
 
 private:
+    static void launchChild(QProcess& child, const QString& home, const QString& mode);
     // Starts the child in `home` and waits for its "ready".
     static bool startChild(QProcess& child, const QString& home, const QString& mode);
 };
 
-bool TestRecovery::startChild(QProcess& child, const QString& home, const QString& mode)
+void TestRecovery::launchChild(QProcess& child, const QString& home, const QString& mode)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -136,6 +156,11 @@ bool TestRecovery::startChild(QProcess& child, const QString& home, const QStrin
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--child", mode});
+}
+
+bool TestRecovery::startChild(QProcess& child, const QString& home, const QString& mode)
+{
+    launchChild(child, home, mode);
     if (!child.waitForStarted(20000)) return false;
     QElapsedTimer waited;
     waited.start();
@@ -433,6 +458,26 @@ void TestRecovery::aDroppedRunIsNeverTakenAgain()
     other.join();
     QCOMPARE(taken.size(), kRuns);
     QCOMPARE(QSet<QString>(taken.begin(), taken.end()).size(), kRuns);
+}
+
+// The user closes the main window while the copies of a dead run are read at start: nothing is
+// asked, the program ends, and every copy is still there for the next start.
+void TestRecovery::closingWhileCopiesAreReadEndsTheProgram()
+{
+    QTemporaryDir home;
+    const QDir run(QDir(home.path()).filePath("recovery/2147483646-0000dead"));
+    const QList<LeftCopy> left = leaveDeadRun(run, {"intact/intact", "damaged/intact"});
+    QProcess child;
+    launchChild(child, home.path(), "close");
+    QVERIFY(child.waitForStarted(20000));
+    QVERIFY2(child.waitForFinished(60000), "the program did not end");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("asked 0"));
+    for (const LeftCopy& c : left) {
+        QCOMPARE(contentOf(c.picturePath), c.pictureBytes);
+        QCOMPARE(contentOf(c.recordPath), c.recordBytes);
+    }
 }
 
 // A link named like a dead run's folder, pointing at a folder of the user's that holds what looks
