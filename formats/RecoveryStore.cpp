@@ -411,9 +411,14 @@ bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id, const
     mine.caption = caption;
     mine.pid = QCoreApplication::applicationPid();
     mine.session = sessionName;
-    if (writeRecord(recordPathOf(sessionPath, id), mine)) return true;
-    QFile::remove(picture);
-    return false;
+    if (!writeRecord(recordPathOf(sessionPath, id), mine)) {
+        QFile::remove(picture);
+        return false;
+    }
+    // The claimed record is of no use now, and left alone it would read at a later start as a
+    // picture that could not be restored.
+    if (!record.recordPath.isEmpty()) QFile::remove(record.recordPath);
+    return true;
 }
 
 void RecoveryStore::dropClaimed(const QList<RecoveryRecord>& kept)

@@ -6,6 +6,7 @@
 // The killed Morvane is this program started again with "--child": the real main window and
 // image windows, painted through the canvas, with copies every few milliseconds.
 
+#include "support/HookedPrompts.h"
 #include "support/RecoveryHelpers.h"
 
 #include <QJsonDocument>
@@ -135,6 +136,7 @@ private slots:
     void copiesOfAnEndedRunWhoseIdLivesOn();
     void onlyWhatCanBeRestoredIsOffered_data();
     void onlyWhatCanBeRestoredIsOffered();
+    void diesWhileSayingWhatWasNotRestored();
     void cleanExitLeavesNoCopies();
     void closingWhileCopiesAreReadEndsTheProgram();
     void aDroppedRunIsNeverTakenAgain();
@@ -397,6 +399,55 @@ void TestRecovery::onlyWhatCanBeRestoredIsOffered()
     app.main->start();
     QCOMPARE(app.prompts.texts(), QStringList{notRestoredText});
     QVERIFY(app.main->imageWindows().isEmpty());
+}
+
+// Morvane dies while the user reads which copies could not be restored. The next start offers
+// the picture just restored once more, and names as not restored only the copy that was not.
+void TestRecovery::diesWhileSayingWhatWasNotRestored()
+{
+    QTemporaryDir after; // what the death leaves
+    AppFixture app(false);
+    const QString recovery = QDir(app.home.path()).filePath("recovery");
+    const QList<LeftCopy> left = leaveDeadRun(QDir(recovery).filePath("2147483646-0000dead"),
+                                              {"intact/intact", "damaged/intact"});
+    HookedPrompts hooked(app.prompts);
+    hooked.beforeMessage = [&] {
+        if (app.prompts.messages.isEmpty()) return; // the question itself
+        // The locks go with their process; this run's folder is a dead run's from then on.
+        const QString mine = QDir(keeperOf(app.main.get())->store().sessionFolder()).dirName();
+        for (const QString& file : filesUnder(recovery)) {
+            if (QFileInfo(file).fileName() == "lock") continue;
+            QString to = QDir(after.path()).filePath("recovery/" + file);
+            to.replace(mine, "2147483645-0000dea2");
+            QVERIFY(QDir().mkpath(QFileInfo(to).path()));
+            QVERIFY(QFile::copy(QDir(recovery).filePath(file), to));
+        }
+    };
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    app.main->start();
+    QCOMPARE(app.prompts.messages.size(), 2);
+    hooked.beforeMessage = nullptr;
+
+    for (frmImage* w : app.main->imageWindows())
+        w->setDirtyFlag(false);
+    app.main.reset();
+    qputenv("MORVANE_HOME", after.path().toLocal8Bit());
+    resetVariables();
+    app.prompts.messages.clear();
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    app.main = std::make_unique<Form1>();
+    app.main->start();
+    const QString where =
+        QDir::toNativeSeparators(QDir(after.path()).filePath("recovery/2147483646-0000dead"));
+    QCOMPARE(app.prompts.texts(),
+             (QStringList{"Morvane did not close properly. Restore 1 unsaved pictures?",
+                          QString("1 unsaved pictures could not be restored. Their recovery copies "
+                                  "are kept in %1 and tried again at the next start.")
+                              .arg(where)}));
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.first()->caption(), QString("Image 3"));
+    QVERIFY(sameBytes(canvasPicture(windows.first()), left.first().picture));
 }
 
 void TestRecovery::cleanExitLeavesNoCopies()
