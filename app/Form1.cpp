@@ -137,6 +137,12 @@ void Form1::start(const QString& commandLine)
     showMaximized();
     // Pictures a run that did not end cleanly left behind come back before anything opens.
     recovery_->offerRestore();
+    // Closed while the copies were read: no event loop ran yet to end the program on its own.
+    if (!isVisible()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+        return;
+    }
     if (commandLine.isEmpty()) return;
     // The command line, verbatim, is the path of one picture.
     vars().OpenFromCommandLine = true;

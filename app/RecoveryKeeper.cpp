@@ -159,8 +159,8 @@ void RecoveryKeeper::offerRestore()
     if (left.isEmpty()) return;
     const QPointer<RecoveryKeeper> alive(this);
     const std::optional<QList<ReadCopy>> read = readLeftBehind(left);
-    // Quitting meanwhile: the claimed copies stay as they are for the next start.
-    if (!alive || !read) return;
+    // Quitting or closed meanwhile: the claimed copies stay as they are for the next start.
+    if (!alive || !read || !m_main->isVisible()) return;
     QList<ReadCopy> restorable;
     QList<Unrestorable> unrestorable;
     for (const ReadCopy& copy : *read) {

@@ -41,7 +41,8 @@ public:
     // Asks once whether to restore the pictures a run that did not end cleanly left behind; Yes
     // opens each in a changed window with its old caption ("Image N" when its record is lost),
     // No deletes them. The copies are read first, off this thread: the question counts only
-    // those that can be restored, and the others are named afterwards and kept.
+    // those that can be restored, and the others are named afterwards and kept. Nothing is asked,
+    // and every copy kept, when the main window closed while they were read.
     void offerRestore();
 
 private:

@@ -344,7 +344,10 @@ QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
     QList<RecoveryRecord> out;
     const QDir root(m_folder);
     const QString own = QFileInfo(sessionFolder()).fileName();
-    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    // A run's folder is always a folder of its own: a link named like one may lead anywhere, and
+    // what a claimed folder holds is deleted.
+    for (const QString& name :
+         root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         if (!own.isEmpty() && name == own) continue;
         bool numeric = false;
         const qint64 pid = name.section('-', 0, 0).toLongLong(&numeric);
@@ -408,9 +411,14 @@ bool RecoveryStore::adopt(const RecoveryRecord& record, const QString& id, const
     mine.caption = caption;
     mine.pid = QCoreApplication::applicationPid();
     mine.session = sessionName;
-    if (writeRecord(recordPathOf(sessionPath, id), mine)) return true;
-    QFile::remove(picture);
-    return false;
+    if (!writeRecord(recordPathOf(sessionPath, id), mine)) {
+        QFile::remove(picture);
+        return false;
+    }
+    // The claimed record is of no use now, and left alone it would read at a later start as a
+    // picture that could not be restored.
+    if (!record.recordPath.isEmpty()) QFile::remove(record.recordPath);
+    return true;
 }
 
 void RecoveryStore::dropClaimed(const QList<RecoveryRecord>& kept)

@@ -1,162 +1,28 @@
-// Recovery copies of unsaved pictures: a Morvane killed after painting offers its pictures at the
-// next start and gives them back pixel for pixel, a clean end leaves nothing behind, a living
-// instance keeps its copies, and the copies themselves survive damage and a full disk.
+// Recovery copies of unsaved pictures brought back: a Morvane killed after painting offers its
+// pictures at the next start and gives them back pixel for pixel, a clean end leaves nothing
+// behind, a living instance keeps its copies, and copies that cannot be restored are named and
+// kept.
 //
 // The killed Morvane is this program started again with "--child": the real main window and
 // image windows, painted through the canvas, with copies every few milliseconds.
 
-#include "FileSizeLimit.h"
-#include "app/ColorPanel.h"
-#include "app/RecoveryKeeper.h"
-#include "effects/TileVault.h"
-#include "formats/PictureCopy.h"
-#include "support/AppFixture.h"
+#include "support/HookedPrompts.h"
+#include "support/RecoveryHelpers.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QMutex>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QStatusBar>
-#include <QtEndian>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <thread>
 
 using namespace morvane;
-using morvane::test::AppFixture;
+using namespace morvane::test;
 
 namespace
 {
-
-constexpr Rgb24 kRed = rgb24(255, 0, 0);
-constexpr Rgb24 kGreen = rgb24(0, 160, 0);
-
-RecoveryKeeper* keeperOf(Form1* main)
-{
-    return main->findChild<RecoveryKeeper*>("recoveryKeeper");
-}
-
-// A brush stroke through the canvas, as the user paints it.
-void paintStroke(Form1* main, frmImage* image, Rgb24 colour, QPoint from, QPoint to)
-{
-    main->Picture1->mseFore->setBackColor(colour);
-    QTest::mouseClick(main->tbVert->widgetForAction(buttonByKey(main->tbVert, "brush")),
-                      Qt::LeftButton);
-    QTest::mousePress(image->picImage, Qt::LeftButton, {}, from);
-    QTest::mouseMove(image->picImage, (from + to) / 2);
-    QTest::mouseMove(image->picImage, to);
-    QTest::mouseRelease(image->picImage, Qt::LeftButton, {}, to);
-}
-
-frmImage* newWindow(Form1* main, int width, int height, const QString& caption)
-{
-    auto* image = new frmImage();
-    image->picImage->surface().resize(width, height);
-    image->picImage->surface().Cls();
-    image->picImage->surface().commit();
-    image->setCaption(caption);
-    QMdiSubWindow* sw = main->addImageWindow(image);
-    sw->showNormal();
-    main->mdiArea()->setActiveSubWindow(sw);
-    image->UpdateUndo();
-    return image;
-}
-
-// Every file under `folder`, relative to it.
-QStringList filesUnder(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(folder).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
-QStringList recordsUnder(const QString& folder)
-{
-    return filesUnder(folder).filter(QRegularExpression("\\.json$"));
-}
-
-QImage noise(int width, int height, QImage::Format format, quint32 seed)
-{
-    QImage image(width, height, format);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] = (x / 7 + y / 5) % 3 ? random.generate() : 0xff336699u;
-        if (format == QImage::Format_ARGB32_Premultiplied) // keep the colours valid
-            for (int x = 0; x < width; ++x) {
-                const int a = qAlpha(row[x]);
-                row[x] = qRgba(qRed(row[x]) * a / 255, qGreen(row[x]) * a / 255,
-                               qBlue(row[x]) * a / 255, a);
-            }
-    }
-    return image;
-}
-
-bool sameBytes(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.format() != b.format()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
-}
-
-QImage canvasPicture(frmImage* image)
-{
-    return image->picImage->surface().picture().convertToFormat(QImage::Format_RGB32);
-}
-
-// A recovery copy's layout: a 24-byte header and its checksum, then each band's packed length,
-// the checksum of its rows and the packed rows. Copies of the first version had neither checksum.
-constexpr int kHeader = 28;
-constexpr int kOldHeader = 24;
-
-QByteArray copyOf(const QImage& picture)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    if (!writePictureCopy(buffer, picture)) return {};
-    return buffer.data();
-}
-
-QImage readCopy(QByteArray data)
-{
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    return readPictureCopy(buffer);
-}
-
-// Where each band of a copy begins.
-QList<qsizetype> bandStarts(const QByteArray& copy)
-{
-    QList<qsizetype> out;
-    for (qsizetype at = kHeader; at + 8 <= copy.size();
-         at += 8 + qFromLittleEndian<quint32>(copy.constData() + at))
-        out << at;
-    return out;
-}
-
-// The copy as the first version wrote it.
-QByteArray withoutChecksums(const QByteArray& copy)
-{
-    QByteArray out = copy.left(kOldHeader);
-    qToLittleEndian(quint32(1), out.data() + 4);
-    for (const qsizetype at : bandStarts(copy)) {
-        const quint32 length = qFromLittleEndian<quint32>(copy.constData() + at);
-        out += copy.mid(at, 4) + copy.mid(at + 8, length);
-    }
-    return out;
-}
 
 // Copies as a run that died leaves them, one for each of `states`: "picture/record", each
 // "intact", "damaged" or "missing". Copy i (from 1) holds noise of seed i and, with its record,
@@ -207,8 +73,26 @@ QByteArray contentOf(const QString& path)
 // The child: a Morvane that paints two pictures, waits for their copies, writes what they hold
 // for the parent to compare, says "ready", then waits to be killed ("wait") or ends cleanly,
 // declining to save ("exit").
+// The child for "close": Morvane started as main() starts it, over the copies a dead run left,
+// with the main window closed by its user while they are read. Says how many messages it showed
+// before its event loop ran.
+int runClosingChild()
+{
+    ScriptedPrompts prompts;
+    prompts.defaultAnswer = MsgAnswer::No;
+    resetVariables();
+    Form1 main;
+    QMetaObject::invokeMethod(
+        &main, [&main] { main.close(); }, Qt::QueuedConnection);
+    main.start();
+    std::printf("asked %d\n", int(prompts.messages.size()));
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
 int runChild(const QString& mode)
 {
+    if (mode == "close") return runClosingChild();
     ScriptedPrompts prompts;
     prompts.defaultAnswer = MsgAnswer::No;
     resetVariables();
@@ -246,35 +130,25 @@ class TestRecovery : public QObject
 {
     Q_OBJECT
 private slots:
-    void pictureCopyKeepsEveryPixel_data();
-    void pictureCopyKeepsEveryPixel();
-    void damagedCopiesAreRefused_data();
-    void damagedCopiesAreRefused();
-    void changedBytesAreCaught_data();
-    void changedBytesAreCaught();
-    void copiesWithoutChecksumsAreRead();
-    void checksumIsCrc32c_data();
-    void checksumIsCrc32c();
     void killedRunOffersItsPictures_data();
     void killedRunOffersItsPictures();
     void copiesOfAnEndedRunWhoseIdLivesOn_data();
     void copiesOfAnEndedRunWhoseIdLivesOn();
     void onlyWhatCanBeRestoredIsOffered_data();
     void onlyWhatCanBeRestoredIsOffered();
+    void diesWhileSayingWhatWasNotRestored();
     void cleanExitLeavesNoCopies();
-    void onlyChangedWindowsAreCopied();
-    void fullDiskKeepsTheLastCopy();
-    void unwrittenCopiesAreSaidOnce_data();
-    void unwrittenCopiesAreSaidOnce();
-    void copiesWhileTheHistorySpills();
+    void closingWhileCopiesAreReadEndsTheProgram();
     void aDroppedRunIsNeverTakenAgain();
+    void aLinkInTheRecoveryFolderIsNeverFollowed();
 
 private:
+    static void launchChild(QProcess& child, const QString& home, const QString& mode);
     // Starts the child in `home` and waits for its "ready".
     static bool startChild(QProcess& child, const QString& home, const QString& mode);
 };
 
-bool TestRecovery::startChild(QProcess& child, const QString& home, const QString& mode)
+void TestRecovery::launchChild(QProcess& child, const QString& home, const QString& mode)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -284,6 +158,11 @@ bool TestRecovery::startChild(QProcess& child, const QString& home, const QStrin
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--child", mode});
+}
+
+bool TestRecovery::startChild(QProcess& child, const QString& home, const QString& mode)
+{
+    launchChild(child, home, mode);
     if (!child.waitForStarted(20000)) return false;
     QElapsedTimer waited;
     waited.start();
@@ -296,155 +175,6 @@ bool TestRecovery::startChild(QProcess& child, const QString& home, const QStrin
         child.waitForReadyRead(200);
     }
     return true;
-}
-
-void TestRecovery::pictureCopyKeepsEveryPixel_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<int>("format");
-    QTest::newRow("one pixel") << 1 << 1 << int(QImage::Format_RGB32);
-    QTest::newRow("rows past a band, opaque") << 131 << 129 << int(QImage::Format_RGB32);
-    QTest::newRow("alpha kept") << 70 << 65 << int(QImage::Format_ARGB32);
-    QTest::newRow("premultiplied kept") << 33 << 200 << int(QImage::Format_ARGB32_Premultiplied);
-}
-
-void TestRecovery::pictureCopyKeepsEveryPixel()
-{
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(int, format);
-    const QImage picture = noise(width, height, QImage::Format(format), 7);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(writePictureCopy(buffer, picture));
-    buffer.close();
-    buffer.open(QIODevice::ReadOnly);
-    const QImage back = readPictureCopy(buffer);
-    QVERIFY(sameBytes(back, picture));
-}
-
-void TestRecovery::damagedCopiesAreRefused_data()
-{
-    QTest::addColumn<QString>("damage");
-    QTest::addColumn<bool>("old");
-    QTest::newRow("empty") << "empty" << false;
-    QTest::newRow("header cut short") << "header" << false;
-    QTest::newRow("cut in the middle of a band") << "middle" << false;
-    QTest::newRow("last band missing") << "lastband" << false;
-    QTest::newRow("band length past its bound") << "length" << false;
-    QTest::newRow("band bytes scrambled") << "scrambled" << false;
-    QTest::newRow("declared size too large") << "size" << false;
-    // Without checksums the bounds themselves must hold.
-    QTest::newRow("old copy: band length past its bound") << "length" << true;
-    QTest::newRow("old copy: declared size too large") << "size" << true;
-    QTest::newRow("old copy: unknown pixel format") << "format" << true;
-    QTest::newRow("old copy: cut in the middle of a band") << "middle" << true;
-}
-
-void TestRecovery::damagedCopiesAreRefused()
-{
-    QFETCH(QString, damage);
-    QFETCH(bool, old);
-    QByteArray data = copyOf(noise(100, 130, QImage::Format_RGB32, 3));
-    if (old) data = withoutChecksums(data);
-    const int header = old ? kOldHeader : kHeader;
-    const int firstBand = header + (old ? 4 : 8);
-    auto put32 = [&data](int at, quint32 v) { qToLittleEndian(v, data.data() + at); };
-    if (damage == "empty") data.clear();
-    if (damage == "header") data.truncate(header - 3);
-    if (damage == "middle") data.truncate(firstBand + 40);
-    if (damage == "lastband") data.truncate(data.size() - 10);
-    if (damage == "length") put32(header, 0x7fffffff);
-    if (damage == "scrambled")
-        for (int i = firstBand; i < firstBand + 200 && i < data.size(); ++i)
-            data[i] = char(i * 37);
-    if (damage == "size") {
-        put32(8, 30000);
-        put32(12, 30000);
-    }
-    if (damage == "format") put32(16, quint32(QImage::Format_Indexed8));
-    QVERIFY(readCopy(data).isNull());
-}
-
-void TestRecovery::changedBytesAreCaught_data()
-{
-    QTest::addColumn<QString>("change");
-    QTest::newRow("a byte of the first band's pixels") << "first";
-    QTest::newRow("three bytes of the last band's pixels") << "last";
-    QTest::newRow("opaque pixels marked as having alpha") << "format";
-}
-
-// Changes that leave the copy well formed: LZ4 decodes it and every size agrees, so only the
-// checksums can tell. The same change to a copy without checksums comes back with other pixels,
-// which shows the change is of that kind.
-void TestRecovery::changedBytesAreCaught()
-{
-    QFETCH(QString, change);
-    const QImage picture = noise(100, 130, QImage::Format_RGB32, 3);
-    QByteArray data = copyOf(picture);
-    const QList<qsizetype> bands = bandStarts(data);
-    QCOMPARE(bands.size(), 3);
-    QCOMPARE(bands[2] + 8 + qFromLittleEndian<quint32>(data.constData() + bands[2]), data.size());
-    // LZ4 ends every block with literals: the last bytes of a band are pixels as they are.
-    auto bandEnd = [&](int band) {
-        return bands[band] + 8 + qFromLittleEndian<quint32>(data.constData() + bands[band]);
-    };
-    if (change == "first") data[bandEnd(0) - 2] = char(data[bandEnd(0) - 2] ^ 0x10);
-    if (change == "last") // the file's end is the last band's
-        for (qsizetype i = data.size() - 4; i < data.size() - 1; ++i)
-            data[i] = char(~data[i]);
-    if (change == "format") qToLittleEndian(quint32(QImage::Format_ARGB32), data.data() + 16);
-    QVERIFY(readCopy(data).isNull());
-
-    const QImage unchecked = readCopy(withoutChecksums(data));
-    QVERIFY(!unchecked.isNull());
-    QVERIFY(!sameBytes(unchecked, picture));
-}
-
-// A copy left by a Morvane from before the checksums comes back whole.
-void TestRecovery::copiesWithoutChecksumsAreRead()
-{
-    const QImage picture = noise(131, 200, QImage::Format_ARGB32, 5);
-    QVERIFY(sameBytes(readCopy(withoutChecksums(copyOf(picture))), picture));
-}
-
-void TestRecovery::checksumIsCrc32c_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<quint32>("crc");
-    QByteArray ascending, descending;
-    for (int i = 0; i < 32; ++i) {
-        ascending += char(i);
-        descending += char(31 - i);
-    }
-    // The check values of the standard (RFC 3720).
-    QTest::newRow("123456789") << QByteArray("123456789") << 0xe3069283u;
-    QTest::newRow("32 zeros") << QByteArray(32, 0) << 0x8a9136aau;
-    QTest::newRow("32 ones") << QByteArray(32, char(0xff)) << 0x62a8ab43u;
-    QTest::newRow("ascending") << ascending << 0x46dd794eu;
-    QTest::newRow("descending") << descending << 0x113fdb5cu;
-    QTest::newRow("nothing") << QByteArray() << 0u;
-}
-
-// Copies written on one machine are checked on another: whichever way the checksum is worked out
-// here, it is the standard one, also for lengths and starts that are not multiples of eight.
-void TestRecovery::checksumIsCrc32c()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(quint32, crc);
-    QCOMPARE(crc32c(bytes.constData(), size_t(bytes.size())), crc);
-    const QByteArray shifted = "abc" + bytes + "defghijk";
-    for (int cut = 0; cut < 8; ++cut) {
-        // Bit by bit, as the standard defines it.
-        quint32 bitwise = ~0u;
-        for (const char c : shifted.mid(1, 3 + bytes.size() + cut)) {
-            bitwise ^= quint8(c);
-            for (int k = 0; k < 8; ++k)
-                bitwise = bitwise & 1 ? (bitwise >> 1) ^ 0x82f63b78u : bitwise >> 1;
-        }
-        QCOMPARE(crc32c(shifted.constData() + 1, size_t(3 + bytes.size() + cut)), ~bitwise);
-    }
 }
 
 void TestRecovery::killedRunOffersItsPictures_data()
@@ -671,6 +401,55 @@ void TestRecovery::onlyWhatCanBeRestoredIsOffered()
     QVERIFY(app.main->imageWindows().isEmpty());
 }
 
+// Morvane dies while the user reads which copies could not be restored. The next start offers
+// the picture just restored once more, and names as not restored only the copy that was not.
+void TestRecovery::diesWhileSayingWhatWasNotRestored()
+{
+    QTemporaryDir after; // what the death leaves
+    AppFixture app(false);
+    const QString recovery = QDir(app.home.path()).filePath("recovery");
+    const QList<LeftCopy> left = leaveDeadRun(QDir(recovery).filePath("2147483646-0000dead"),
+                                              {"intact/intact", "damaged/intact"});
+    HookedPrompts hooked(app.prompts);
+    hooked.beforeMessage = [&] {
+        if (app.prompts.messages.isEmpty()) return; // the question itself
+        // The locks go with their process; this run's folder is a dead run's from then on.
+        const QString mine = QDir(keeperOf(app.main.get())->store().sessionFolder()).dirName();
+        for (const QString& file : filesUnder(recovery)) {
+            if (QFileInfo(file).fileName() == "lock") continue;
+            QString to = QDir(after.path()).filePath("recovery/" + file);
+            to.replace(mine, "2147483645-0000dea2");
+            QVERIFY(QDir().mkpath(QFileInfo(to).path()));
+            QVERIFY(QFile::copy(QDir(recovery).filePath(file), to));
+        }
+    };
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    app.main->start();
+    QCOMPARE(app.prompts.messages.size(), 2);
+    hooked.beforeMessage = nullptr;
+
+    for (frmImage* w : app.main->imageWindows())
+        w->setDirtyFlag(false);
+    app.main.reset();
+    qputenv("MORVANE_HOME", after.path().toLocal8Bit());
+    resetVariables();
+    app.prompts.messages.clear();
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    app.main = std::make_unique<Form1>();
+    app.main->start();
+    const QString where =
+        QDir::toNativeSeparators(QDir(after.path()).filePath("recovery/2147483646-0000dead"));
+    QCOMPARE(app.prompts.texts(),
+             (QStringList{"Morvane did not close properly. Restore 1 unsaved pictures?",
+                          QString("1 unsaved pictures could not be restored. Their recovery copies "
+                                  "are kept in %1 and tried again at the next start.")
+                              .arg(where)}));
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.first()->caption(), QString("Image 3"));
+    QVERIFY(sameBytes(canvasPicture(windows.first()), left.first().picture));
+}
+
 void TestRecovery::cleanExitLeavesNoCopies()
 {
     QTemporaryDir home;
@@ -680,239 +459,6 @@ void TestRecovery::cleanExitLeavesNoCopies()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(filesUnder(QDir(home.path()).filePath("recovery")), QStringList());
-}
-
-void TestRecovery::onlyChangedWindowsAreCopied()
-{
-    AppFixture app;
-    RecoveryKeeper* keeper = keeperOf(app.main.get());
-    QCOMPARE(keeper->interval(), RecoveryKeeper::kDefaultIntervalMs);
-    RecoveryStore& store = keeper->store();
-    auto copyNow = [&] {
-        keeper->copyChangedWindows();
-        store.waitForWrites();
-        QCoreApplication::processEvents();
-    };
-    auto writtenAt = [&](const QString& record) {
-        QFile f(QDir(store.folder()).filePath(record));
-        return f.open(QIODevice::ReadOnly)
-                   ? QJsonDocument::fromJson(f.readAll()).object()["written"].toInteger()
-                   : -1;
-    };
-    frmImage* painted = newWindow(app.main.get(), 80, 60, "Image 1");
-    frmImage* untouched = newWindow(app.main.get(), 50, 40, "Image 2");
-    paintStroke(app.main.get(), painted, kRed, QPoint(5, 5), QPoint(70, 50));
-    QVERIFY(painted->isDirty() && !untouched->isDirty());
-    copyNow();
-    QStringList records = recordsUnder(store.folder());
-    QCOMPARE(records.size(), 1);
-    const qint64 first = writtenAt(records.first());
-
-    // Nothing changed: nothing is written again.
-    QTest::qWait(5);
-    copyNow();
-    QCOMPARE(writtenAt(records.first()), first);
-    // Undo changes the picture: written again, and the copy holds the undone picture.
-    painted->DoUnDo();
-    QTest::qWait(5);
-    copyNow();
-    QVERIFY(writtenAt(records.first()) > first);
-    QFile copy(QDir(store.folder()).filePath(records.first()).replace(".json", ".mvr"));
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QVERIFY(sameBytes(readPictureCopy(copy), canvasPicture(painted)));
-    copy.close();
-
-    // Saved (no longer changed): the copy goes. Changed again, then closed: gone again.
-    painted->setDirtyFlag(false);
-    copyNow();
-    QCOMPARE(recordsUnder(store.folder()), QStringList());
-    paintStroke(app.main.get(), painted, kGreen, QPoint(1, 1), QPoint(40, 40));
-    copyNow();
-    QCOMPARE(recordsUnder(store.folder()).size(), 1);
-    painted->setDirtyFlag(false);
-    painted->subWindow()->close();
-    QCoreApplication::processEvents();
-    store.waitForWrites();
-    QCOMPARE(recordsUnder(store.folder()), QStringList());
-}
-
-void TestRecovery::fullDiskKeepsTheLastCopy()
-{
-    AppFixture app;
-    RecoveryKeeper* keeper = keeperOf(app.main.get());
-    RecoveryStore& store = keeper->store();
-    frmImage* image = newWindow(app.main.get(), 300, 200, "Image 1");
-    paintStroke(app.main.get(), image, kRed, QPoint(5, 5), QPoint(290, 190));
-    keeper->copyChangedWindows();
-    store.waitForWrites();
-    const QImage firstCopy = canvasPicture(image);
-    const QString picture = QDir(store.sessionFolder()).filePath("1.mvr");
-    QVERIFY(QFile::exists(picture));
-    QVERIFY(!store.failed("1"));
-
-    // Noise does not compress: the new copy cannot fit under the limit.
-    QImage big = noise(300, 200, QImage::Format_RGB32, 11);
-    image->picImage->surface().setPicture(big);
-    image->UpdateUndo();
-    {
-        FileSizeLimit limit(4096);
-        if (!limit.active()) QSKIP("file size limit not available");
-        keeper->copyChangedWindows();
-        store.waitForWrites();
-        QVERIFY(store.failed("1"));
-    }
-    QFile kept(picture);
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QVERIFY(sameBytes(readPictureCopy(kept), firstCopy));
-    kept.close();
-    // With room again the copy is written though the picture did not change since.
-    keeper->copyChangedWindows();
-    store.waitForWrites();
-    QVERIFY(!store.failed("1"));
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QVERIFY(sameBytes(readPictureCopy(kept), big));
-}
-
-void TestRecovery::unwrittenCopiesAreSaidOnce_data()
-{
-    QTest::addColumn<bool>("fullDisk"); // else a file stands where the folder should be made
-    QTest::newRow("full disk") << true;
-    QTest::newRow("folder cannot be made") << false;
-}
-
-// A copy that cannot be written is said in the status bar, and stays said while copies keep
-// failing; the copies are tried again, and once one is written the word goes, to come back at
-// the next failure.
-void TestRecovery::unwrittenCopiesAreSaidOnce()
-{
-    QFETCH(bool, fullDisk);
-    AppFixture app;
-    RecoveryKeeper* keeper = keeperOf(app.main.get());
-    RecoveryStore& store = keeper->store();
-    auto* said = app.main->StatusBar1->findChild<QLabel*>("PanelRecovery");
-    QVERIFY(said);
-    QVERIFY(!said->isVisible());
-    auto copyNow = [&] {
-        keeper->copyChangedWindows();
-        store.waitForWrites();
-        QCoreApplication::processEvents();
-    };
-    std::unique_ptr<FileSizeLimit> limit;
-    auto fail = [&] {
-        if (fullDisk) {
-            limit = std::make_unique<FileSizeLimit>(4096);
-            return limit->active();
-        }
-        QFile blocker(store.folder());
-        return blocker.open(QIODevice::WriteOnly);
-    };
-    auto recover = [&] { fullDisk ? limit.reset() : void(QFile::remove(store.folder())); };
-    frmImage* image = newWindow(app.main.get(), 300, 200, "Image 1");
-    auto change = [&](quint32 seed) {
-        image->picImage->surface().setPicture(noise(300, 200, QImage::Format_RGB32, seed));
-        image->UpdateUndo();
-        image->setDirty();
-    };
-    change(1);
-    if (!fail()) QSKIP("the write error cannot be made here");
-    copyNow();
-    QVERIFY(store.failed("1"));
-    QVERIFY(said->isVisible());
-    const QString text = said->text();
-    QVERIFY2(text.startsWith("Recovery copies cannot be written to " +
-                             QDir::toNativeSeparators(store.folder())),
-             qPrintable(text));
-    // Still failing, the picture changed again: nothing new is said.
-    change(2);
-    copyNow();
-    QVERIFY(store.failed("1"));
-    QVERIFY(said->isVisible());
-    QCOMPARE(said->text(), text);
-
-    // With room again the copy is written, though the picture did not change since.
-    recover();
-    copyNow();
-    QVERIFY(!store.failed("1"));
-    QVERIFY(!said->isVisible());
-    QFile copy(QDir(store.sessionFolder()).filePath("1.mvr"));
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QVERIFY(sameBytes(readPictureCopy(copy), canvasPicture(image)));
-    copy.close();
-
-    // A new failure after a success is said again.
-    change(3);
-    {
-        FileSizeLimit full(4096);
-        QVERIFY(full.active());
-        copyNow();
-    }
-    QVERIFY(store.failed("1"));
-    QVERIFY(said->isVisible());
-}
-
-// Copies are written while the history's worker packs and spills the very steps they read, the
-// user undoes and redoes, and windows close with their copies under way: every copy left holds
-// its window's picture, and a closed window leaves none.
-void TestRecovery::copiesWhileTheHistorySpills()
-{
-    AppFixture app;
-    TileVault& vault = TileVault::instance();
-    const TileVault::Budgets budgets = vault.budgets();
-    QTemporaryDir spill;
-    vault.setSpillFolder(spill.path());
-    vault.setBudgets({1, 1 << 16}); // nothing stays unpacked, little stays in memory
-    const TileVault::Stats before = vault.stats();
-    RecoveryKeeper* keeper = keeperOf(app.main.get());
-    RecoveryStore& store = keeper->store();
-    QList<frmImage*> windows;
-    for (int i = 0; i < 4; ++i) {
-        frmImage* w = newWindow(app.main.get(), 200 + 37 * i, 150, QString("Image %1").arg(i + 1));
-        for (int step = 0; step < 6; ++step) {
-            w->picImage->surface().setPicture(
-                noise(200 + 37 * i, 150, QImage::Format_RGB32, quint32(i * 10 + step)));
-            w->UpdateUndo();
-            w->setDirty();
-        }
-        windows << w;
-    }
-    QRandomGenerator random(7);
-    app.prompts.defaultAnswer = MsgAnswer::No; // closing: do not save
-    for (int round = 0; round < 120; ++round) {
-        keeper->copyChangedWindows();
-        for (frmImage* w : windows) {
-            if (random.bounded(2))
-                w->DoUnDo();
-            else
-                w->DoReDo();
-        }
-        if (round == 40 || round == 80) {
-            frmImage* gone = windows.takeFirst();
-            gone->subWindow()->close();
-        }
-        QCoreApplication::processEvents();
-    }
-    // A window whose copy was under way at the last round is copied at the next.
-    store.waitForWrites();
-    keeper->copyChangedWindows();
-    store.waitForWrites();
-    QCoreApplication::processEvents();
-    const QStringList records = recordsUnder(store.folder());
-    QCOMPARE(records.size(), windows.size());
-    const TileVault::Stats after = vault.stats();
-    QVERIFY(after.spills > before.spills && after.reloads > before.reloads);
-    for (const QString& name : records) {
-        QFile recordFile(QDir(store.folder()).filePath(name));
-        QVERIFY(recordFile.open(QIODevice::ReadOnly));
-        const QString caption =
-            QJsonDocument::fromJson(recordFile.readAll()).object()["caption"].toString();
-        const auto it = std::find_if(windows.begin(), windows.end(),
-                                     [&](frmImage* w) { return w->caption() == caption; });
-        QVERIFY2(it != windows.end(), qPrintable(caption));
-        QFile copy(recordFile.fileName().replace(".json", ".mvr"));
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        QVERIFY2(sameBytes(readPictureCopy(copy), canvasPicture(*it)), qPrintable(caption));
-    }
-    vault.setBudgets(budgets);
 }
 
 // Two instances start after a crash and look for copies at the same time: whichever claims a dead
@@ -963,6 +509,49 @@ void TestRecovery::aDroppedRunIsNeverTakenAgain()
     other.join();
     QCOMPARE(taken.size(), kRuns);
     QCOMPARE(QSet<QString>(taken.begin(), taken.end()).size(), kRuns);
+}
+
+// The user closes the main window while the copies of a dead run are read at start: nothing is
+// asked, the program ends, and every copy is still there for the next start.
+void TestRecovery::closingWhileCopiesAreReadEndsTheProgram()
+{
+    QTemporaryDir home;
+    const QDir run(QDir(home.path()).filePath("recovery/2147483646-0000dead"));
+    const QList<LeftCopy> left = leaveDeadRun(run, {"intact/intact", "damaged/intact"});
+    QProcess child;
+    launchChild(child, home.path(), "close");
+    QVERIFY(child.waitForStarted(20000));
+    QVERIFY2(child.waitForFinished(60000), "the program did not end");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("asked 0"));
+    for (const LeftCopy& c : left) {
+        QCOMPARE(contentOf(c.picturePath), c.pictureBytes);
+        QCOMPARE(contentOf(c.recordPath), c.recordBytes);
+    }
+}
+
+// A link named like a dead run's folder, pointing at a folder of the user's that holds what looks
+// like a copy: nothing there is offered, read, locked or deleted.
+void TestRecovery::aLinkInTheRecoveryFolderIsNeverFollowed()
+{
+    AppFixture app(false);
+    const QDir home(app.home.path());
+    const QDir precious(home.filePath("precious"));
+    QVERIFY(precious.mkpath("letters"));
+    leaveDeadRun(precious, {"intact/intact"});
+    QFile letter(precious.filePath("letters/dear.txt"));
+    QVERIFY(letter.open(QIODevice::WriteOnly) && letter.write("Dear") == 4);
+    letter.close();
+    const QStringList before = filesUnder(precious.path());
+    QVERIFY(home.mkpath("recovery"));
+    QVERIFY(QFile::link(precious.path(), home.filePath("recovery/2147483646-0000beef")));
+
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    app.main->start();
+    QCOMPARE(app.prompts.texts(), QStringList());
+    QCOMPARE(filesUnder(precious.path()), before);
+    QCOMPARE(contentOf(letter.fileName()), QByteArray("Dear"));
 }
 
 int main(int argc, char** argv)
