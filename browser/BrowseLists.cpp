@@ -188,7 +188,14 @@ void FileList::keyPressEvent(QKeyEvent* event)
 {
     const QListWidgetItem* before = currentItem();
     QListWidget::keyPressEvent(event);
-    if (currentItem() && currentItem() != before) emit keySelected();
+    if (currentItem() && currentItem() != before) emit selectionMoved();
+}
+
+void FileList::mouseMoveEvent(QMouseEvent* event)
+{
+    const QListWidgetItem* before = currentItem();
+    QListWidget::mouseMoveEvent(event);
+    if (currentItem() && currentItem() != before) emit selectionMoved();
 }
 
 ThumbFrame::ThumbFrame(QWidget* parent) : QWidget(parent)

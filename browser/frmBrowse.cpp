@@ -83,7 +83,7 @@ void frmBrowse::buildControls()
     connect(Drive1, &DriveList::changed, this, &frmBrowse::driveChange);
     connect(Dir1, &FolderList::changed, this, &frmBrowse::dirChange);
     connect(File1, &QListWidget::itemClicked, this, &frmBrowse::fileClicked);
-    connect(File1, &FileList::keySelected, this, &frmBrowse::fileClicked);
+    connect(File1, &FileList::selectionMoved, this, &frmBrowse::fileClicked);
     connect(File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         if (item) openFile(joinFolder(File1->path(), item->text()), false);
     });

@@ -76,6 +76,7 @@ private slots:
     void captionCountsTheNewFolder();
     void selectionFrames();
     void keyboardSelectionMovesTheFrame();
+    void dragInTheListMovesTheFrame();
     void openingFromListAndThumbnail_data();
     void openingFromListAndThumbnail();
     void alreadyOpen_data();
@@ -228,6 +229,33 @@ void TestBrowser::keyboardSelectionMovesTheFrame()
         QCOMPARE(b->File1->currentRow(), slot);
         QCOMPARE(b->selectedSlot(), slot);
     }
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
+    QCOMPARE(app.prompts.texts().last(),
+             "Okay to delete from hard drive, the file: " + folder + "/cherry.bmp");
+}
+
+// A press on one name dragged down to another selects that one in the list: the frame goes with
+// it, and Delete names it.
+void TestBrowser::dragInTheListMovesTheFrame()
+{
+    AppFixture app;
+    QMap<QString, QImage> pics;
+    for (const char* name : {"apple.bmp", "berry.bmp", "cherry.bmp", "date.bmp"})
+        pics[name] = solid(10, 10, qRgb(0, 0, 200));
+    const QString folder = pictureFolder(app, "drag", pics);
+    frmBrowse* b = openBrowser(app);
+    QWidget* rows = b->File1->viewport();
+    const QPoint from = b->File1->visualItemRect(b->File1->item(0)).center();
+    const QPoint to = b->File1->visualItemRect(b->File1->item(2)).center();
+    QTest::mousePress(rows, Qt::LeftButton, {}, from);
+    QCOMPARE(b->File1->currentRow(), 0);
+    QMouseEvent move(QEvent::MouseMove, to, rows->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(rows, &move);
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, to);
+    QCOMPARE(b->File1->currentRow(), 2);
+    QCOMPARE(b->selectedSlot(), 2);
     app.prompts.answers.enqueue(MsgAnswer::No);
     b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
     QCOMPARE(app.prompts.texts().last(),
