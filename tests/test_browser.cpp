@@ -90,6 +90,7 @@ private slots:
     void resizeAndSplitter();
     void wheelScrollsAndFoldersOpenAtTop();
     void openedWindowsInsideTheArea();
+    void browserOpensInsideTheArea();
     void busyPointerWhileLoading();
     void closeAndFolderChangeWhileLoading();
     void unreadableFolderKeepsLastOne();
@@ -742,6 +743,28 @@ void TestBrowser::openedWindowsInsideTheArea()
                                                   .arg(room.width())
                                                   .arg(room.height())));
     }
+}
+
+// With a picture's window at the top left, the browser opens beside it as far as it fits, never
+// past the area's right or bottom edge.
+void TestBrowser::browserOpensInsideTheArea()
+{
+    AppFixture app;
+    const QSize room = app.main->mdiArea()->viewport()->size();
+    frmImage* w = app.newImage(room.width() / 2, room.height() / 2);
+    w->FitToImage();
+    frameOf(w)->move(0, 0);
+    pictureFolder(app, "beside", {{"a.bmp", solid(10, 10, qRgb(1, 2, 3))}});
+    frmBrowse* b = openBrowser(app);
+    const QRect g = frameOf(b)->geometry();
+    QVERIFY2(QRect(QPoint(0, 0), room).contains(g),
+             qPrintable(QString("browser at %1,%2 %3x%4 in %5x%6")
+                            .arg(g.x())
+                            .arg(g.y())
+                            .arg(g.width())
+                            .arg(g.height())
+                            .arg(room.width())
+                            .arg(room.height())));
 }
 
 void TestBrowser::closeAndFolderChangeWhileLoading()
