@@ -77,6 +77,7 @@ private slots:
     void selectionFrames();
     void keyboardSelectionMovesTheFrame();
     void dragInTheListMovesTheFrame();
+    void newFolderOpensWithNothingSelected();
     void openingFromListAndThumbnail_data();
     void openingFromListAndThumbnail();
     void alreadyOpen_data();
@@ -261,6 +262,27 @@ void TestBrowser::dragInTheListMovesTheFrame()
     b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
     QCOMPARE(app.prompts.texts().last(),
              "Okay to delete from hard drive, the file: " + folder + "/cherry.bmp");
+}
+
+// A file selected in one folder, then another folder holding a file of the same name: that file
+// is not selected there, and Delete asks for a selection rather than naming it.
+void TestBrowser::newFolderOpensWithNothingSelected()
+{
+    AppFixture app;
+    const QString second = pictureFolder(app, "second", {{"same.bmp", solid(8, 8, qRgb(0, 0, 9))}});
+    pictureFolder(
+        app, "first",
+        {{"other.bmp", solid(8, 8, qRgb(9, 0, 0))}, {"same.bmp", solid(8, 8, qRgb(0, 9, 0))}});
+    frmBrowse* b = openBrowser(app);
+    QTest::mouseClick(b->tImage(1), Qt::LeftButton);
+    QCOMPARE(b->File1->currentItem()->text(), QString("same.bmp"));
+    b->Dir1->setPath(second);
+    QVERIFY(b->waitForThumbnails());
+    QCOMPARE(b->selectedSlot(), -1);
+    QVERIFY(b->File1->selectedItems().isEmpty());
+    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
+    QCOMPARE(app.prompts.texts().last(), QString("Select a File first"));
+    QVERIFY(QFile::exists(second + "/same.bmp"));
 }
 
 void TestBrowser::openingFromListAndThumbnail_data()
