@@ -345,12 +345,16 @@ void frmBrowse::placeSlotsFrom(int first)
 {
     const int count = int(ThumbPaths.size());
     const std::optional<GridShape> g = thumbRowsRequired(count, picHolder->width());
-    if (!g) return;
-    if (g->cols != grid_.cols || g->cellSize != grid_.cellSize) {
+    if (g && (g->cols != grid_.cols || g->cellSize != grid_.cellSize)) {
         relayoutThumbs();
         return;
     }
-    grid_ = *g;
+    // Too narrow for a single column, the slots keep to the columns they were last laid out in:
+    // the grid is right again when the area is as wide as it was.
+    if (g)
+        grid_ = *g;
+    else if (grid_.cols > 0)
+        grid_.rows = count / grid_.cols + 1;
     PrevThumbRows = grid_.rows;
     PrevThumbCols = grid_.cols;
     const int made = int(images_.size());

@@ -88,6 +88,7 @@ private slots:
     void fileListFollowsTheFolder();
     void slotsAfterAddAndDelete_data();
     void slotsAfterAddAndDelete();
+    void slotsFollowFilesWhileTooNarrow();
     void resizeAndSplitter();
     void wheelScrollsAndFoldersOpenAtTop();
     void openedWindowsInsideTheArea();
@@ -619,6 +620,39 @@ void TestBrowser::slotsAfterAddAndDelete()
     QVERIFY(QFile::remove(folder + "/" + added));
     vars().DeletedFilePath = folder + "/" + added;
     browserDeleteOne();
+    checkSlots(b, colours);
+}
+
+// Files saved and deleted while the grid is too narrow for a single column: once it is wide
+// again, a click on each thumbnail selects its own file.
+void TestBrowser::slotsFollowFilesWhileTooNarrow()
+{
+    AppFixture app;
+    QMap<QString, QImage> pics;
+    QMap<QString, QRgb> colours;
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QString("p%1.bmp").arg(i);
+        colours[name] = qRgb(40 * i, 0, 200);
+        pics[name] = solid(20, 20, colours[name]);
+    }
+    const QString folder = pictureFolder(app, "narrow", pics);
+    frmBrowse* b = openBrowser(app);
+    QMdiSubWindow* frame = frameOf(b);
+    frame->showNormal();
+    const QSize wide = frame->size();
+    frame->resize(frame->width() - b->picOuter->width() + 60, frame->height());
+    QTRY_VERIFY(b->picOuter->width() < 118);
+
+    colours["a.bmp"] = qRgb(0, 200, 0);
+    QVERIFY(solid(20, 20, colours["a.bmp"]).save(folder + "/a.bmp"));
+    browserAddOne();
+    QVERIFY(b->waitForThumbnails());
+    QVERIFY(QFile::remove(folder + "/p1.bmp"));
+    vars().DeletedFilePath = folder + "/p1.bmp";
+    browserDeleteOne();
+
+    frame->resize(wide);
+    QTRY_VERIFY(b->grid().cols >= 2);
     checkSlots(b, colours);
 }
 
