@@ -69,6 +69,7 @@ void frmBrowse::buildControls()
     picOuter->installEventFilter(this);
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName("VScroll1");
+    VScroll1->installEventFilter(this);
     pBar = new QProgressBar(this);
     pBar->setObjectName("pBar");
     pBar->setRange(0, 100);
@@ -443,9 +444,11 @@ void frmBrowse::mouseReleaseEvent(QMouseEvent*)
 
 bool frmBrowse::eventFilter(QObject* watched, QEvent* event)
 {
-    // A wheel over the grid, a thumbnail or the space below them scrolls the grid.
+    // A wheel over the grid, a thumbnail, the space below them or the grid's scroll bar scrolls
+    // the grid by cells: the bar's own steps are a fifth of the whole grid.
     if (event->type() == QEvent::Wheel &&
-        (watched == picOuter || watched == picHolder || qobject_cast<ThumbImage*>(watched))) {
+        (watched == picOuter || watched == picHolder || watched == VScroll1 ||
+         qobject_cast<ThumbImage*>(watched))) {
         wheelGrid(static_cast<QWheelEvent*>(event));
         return true;
     }

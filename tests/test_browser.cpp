@@ -762,6 +762,9 @@ void TestBrowser::wheelScrollsAndFoldersOpenAtTop()
     QCOMPARE(b->picHolder->y(), -3 * 118);
     wheel(b->tImage(20), 120);
     QCOMPARE(b->picHolder->y(), -2 * 118);
+    // Over the scroll bar too, a cell a notch.
+    wheel(b->VScroll1, -120);
+    QCOMPARE(b->picHolder->y(), -3 * 118);
     // Far past the end: the end.
     wheel(b->tImage(20), -120 * 100);
     QCOMPARE(b->VScroll1->value(), b->VScroll1->maximum());
