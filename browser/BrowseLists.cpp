@@ -148,9 +148,11 @@ void FileList::setPath(const QString& path)
 
 void FileList::refresh()
 {
-    const QString selected = currentItem() ? currentItem()->text() : QString();
-    const QStringList old =
-        listedPath_ == path_ && count() == names_.size() ? names_ : QStringList();
+    // The selection stays with its file when the same folder is read again; a folder newly
+    // shown starts with none, as its grid does.
+    const bool again = listedPath_ == path_;
+    const QString selected = again && currentItem() ? currentItem()->text() : QString();
+    const QStringList old = again && count() == names_.size() ? names_ : QStringList();
     names_ = listPictureFiles(path_, &readable_);
     listedPath_ = path_;
     if (old.isEmpty()) {
@@ -188,7 +190,14 @@ void FileList::keyPressEvent(QKeyEvent* event)
 {
     const QListWidgetItem* before = currentItem();
     QListWidget::keyPressEvent(event);
-    if (currentItem() && currentItem() != before) emit keySelected();
+    if (currentItem() && currentItem() != before) emit selectionMoved();
+}
+
+void FileList::mouseMoveEvent(QMouseEvent* event)
+{
+    const QListWidgetItem* before = currentItem();
+    QListWidget::mouseMoveEvent(event);
+    if (currentItem() && currentItem() != before) emit selectionMoved();
 }
 
 ThumbFrame::ThumbFrame(QWidget* parent) : QWidget(parent)

@@ -62,12 +62,14 @@ public:
     bool readable() const { return readable_; }
 signals:
     void rightPressed(const QPoint& globalPos);
-    // A key moved the current file (arrows, pages, Home, End, typing a name): a click on it.
-    void keySelected();
+    // A key (arrows, pages, Home, End, typing a name) or a drag with the button held moved the
+    // current file: a click on it.
+    void selectionMoved();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     QString path_;

@@ -69,6 +69,7 @@ void frmBrowse::buildControls()
     picOuter->installEventFilter(this);
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName("VScroll1");
+    VScroll1->installEventFilter(this);
     pBar = new QProgressBar(this);
     pBar->setObjectName("pBar");
     pBar->setRange(0, 100);
@@ -83,7 +84,7 @@ void frmBrowse::buildControls()
     connect(Drive1, &DriveList::changed, this, &frmBrowse::driveChange);
     connect(Dir1, &FolderList::changed, this, &frmBrowse::dirChange);
     connect(File1, &QListWidget::itemClicked, this, &frmBrowse::fileClicked);
-    connect(File1, &FileList::keySelected, this, &frmBrowse::fileClicked);
+    connect(File1, &FileList::selectionMoved, this, &frmBrowse::fileClicked);
     connect(File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         if (item) openFile(joinFolder(File1->path(), item->text()), false);
     });
@@ -345,12 +346,16 @@ void frmBrowse::placeSlotsFrom(int first)
 {
     const int count = int(ThumbPaths.size());
     const std::optional<GridShape> g = thumbRowsRequired(count, picHolder->width());
-    if (!g) return;
-    if (g->cols != grid_.cols || g->cellSize != grid_.cellSize) {
+    if (g && (g->cols != grid_.cols || g->cellSize != grid_.cellSize)) {
         relayoutThumbs();
         return;
     }
-    grid_ = *g;
+    // Too narrow for a single column, the slots keep to the columns they were last laid out in:
+    // the grid is right again when the area is as wide as it was.
+    if (g)
+        grid_ = *g;
+    else if (grid_.cols > 0)
+        grid_.rows = count / grid_.cols + 1;
     PrevThumbRows = grid_.rows;
     PrevThumbCols = grid_.cols;
     const int made = int(images_.size());
@@ -439,9 +444,11 @@ void frmBrowse::mouseReleaseEvent(QMouseEvent*)
 
 bool frmBrowse::eventFilter(QObject* watched, QEvent* event)
 {
-    // A wheel over the grid, a thumbnail or the space below them scrolls the grid.
+    // A wheel over the grid, a thumbnail, the space below them or the grid's scroll bar scrolls
+    // the grid by cells: the bar's own steps are a fifth of the whole grid.
     if (event->type() == QEvent::Wheel &&
-        (watched == picOuter || watched == picHolder || qobject_cast<ThumbImage*>(watched))) {
+        (watched == picOuter || watched == picHolder || watched == VScroll1 ||
+         qobject_cast<ThumbImage*>(watched))) {
         wheelGrid(static_cast<QWheelEvent*>(event));
         return true;
     }

@@ -53,6 +53,8 @@ frmBrowse* frmBrowse::showBrowser()
         if (active == sw) browser->setBrowseButtons();
     });
     sw->show();
+    // The area places it beside the windows there, often running past its edges.
+    keepInsideArea(sw, area);
     area->setActiveSubWindow(sw);
     browser->load();
     browser->setBrowseButtons();

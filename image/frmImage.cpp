@@ -218,12 +218,25 @@ void frmImage::layoutViewport()
     if ((sw && sw->isMinimized()) || height() == 0) return;
     picHolder->setGeometry(0, 0, qMax(0, width() - vbarScroller->width()),
                            qMax(0, height() - hbarScroller->height()));
-    picImage->move(layoutPlace());
+    const QPoint place = layoutPlace();
+    picImage->move(place);
     hbarScroller->setGeometry(0, height() - hbarScroller->height(),
                               qMax(0, width() - vbarScroller->width()), hbarScroller->height());
     vbarScroller->setGeometry(width() - vbarScroller->width(), 0, vbarScroller->width(),
                               qMax(0, height() - hbarScroller->height()));
     setScrollBars();
+    // A centred canvas stays in the middle, even where a bar's new range took its old offset in.
+    if (place != QPoint(0, 0)) picImage->move(place);
+    barsFollowCanvas();
+}
+
+void frmImage::barsFollowCanvas()
+{
+    // The thumbs show where the canvas was put, so that the next scroll goes on from there
+    // rather than from where the bars last were.
+    const QSignalBlocker quietH(hbarScroller), quietV(vbarScroller);
+    hbarScroller->setOffset(picImage->x());
+    vbarScroller->setOffset(picImage->y());
 }
 
 QPoint frmImage::layoutPlace() const

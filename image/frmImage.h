@@ -279,6 +279,8 @@ private:
     void endSelectionCommand();
     void load();
     void layoutViewport();
+    // The bars take the canvas's place after something other than them moved it.
+    void barsFollowCanvas();
     void fileMenuShowing();
     void editMenuShowing();
     static void arrangeWindows(const QString& how);

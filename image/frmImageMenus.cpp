@@ -227,8 +227,10 @@ void frmImage::arrangeWindows(const QString& how)
         cascade(area);
     else
         tile(area, how == "Tile Vertically");
-    for (frmImage* image : main->imageWindows())
+    for (frmImage* image : main->imageWindows()) {
         image->picImage->move(0, 0);
+        image->barsFollowCanvas();
+    }
 }
 
 } // namespace morvane

@@ -76,6 +76,8 @@ private slots:
     void captionCountsTheNewFolder();
     void selectionFrames();
     void keyboardSelectionMovesTheFrame();
+    void dragInTheListMovesTheFrame();
+    void newFolderOpensWithNothingSelected();
     void openingFromListAndThumbnail_data();
     void openingFromListAndThumbnail();
     void alreadyOpen_data();
@@ -86,9 +88,11 @@ private slots:
     void fileListFollowsTheFolder();
     void slotsAfterAddAndDelete_data();
     void slotsAfterAddAndDelete();
+    void slotsFollowFilesWhileTooNarrow();
     void resizeAndSplitter();
     void wheelScrollsAndFoldersOpenAtTop();
     void openedWindowsInsideTheArea();
+    void browserOpensInsideTheArea();
     void busyPointerWhileLoading();
     void closeAndFolderChangeWhileLoading();
     void unreadableFolderKeepsLastOne();
@@ -232,6 +236,54 @@ void TestBrowser::keyboardSelectionMovesTheFrame()
     b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
     QCOMPARE(app.prompts.texts().last(),
              "Okay to delete from hard drive, the file: " + folder + "/cherry.bmp");
+}
+
+// A press on one name dragged down to another selects that one in the list: the frame goes with
+// it, and Delete names it.
+void TestBrowser::dragInTheListMovesTheFrame()
+{
+    AppFixture app;
+    QMap<QString, QImage> pics;
+    for (const char* name : {"apple.bmp", "berry.bmp", "cherry.bmp", "date.bmp"})
+        pics[name] = solid(10, 10, qRgb(0, 0, 200));
+    const QString folder = pictureFolder(app, "drag", pics);
+    frmBrowse* b = openBrowser(app);
+    QWidget* rows = b->File1->viewport();
+    const QPoint from = b->File1->visualItemRect(b->File1->item(0)).center();
+    const QPoint to = b->File1->visualItemRect(b->File1->item(2)).center();
+    QTest::mousePress(rows, Qt::LeftButton, {}, from);
+    QCOMPARE(b->File1->currentRow(), 0);
+    QMouseEvent move(QEvent::MouseMove, to, rows->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(rows, &move);
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, to);
+    QCOMPARE(b->File1->currentRow(), 2);
+    QCOMPARE(b->selectedSlot(), 2);
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
+    QCOMPARE(app.prompts.texts().last(),
+             "Okay to delete from hard drive, the file: " + folder + "/cherry.bmp");
+}
+
+// A file selected in one folder, then another folder holding a file of the same name: that file
+// is not selected there, and Delete asks for a selection rather than naming it.
+void TestBrowser::newFolderOpensWithNothingSelected()
+{
+    AppFixture app;
+    const QString second = pictureFolder(app, "second", {{"same.bmp", solid(8, 8, qRgb(0, 0, 9))}});
+    pictureFolder(
+        app, "first",
+        {{"other.bmp", solid(8, 8, qRgb(9, 0, 0))}, {"same.bmp", solid(8, 8, qRgb(0, 9, 0))}});
+    frmBrowse* b = openBrowser(app);
+    QTest::mouseClick(b->tImage(1), Qt::LeftButton);
+    QCOMPARE(b->File1->currentItem()->text(), QString("same.bmp"));
+    b->Dir1->setPath(second);
+    QVERIFY(b->waitForThumbnails());
+    QCOMPARE(b->selectedSlot(), -1);
+    QVERIFY(b->File1->selectedItems().isEmpty());
+    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
+    QCOMPARE(app.prompts.texts().last(), QString("Select a File first"));
+    QVERIFY(QFile::exists(second + "/same.bmp"));
 }
 
 void TestBrowser::openingFromListAndThumbnail_data()
@@ -571,6 +623,39 @@ void TestBrowser::slotsAfterAddAndDelete()
     checkSlots(b, colours);
 }
 
+// Files saved and deleted while the grid is too narrow for a single column: once it is wide
+// again, a click on each thumbnail selects its own file.
+void TestBrowser::slotsFollowFilesWhileTooNarrow()
+{
+    AppFixture app;
+    QMap<QString, QImage> pics;
+    QMap<QString, QRgb> colours;
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QString("p%1.bmp").arg(i);
+        colours[name] = qRgb(40 * i, 0, 200);
+        pics[name] = solid(20, 20, colours[name]);
+    }
+    const QString folder = pictureFolder(app, "narrow", pics);
+    frmBrowse* b = openBrowser(app);
+    QMdiSubWindow* frame = frameOf(b);
+    frame->showNormal();
+    const QSize wide = frame->size();
+    frame->resize(frame->width() - b->picOuter->width() + 60, frame->height());
+    QTRY_VERIFY(b->picOuter->width() < 118);
+
+    colours["a.bmp"] = qRgb(0, 200, 0);
+    QVERIFY(solid(20, 20, colours["a.bmp"]).save(folder + "/a.bmp"));
+    browserAddOne();
+    QVERIFY(b->waitForThumbnails());
+    QVERIFY(QFile::remove(folder + "/p1.bmp"));
+    vars().DeletedFilePath = folder + "/p1.bmp";
+    browserDeleteOne();
+
+    frame->resize(wide);
+    QTRY_VERIFY(b->grid().cols >= 2);
+    checkSlots(b, colours);
+}
+
 void TestBrowser::resizeAndSplitter()
 {
     AppFixture app;
@@ -677,6 +762,9 @@ void TestBrowser::wheelScrollsAndFoldersOpenAtTop()
     QCOMPARE(b->picHolder->y(), -3 * 118);
     wheel(b->tImage(20), 120);
     QCOMPARE(b->picHolder->y(), -2 * 118);
+    // Over the scroll bar too, a cell a notch.
+    wheel(b->VScroll1, -120);
+    QCOMPARE(b->picHolder->y(), -3 * 118);
     // Far past the end: the end.
     wheel(b->tImage(20), -120 * 100);
     QCOMPARE(b->VScroll1->value(), b->VScroll1->maximum());
@@ -714,6 +802,28 @@ void TestBrowser::openedWindowsInsideTheArea()
                                                   .arg(room.width())
                                                   .arg(room.height())));
     }
+}
+
+// With a picture's window at the top left, the browser opens beside it as far as it fits, never
+// past the area's right or bottom edge.
+void TestBrowser::browserOpensInsideTheArea()
+{
+    AppFixture app;
+    const QSize room = app.main->mdiArea()->viewport()->size();
+    frmImage* w = app.newImage(room.width() / 2, room.height() / 2);
+    w->FitToImage();
+    frameOf(w)->move(0, 0);
+    pictureFolder(app, "beside", {{"a.bmp", solid(10, 10, qRgb(1, 2, 3))}});
+    frmBrowse* b = openBrowser(app);
+    const QRect g = frameOf(b)->geometry();
+    QVERIFY2(QRect(QPoint(0, 0), room).contains(g),
+             qPrintable(QString("browser at %1,%2 %3x%4 in %5x%6")
+                            .arg(g.x())
+                            .arg(g.y())
+                            .arg(g.width())
+                            .arg(g.height())
+                            .arg(room.width())
+                            .arg(room.height())));
 }
 
 void TestBrowser::closeAndFolderChangeWhileLoading()

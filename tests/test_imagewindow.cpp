@@ -49,6 +49,8 @@ private slots:
     void barsScrollTowardsWhatTheyPoint();
     void thumbsStartWhereThePictureDoes();
     void wheelAndKeysLeaveSmallPictureCentred();
+    void barsShowWhereTheLayoutPutThePicture_data();
+    void barsShowWhereTheLayoutPutThePicture();
     void fitToImage();
     void fitToImageMaximizesLargePicture();
     void fitToImageLeavesMaximizedWindow();
@@ -281,6 +283,42 @@ void TestImageWindow::wheelAndKeysLeaveSmallPictureCentred()
     turnWheel(w->vbarScroller, w->vbarScroller->rect().center(), QPoint(0, -120));
     QTest::keyClick(w->picImage, Qt::Key_PageDown);
     QCOMPARE(w->picImage->pos(), QPoint(100, 60));
+}
+
+void TestImageWindow::barsShowWhereTheLayoutPutThePicture_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("window grown") << "grow";
+    QTest::newRow("window shrunk") << "shrink";
+    QTest::newRow("Cascade") << "mnuCascade";
+    QTest::newRow("Tile Vertically") << "mnuTileVertically";
+}
+
+// Scrolled down and right, the window is resized or arranged: the layout moves the picture, the
+// thumbs show where it now is, and the next arrow click scrolls on from there.
+void TestImageWindow::barsShowWhereTheLayoutPutThePicture()
+{
+    QFETCH(QString, change);
+    AppFixture app;
+    frmImage* w = app.newImage(1000, 800);
+    w->subWindow()->showNormal();
+    sizeHolder(w, 300, 200);
+    for (int i = 0; i < 3; ++i) {
+        clickBarPart(w->vbarScroller, QStyle::SC_ScrollBarAddLine);
+        clickBarPart(w->hbarScroller, QStyle::SC_ScrollBarAddLine);
+    }
+    QCOMPARE(w->picImage->pos(), QPoint(-180, -120));
+
+    if (change == "grow") sizeHolder(w, 400, 300);
+    if (change == "shrink") sizeHolder(w, 250, 150);
+    if (change.startsWith("mnu")) w->findChild<QAction*>(change)->trigger();
+    QCoreApplication::processEvents();
+    const QPoint placed = w->picImage->pos();
+    QCOMPARE(placed, QPoint(w->hbarScroller->offset(), w->vbarScroller->offset()));
+
+    const int step = w->vbarScroller->singleStep();
+    clickBarPart(w->vbarScroller, QStyle::SC_ScrollBarAddLine);
+    QCOMPARE(w->picImage->pos(), placed - QPoint(0, step));
 }
 
 void TestImageWindow::fitToImage()
