@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <limits>
 #include <new>
 
 namespace morvane
@@ -96,6 +97,16 @@ private:
     bool held_ = false;
 };
 
+// A BMP stored top-down gives its height negative; its picture is as tall either way.
+QSize sizeToDecode(const QByteArray& format, const QByteArray& data, QImageReader& reader)
+{
+    const QSize size = declaredPictureSize(format, data, reader);
+    if (format != "bmp" || size.width() < 0 || size.height() >= 0) return size;
+    return QSize(size.width(), size.height() == std::numeric_limits<int>::min()
+                                   ? std::numeric_limits<int>::max()
+                                   : -size.height());
+}
+
 QByteArray readAllOf(QFile& file)
 {
     try {
@@ -122,7 +133,7 @@ Thumbnail decodeThumbnail(const QString& path, DecodeBudget* budget,
     QSize declared;
     {
         QImageReader probe(&file, format);
-        declared = declaredPictureSize(format, header, probe);
+        declared = sizeToDecode(format, header, probe);
     }
     if (!declared.isValid() || declared.isEmpty()) return t;
     if (qint64(declared.width()) * declared.height() > kMaxPicturePixels) return t;
@@ -138,7 +149,7 @@ Thumbnail decodeThumbnail(const QString& path, DecodeBudget* budget,
     QImageReader reader(&buffer, format);
     reader.setAllocationLimit(kAllocationLimitMb);
     // The structure checks of opening, the JPEG scan limit among them.
-    if (declaredPictureSize(format, data, reader) != declared) return t;
+    if (sizeToDecode(format, data, reader) != declared) return t;
     if (!checkPicture(format, data).ok) return t;
 
     t.pictureSize = declared;

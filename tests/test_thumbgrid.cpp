@@ -4,6 +4,7 @@
 #include "browser/ThumbDecode.h"
 #include "browser/ThumbGrid.h"
 #include "browser/ThumbLoader.h"
+#include "formats/ImageReading.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -245,7 +246,13 @@ void TestThumbGrid::decodeScalesAndRefuses()
     photo.fill(qRgb(200, 30, 40));
     QVERIFY(photo.save(dir.filePath("p.jpg"), "JPEG"));
     QVERIFY(photo.save(dir.filePath("p.bmp"), "BMP"));
-    for (const char* name : {"p.jpg", "p.bmp"}) {
+    // The same rows stored top-down, which the header tells by a negative height.
+    QByteArray topDown = readFile(dir.filePath("p.bmp"));
+    const qint32 up = -300;
+    memcpy(topDown.data() + 22, &up, 4);
+    writeFile(dir.filePath("top-down.bmp"), topDown);
+    QVERIFY(ReadPicture(dir.filePath("top-down.bmp")).ok());
+    for (const char* name : {"p.jpg", "p.bmp", "top-down.bmp"}) {
         const Thumbnail t = decodeThumbnail(dir.filePath(name));
         QCOMPARE(t.pictureSize, QSize(400, 300));
         QCOMPARE(t.image.size(), QSize(100, 73));
