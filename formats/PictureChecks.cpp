@@ -464,7 +464,9 @@ PictureCheck checkDeclaredBound(const QByteArray& format, const QByteArray& data
 {
     static const QSet<QByteArray> readHere = {"tiff", "webp", "ico", "pnm", "xbm", "xpm",
                                               "wbmp", "icns", "tga", "png", "gif", "bmp"};
-    if (!readHere.contains(canonicalFormat(format))) return {};
+    // Any other decoder (MNG's, SVG's) allocates or draws as its data says, past any limit.
+    if (!readHere.contains(canonicalFormat(format)))
+        return bad("not a kind of picture Morvane takes from other programs");
     const DeclaredBound bound = declaredBound(format, data);
     if (!bound.size.isValid() || bound.size.isEmpty())
         return bad("the picture's header declares no size");

@@ -77,6 +77,20 @@ QByteArray webpLossless(quint32 width, quint32 height)
            QByteArray(3, '\0');
 }
 
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    return be32(quint32(data.size())) + type + data + be32(0); // decoders here skip the CRC
+}
+
+QByteArray mngHolding(quint32 width, quint32 height)
+{
+    const QByteArray row(1 + 4 * width, '\0');
+    return QByteArray("\x8AMNG\r\n\x1A\n", 8) +
+           pngChunk("MHDR", be32(1) + be32(1) + be32(1) + be32(0) + be32(0) + be32(0) + be32(1)) +
+           pngChunk("IHDR", be32(width) + be32(height) + QByteArray("\x08\x06\0\0\0", 5)) +
+           pngChunk("IDAT", qCompress(row).mid(4)) + pngChunk("IEND", {}) + pngChunk("MEND", {});
+}
+
 QByteArray written(const QImage& picture, const char* format)
 {
     QByteArray bytes;
@@ -143,6 +157,15 @@ void TestDeclaredBounds::hostileHeadersRefused_data()
         << QByteArray("#define x_width 30000\n#define x_height 30000\nstatic char x_bits[] = "
                       "{0x00,};\n")
         << tooLarge;
+    // libmng allocates every picture the animation holds itself: 209 bytes made it take 1.7 GB.
+    QTest::newRow("mng of 1 x 1 holding a 20000 x 20000 picture")
+        << QByteArray("mng") << mngHolding(20000, 20000) << "not a kind of picture";
+    // A drawing is not a picture whose cost its header tells; its renderer does what its text says.
+    QTest::newRow("svg")
+        << QByteArray("svg")
+        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                      "<rect width=\"16\" height=\"16\"/></svg>")
+        << "not a kind of picture";
     QTest::newRow("tiff with no size")
         << QByteArray("tiff") << tiff({{258, 8}}, QByteArray(8, 0)) << "declares no size";
 }
@@ -156,7 +179,7 @@ void TestDeclaredBounds::hostileHeadersRefused()
         checkDeclaredBound(format, bytes, kMaxPicturePixels, qint64(kAllocationLimitMb) << 20);
     QVERIFY(!check.ok);
     QVERIFY2(check.reason.contains(reason), qPrintable(check.reason));
-    QCOMPARE(check.tooLarge, !reason.contains("no size"));
+    QCOMPARE(check.tooLarge, reason.contains("larger") || reason.contains("strips"));
 
     if (!QImageReader::supportedImageFormats().contains(format))
         QSKIP("Qt has no reader for this format here");
