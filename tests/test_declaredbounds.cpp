@@ -33,28 +33,38 @@ QByteArray be32(quint32 v)
     return QByteArray(b, 4);
 }
 
-// A little-endian TIFF of one directory: (tag, value) pairs as LONGs, in tag order, then the
-// strip data.
-QByteArray tiff(const std::vector<std::pair<int, quint32>>& tags, const QByteArray& strip)
+struct TiffTag {
+    int tag;
+    quint32 value;
+    int type = 4; // LONG; a BYTE or SHORT value fits the same field
+};
+
+// A little-endian TIFF of one directory, its tags in the order given, then the strip data.
+QByteArray tiff(const std::vector<TiffTag>& tags, const QByteArray& strip)
 {
     const quint32 stripAt = 8 + 2 + 12 * quint32(tags.size()) + 4;
     QByteArray out = QByteArray("II*\0", 4) + le32(8) + le16(quint32(tags.size()));
-    for (auto [tag, value] : tags)
-        out += le16(quint32(tag)) + le16(4) + le32(1) + le32(tag == 273 ? stripAt : value);
+    for (const TiffTag& t : tags)
+        out += le16(quint32(t.tag)) + le16(quint32(t.type)) + le32(1) +
+               le32(t.tag == 273 ? stripAt : t.value);
     return out + le32(0) + strip;
 }
 
-QByteArray tiffOf(quint32 width, quint32 height, quint32 samples, quint32 compression)
+// One strip of width x height pixels of `samples` 8-bit samples; `more` goes after the samples
+// tag (a second one, say), and the bits and samples tags take the types given.
+QByteArray tiffOf(quint32 width, quint32 height, quint32 samples, quint32 compression,
+                  int bitsType = 4, int samplesType = 4, const std::vector<TiffTag>& more = {})
 {
-    return tiff({{256, width},
-                 {257, height},
-                 {258, 8},
-                 {259, compression},
-                 {262, samples >= 3 ? 2u : 1u},
-                 {273, 0},
-                 {277, samples},
-                 {279, 300}},
-                QByteArray(300, '\x80'));
+    std::vector<TiffTag> tags = {{256, width},
+                                 {257, height},
+                                 {258, 8, bitsType},
+                                 {259, compression},
+                                 {262, samples >= 3 ? 2u : 1u},
+                                 {273, 0},
+                                 {277, samples, samplesType}};
+    tags.insert(tags.end(), more.begin(), more.end());
+    tags.push_back({279, 300});
+    return tiff(tags, QByteArray(300, '\x80'));
 }
 
 QByteArray pngHeader(quint32 width, quint32 height)
@@ -122,6 +132,14 @@ void TestDeclaredBounds::hostileHeadersRefused_data()
     // 1 GB buffer that libtiff allocates and clears itself.
     QTest::newRow("tiff, one strip of 16 samples")
         << QByteArray("tiff") << tiffOf(8000, 8000, 16, 5) << "strips or tiles";
+    // libtiff reads a size in any integer type, and keeps the first of a tag given twice: each
+    // of these took 1.1 GB.
+    QTest::newRow("tiff, bits per sample as a byte")
+        << QByteArray("tiff") << tiffOf(8000, 8000, 16, 5, 1) << "strips or tiles";
+    QTest::newRow("tiff, samples per pixel as a signed short")
+        << QByteArray("tiff") << tiffOf(8000, 8000, 16, 5, 4, 8) << "strips or tiles";
+    QTest::newRow("tiff, samples per pixel given again smaller")
+        << QByteArray("tiff") << tiffOf(8000, 8000, 16, 5, 4, 4, {{277, 1}}) << "strips or tiles";
     QTest::newRow("tiff, tiles larger than the picture") << QByteArray("tiff")
                                                          << tiff({{256, 64},
                                                                   {257, 64},
