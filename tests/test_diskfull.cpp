@@ -2,6 +2,7 @@
 // out part-way through the picture or was full before the first byte, and the old file stays as
 // it was with no temporary file left beside it.
 
+#include "FileSizeLimit.h"
 #include "formats/DibSection.h"
 #include "formats/Gif.h"
 #include "formats/JpegTurbo.h"
@@ -58,6 +59,8 @@ class TestDiskFull : public QObject
 private slots:
     void fullDiskSaysDiskFull_data();
     void fullDiskSaysDiskFull();
+    void otherWriteFailureOnSmallDisk_data();
+    void otherWriteFailureOnSmallDisk();
     void killedTestLeavesNothingMounted();
 };
 
@@ -99,6 +102,34 @@ void TestDiskFull::fullDiskSaysDiskFull()
     QCOMPARE(error.text(), QString("61 - Disk full"));
     QCOMPARE(readFile(path), old);
     QCOMPARE(disk.files(), before);
+}
+
+// A write refused for another cause (here the process's file size limit) on a disk that is not
+// full, but has less room left than a large disk keeps for itself, is not called a full disk.
+void TestDiskFull::otherWriteFailureOnSmallDisk_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char* format : {"gif", "png", "jpg"})
+        QTest::newRow(format) << format;
+}
+
+void TestDiskFull::otherWriteFailureOnSmallDisk()
+{
+    QFETCH(QString, format);
+    SmallDisk disk(512);
+    if (!disk.available()) QSKIP("mounting a small file system needs root");
+    const QString path = disk.filePath("old." + format);
+    const QByteArray old(300, 'o');
+    writeFile(path, old);
+    FileError error;
+    {
+        FileSizeLimit limit(20000);
+        QVERIFY(limit.active());
+        error = writeAs(format, noise(200), path);
+    }
+    QCOMPARE(error.text(), QString("75 - Path/File access error"));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(disk.files(), QStringList{"old." + format});
 }
 
 // Run again as a child that mounts its small disk and is killed at once: the mount must not
