@@ -1,6 +1,7 @@
 #include "browser/ThumbDecode.h"
 
 #include "browser/ThumbGrid.h"
+#include "formats/BmpMasks.h"
 #include "formats/ImageReading.h"
 #include "formats/PictureChecks.h"
 
@@ -8,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <limits>
 #include <new>
+#include <utility>
 
 namespace morvane
 {
@@ -97,14 +98,12 @@ private:
     bool held_ = false;
 };
 
-// A BMP stored top-down gives its height negative; its picture is as tall either way.
+// A BMP's size from its own header: Qt gives a picture stored top-down a negative height, and
+// no size at all for the headers that only Morvane's own reader takes.
 QSize sizeToDecode(const QByteArray& format, const QByteArray& data, QImageReader& reader)
 {
-    const QSize size = declaredPictureSize(format, data, reader);
-    if (format != "bmp" || size.width() < 0 || size.height() >= 0) return size;
-    return QSize(size.width(), size.height() == std::numeric_limits<int>::min()
-                                   ? std::numeric_limits<int>::max()
-                                   : -size.height());
+    if (format == "bmp") return declaredBound(format, data).size;
+    return declaredPictureSize(format, data, reader);
 }
 
 QByteArray readAllOf(QFile& file)
@@ -156,8 +155,15 @@ Thumbnail decodeThumbnail(const QString& path, DecodeBudget* budget,
     t.shown = thumbnailSize(declared);
     reader.setScaledSize(t.shown);
     QImage decoded;
+    // The BMP layouts that opening reads with Morvane's own reader are read with it here too.
+    if (format == "bmp") {
+        MaskedBmp own = readMaskedBmp(data);
+        if (own.status == MaskedBmpStatus::TooShort || own.status == MaskedBmpStatus::NoMemory)
+            return t;
+        decoded = std::move(own.image);
+    }
     try {
-        if (!reader.read(&decoded) || decoded.isNull()) return t;
+        if (decoded.isNull() && (!reader.read(&decoded) || decoded.isNull())) return t;
     } catch (const std::bad_alloc&) {
         return t;
     }

@@ -63,6 +63,7 @@ private slots:
     void samePictureFile();
     void decodeScalesAndRefuses();
     void corpusNeverFails();
+    void corpusThumbnailsWhatOpens();
     void loaderHandsOverInOrder_data();
     void loaderHandsOverInOrder();
     void budgetBoundsWhatRunsAtOnce();
@@ -290,6 +291,22 @@ void TestThumbGrid::corpusNeverFails()
         ++decoded;
     }
     QVERIFY(decoded > 0);
+}
+
+// A picture that opens gets its thumbnail, and one that opening refuses gets none.
+void TestThumbGrid::corpusThumbnailsWhatOpens()
+{
+    if (!QDir(kCorpora).exists()) QSKIP("no corpora");
+    QStringList differ;
+    QDirIterator it(kCorpora, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!matchesPicturePattern(path)) continue;
+        const bool opens = ReadPicture(path).ok();
+        if (opens == decodeThumbnail(path).image.isNull())
+            differ << QDir(kCorpora).relativeFilePath(path) + (opens ? " opens" : " is refused");
+    }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(", ")));
 }
 
 void TestThumbGrid::loaderHandsOverInOrder_data()
