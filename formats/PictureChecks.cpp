@@ -417,6 +417,13 @@ DeclaredBound icnsBound(const QByteArray& d)
     for (qint64 at = 8; r.holds(at, 8);) {
         const qint64 length = qint64(r.u32(at + 4));
         if (length < 8) break;
+        // Qt's reader allocates an entry whole at the length the table of contents gives,
+        // before it finds the data shorter.
+        if (d.mid(qsizetype(at), 4) == "TOC ")
+            for (qint64 e = at + 8; !out.damaged && e + 8 <= qMin(at + length, qint64(d.size()));
+                 e += 8)
+                out.damaged = r.u32(e + 4) > quint64(d.size());
+        if (out.damaged) return out;
         const QSize png = pngSizeAt(d, at + 8);
         if (png.isValid()) largest = largest.expandedTo(png);
         at += length;
@@ -476,6 +483,7 @@ PictureCheck checkDeclaredBound(const QByteArray& format, const QByteArray& data
     if (!readHere.contains(canonicalFormat(format)))
         return bad("not a kind of picture Morvane takes from other programs");
     const DeclaredBound bound = declaredBound(format, data);
+    if (bound.damaged) return bad("parts of the picture run past its end");
     if (!bound.size.isValid() || bound.size.isEmpty())
         return bad("the picture's header declares no size");
     if (qint64(bound.size.width()) * bound.size.height() > maxPixels)

@@ -26,6 +26,7 @@ PictureCheck checkPicture(const QByteArray& format, const QByteArray& data);
 struct DeclaredBound {
     QSize size;
     qint64 bufferBytes = 0;
+    bool damaged = false; // parts declared longer than the data, which a decoder would allocate
 };
 DeclaredBound declaredBound(const QByteArray& format, const QByteArray& data);
 

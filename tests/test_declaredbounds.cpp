@@ -184,6 +184,13 @@ void TestDeclaredBounds::hostileHeadersRefused_data()
         << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
                       "<rect width=\"16\" height=\"16\"/></svg>")
         << "not a kind of picture";
+    // Qt's reader allocates an entry at the length its table of contents gives: 2 GB here, which
+    // ends the program where so much cannot be had.
+    QTest::newRow("icns listing a 2 GB entry")
+        << QByteArray("icns")
+        << QByteArray("icns") + be32(8 + 16 + 8 + 33) + "TOC " + be32(16) + "icp4" +
+               be32(0x80000000u) + "icp4" + be32(8 + 33) + pngHeader(16, 16)
+        << "run past its end";
     QTest::newRow("tiff with no size")
         << QByteArray("tiff") << tiff({{258, 8}}, QByteArray(8, 0)) << "declares no size";
 }
