@@ -417,12 +417,12 @@ DeclaredBound icnsBound(const QByteArray& d)
     for (qint64 at = 8; r.holds(at, 8);) {
         const qint64 length = qint64(r.u32(at + 4));
         if (length < 8) break;
-        // Qt's reader allocates an entry whole at the length the table of contents gives,
-        // before it finds the data shorter.
+        // Qt's reader allocates an entry whole at the length the table of contents gives, less
+        // its 8-byte header (so 0 counts as 4 GB), before it finds the data shorter.
         if (d.mid(qsizetype(at), 4) == "TOC ")
             for (qint64 e = at + 8; !out.damaged && e + 8 <= qMin(at + length, qint64(d.size()));
                  e += 8)
-                out.damaged = r.u32(e + 4) > quint64(d.size());
+                out.damaged = r.u32(e + 4) < 8 || r.u32(e + 4) > quint64(d.size());
         if (out.damaged) return out;
         const QSize png = pngSizeAt(d, at + 8);
         if (png.isValid()) largest = largest.expandedTo(png);

@@ -80,6 +80,13 @@ QByteArray iconWithPng(quint32 width, quint32 height)
            le32(33) + le32(22) + pngHeader(width, height);
 }
 
+// An Apple icon of one 16 x 16 PNG entry, whose table of contents gives it `listedLength`.
+QByteArray icnsListing(quint32 listedLength)
+{
+    return QByteArray("icns") + be32(8 + 16 + 8 + 33) + "TOC " + be32(16) + "icp4" +
+           be32(listedLength) + "icp4" + be32(8 + 33) + pngHeader(16, 16);
+}
+
 QByteArray webpLossless(quint32 width, quint32 height)
 {
     const quint32 bits = (width - 1) | (height - 1) << 14;
@@ -184,13 +191,12 @@ void TestDeclaredBounds::hostileHeadersRefused_data()
         << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
                       "<rect width=\"16\" height=\"16\"/></svg>")
         << "not a kind of picture";
-    // Qt's reader allocates an entry at the length its table of contents gives: 2 GB here, which
-    // ends the program where so much cannot be had.
+    // Qt's reader allocates an entry at the length its table of contents gives, less 8: 2 GB
+    // and 4 GB here, which end the program where so much cannot be had.
     QTest::newRow("icns listing a 2 GB entry")
-        << QByteArray("icns")
-        << QByteArray("icns") + be32(8 + 16 + 8 + 33) + "TOC " + be32(16) + "icp4" +
-               be32(0x80000000u) + "icp4" + be32(8 + 33) + pngHeader(16, 16)
-        << "run past its end";
+        << QByteArray("icns") << icnsListing(0x80000000u) << "run past its end";
+    QTest::newRow("icns listing an entry of no length")
+        << QByteArray("icns") << icnsListing(0) << "run past its end";
     QTest::newRow("tiff with no size")
         << QByteArray("tiff") << tiff({{258, 8}}, QByteArray(8, 0)) << "declares no size";
 }
