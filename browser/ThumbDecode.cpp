@@ -1,6 +1,7 @@
 #include "browser/ThumbDecode.h"
 
 #include "browser/ThumbGrid.h"
+#include "formats/BmpMasks.h"
 #include "formats/ImageReading.h"
 #include "formats/PictureChecks.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <new>
+#include <utility>
 
 namespace morvane
 {
@@ -96,6 +98,14 @@ private:
     bool held_ = false;
 };
 
+// A BMP's size from its own header: Qt gives a picture stored top-down a negative height, and
+// no size at all for the headers that only Morvane's own reader takes.
+QSize sizeToDecode(const QByteArray& format, const QByteArray& data, QImageReader& reader)
+{
+    if (format == "bmp") return declaredBound(format, data).size;
+    return declaredPictureSize(format, data, reader);
+}
+
 QByteArray readAllOf(QFile& file)
 {
     try {
@@ -122,7 +132,7 @@ Thumbnail decodeThumbnail(const QString& path, DecodeBudget* budget,
     QSize declared;
     {
         QImageReader probe(&file, format);
-        declared = declaredPictureSize(format, header, probe);
+        declared = sizeToDecode(format, header, probe);
     }
     if (!declared.isValid() || declared.isEmpty()) return t;
     if (qint64(declared.width()) * declared.height() > kMaxPicturePixels) return t;
@@ -138,15 +148,22 @@ Thumbnail decodeThumbnail(const QString& path, DecodeBudget* budget,
     QImageReader reader(&buffer, format);
     reader.setAllocationLimit(kAllocationLimitMb);
     // The structure checks of opening, the JPEG scan limit among them.
-    if (declaredPictureSize(format, data, reader) != declared) return t;
+    if (sizeToDecode(format, data, reader) != declared) return t;
     if (!checkPicture(format, data).ok) return t;
 
     t.pictureSize = declared;
     t.shown = thumbnailSize(declared);
     reader.setScaledSize(t.shown);
     QImage decoded;
+    // The BMP layouts that opening reads with Morvane's own reader are read with it here too.
+    if (format == "bmp") {
+        MaskedBmp own = readMaskedBmp(data);
+        if (own.status == MaskedBmpStatus::TooShort || own.status == MaskedBmpStatus::NoMemory)
+            return t;
+        decoded = std::move(own.image);
+    }
     try {
-        if (!reader.read(&decoded) || decoded.isNull()) return t;
+        if (decoded.isNull() && (!reader.read(&decoded) || decoded.isNull())) return t;
     } catch (const std::bad_alloc&) {
         return t;
     }

@@ -55,8 +55,12 @@ bool fileSystemFull(const QString& fileName)
 // partial file still holds its room.
 FileError diskFullOr(int cause, const QFileDevice& file, int otherwise)
 {
-    if (cause == ENOSPC || cause == EDQUOT || fileSystemFull(file.fileName()))
-        return makeError(ErrorNumber::DiskFull);
+    if (cause == ENOSPC || cause == EDQUOT) return makeError(ErrorNumber::DiskFull);
+    // A write refused for a cause of its own (a size limit, a failing or read-only disk, a
+    // refusal) is not a full disk, however little room a small disk has left.
+    const bool otherCause =
+        cause == EFBIG || cause == EIO || cause == EROFS || cause == EACCES || cause == EPERM;
+    if (!otherCause && fileSystemFull(file.fileName())) return makeError(ErrorNumber::DiskFull);
     return makeError(otherwise);
 }
 

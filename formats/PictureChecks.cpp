@@ -226,35 +226,43 @@ DeclaredBound tiffBound(const QByteArray& d)
         const qint64 at = ifd + countBytes + qint64(i) * entryBytes;
         const quint64 type = r.u16(at + 2);
         const quint64 count = big ? r.u64(at + 4) : r.u32(at + 4);
-        const int itemBytes = type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
-        if (itemBytes == 0 || count == 0) continue; // not a size: SHORT, LONG or LONG8 only
+        // libtiff takes a size in any integer type, signed ones too (read here unsigned, which
+        // can only make them larger).
+        const int itemBytes = type == 1 || type == 6                 ? 1
+                              : type == 3 || type == 8               ? 2
+                              : type == 4 || type == 9 || type == 13 ? 4
+                              : type >= 16 && type <= 18             ? 8
+                                                                     : 0;
+        if (itemBytes == 0 || count == 0) continue; // not a size
         qint64 where = at + 4 + (big ? 8 : 4);
         if (count > quint64(inlineBytes / itemBytes))
             where = qint64(qMin<quint64>(big ? r.u64(where) : r.u32(where), quint64(d.size())));
-        const quint64 value = itemBytes == 2   ? r.u16(where)
+        const quint64 value = itemBytes == 1   ? r.u8(where)
+                              : itemBytes == 2 ? r.u16(where)
                               : itemBytes == 4 ? r.u32(where)
                                                : r.u64(where);
+        // A tag given twice counts at its larger value: libtiff keeps the first.
         switch (r.u16(at)) {
         case 256:
-            width = value;
+            width = qMax(width, value);
             break;
         case 257:
-            height = value;
+            height = qMax(height, value);
             break;
         case 258: // libtiff takes one value for every sample
-            bits = value;
+            bits = qMax(bits, value);
             break;
         case 277:
-            samples = value;
+            samples = qMax(samples, value);
             break;
         case 278:
-            rowsPerStrip = value;
+            rowsPerStrip = qMax(rowsPerStrip, value);
             break;
         case 322:
-            tileW = value;
+            tileW = qMax(tileW, value);
             break;
         case 323:
-            tileH = value;
+            tileH = qMax(tileH, value);
             break;
         default:
             break;
@@ -409,6 +417,13 @@ DeclaredBound icnsBound(const QByteArray& d)
     for (qint64 at = 8; r.holds(at, 8);) {
         const qint64 length = qint64(r.u32(at + 4));
         if (length < 8) break;
+        // Qt's reader allocates an entry whole at the length the table of contents gives, less
+        // its 8-byte header (so 0 counts as 4 GB), before it finds the data shorter.
+        if (d.mid(qsizetype(at), 4) == "TOC ")
+            for (qint64 e = at + 8; !out.damaged && e + 8 <= qMin(at + length, qint64(d.size()));
+                 e += 8)
+                out.damaged = r.u32(e + 4) < 8 || r.u32(e + 4) > quint64(d.size());
+        if (out.damaged) return out;
         const QSize png = pngSizeAt(d, at + 8);
         if (png.isValid()) largest = largest.expandedTo(png);
         at += length;
@@ -464,8 +479,11 @@ PictureCheck checkDeclaredBound(const QByteArray& format, const QByteArray& data
 {
     static const QSet<QByteArray> readHere = {"tiff", "webp", "ico", "pnm", "xbm", "xpm",
                                               "wbmp", "icns", "tga", "png", "gif", "bmp"};
-    if (!readHere.contains(canonicalFormat(format))) return {};
+    // Any other decoder (MNG's, SVG's) allocates or draws as its data says, past any limit.
+    if (!readHere.contains(canonicalFormat(format)))
+        return bad("not a kind of picture Morvane takes from other programs");
     const DeclaredBound bound = declaredBound(format, data);
+    if (bound.damaged) return bad("parts of the picture run past its end");
     if (!bound.size.isValid() || bound.size.isEmpty())
         return bad("the picture's header declares no size");
     if (qint64(bound.size.width()) * bound.size.height() > maxPixels)

@@ -26,12 +26,14 @@ PictureCheck checkPicture(const QByteArray& format, const QByteArray& data);
 struct DeclaredBound {
     QSize size;
     qint64 bufferBytes = 0;
+    bool damaged = false; // parts declared longer than the data, which a decoder would allocate
 };
 DeclaredBound declaredBound(const QByteArray& format, const QByteArray& data);
 
 // Refuses, before any decoder sees them, data whose header declares more than maxPixels, or a
 // buffer of more than maxBufferBytes; a known format whose header is unreadable is refused as
-// damaged. Formats not read here pass: their decoder's own size is checked by the caller.
+// damaged. Formats whose header is not read here are refused too: their decoders (MNG's, SVG's)
+// allocate or draw as the data says, whatever limit Qt was given.
 PictureCheck checkDeclaredBound(const QByteArray& format, const QByteArray& data, qint64 maxPixels,
                                 qint64 maxBufferBytes);
 

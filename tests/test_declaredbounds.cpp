@@ -33,28 +33,38 @@ QByteArray be32(quint32 v)
     return QByteArray(b, 4);
 }
 
-// A little-endian TIFF of one directory: (tag, value) pairs as LONGs, in tag order, then the
-// strip data.
-QByteArray tiff(const std::vector<std::pair<int, quint32>>& tags, const QByteArray& strip)
+struct TiffTag {
+    int tag;
+    quint32 value;
+    int type = 4; // LONG; a BYTE or SHORT value fits the same field
+};
+
+// A little-endian TIFF of one directory, its tags in the order given, then the strip data.
+QByteArray tiff(const std::vector<TiffTag>& tags, const QByteArray& strip)
 {
     const quint32 stripAt = 8 + 2 + 12 * quint32(tags.size()) + 4;
     QByteArray out = QByteArray("II*\0", 4) + le32(8) + le16(quint32(tags.size()));
-    for (auto [tag, value] : tags)
-        out += le16(quint32(tag)) + le16(4) + le32(1) + le32(tag == 273 ? stripAt : value);
+    for (const TiffTag& t : tags)
+        out += le16(quint32(t.tag)) + le16(quint32(t.type)) + le32(1) +
+               le32(t.tag == 273 ? stripAt : t.value);
     return out + le32(0) + strip;
 }
 
-QByteArray tiffOf(quint32 width, quint32 height, quint32 samples, quint32 compression)
+// One strip of width x height pixels of `samples` 8-bit samples; `more` goes after the samples
+// tag (a second one, say), and the bits and samples tags take the types given.
+QByteArray tiffOf(quint32 width, quint32 height, quint32 samples, quint32 compression,
+                  int bitsType = 4, int samplesType = 4, const std::vector<TiffTag>& more = {})
 {
-    return tiff({{256, width},
-                 {257, height},
-                 {258, 8},
-                 {259, compression},
-                 {262, samples >= 3 ? 2u : 1u},
-                 {273, 0},
-                 {277, samples},
-                 {279, 300}},
-                QByteArray(300, '\x80'));
+    std::vector<TiffTag> tags = {{256, width},
+                                 {257, height},
+                                 {258, 8, bitsType},
+                                 {259, compression},
+                                 {262, samples >= 3 ? 2u : 1u},
+                                 {273, 0},
+                                 {277, samples, samplesType}};
+    tags.insert(tags.end(), more.begin(), more.end());
+    tags.push_back({279, 300});
+    return tiff(tags, QByteArray(300, '\x80'));
 }
 
 QByteArray pngHeader(quint32 width, quint32 height)
@@ -70,11 +80,32 @@ QByteArray iconWithPng(quint32 width, quint32 height)
            le32(33) + le32(22) + pngHeader(width, height);
 }
 
+// An Apple icon of one 16 x 16 PNG entry, whose table of contents gives it `listedLength`.
+QByteArray icnsListing(quint32 listedLength)
+{
+    return QByteArray("icns") + be32(8 + 16 + 8 + 33) + "TOC " + be32(16) + "icp4" +
+           be32(listedLength) + "icp4" + be32(8 + 33) + pngHeader(16, 16);
+}
+
 QByteArray webpLossless(quint32 width, quint32 height)
 {
     const quint32 bits = (width - 1) | (height - 1) << 14;
     return QByteArray("RIFF") + le32(20) + "WEBPVP8L" + le32(5) + char(0x2F) + le32(bits) +
            QByteArray(3, '\0');
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    return be32(quint32(data.size())) + type + data + be32(0); // decoders here skip the CRC
+}
+
+QByteArray mngHolding(quint32 width, quint32 height)
+{
+    const QByteArray row(1 + 4 * width, '\0');
+    return QByteArray("\x8AMNG\r\n\x1A\n", 8) +
+           pngChunk("MHDR", be32(1) + be32(1) + be32(1) + be32(0) + be32(0) + be32(0) + be32(1)) +
+           pngChunk("IHDR", be32(width) + be32(height) + QByteArray("\x08\x06\0\0\0", 5)) +
+           pngChunk("IDAT", qCompress(row).mid(4)) + pngChunk("IEND", {}) + pngChunk("MEND", {});
 }
 
 QByteArray written(const QImage& picture, const char* format)
@@ -117,6 +148,14 @@ void TestDeclaredBounds::hostileHeadersRefused_data()
     // 1 GB buffer that libtiff allocates and clears itself.
     QTest::newRow("tiff, one strip of 16 samples")
         << QByteArray("tiff") << tiffOf(8000, 8000, 16, 5) << "strips or tiles";
+    // libtiff reads a size in any integer type, and keeps the first of a tag given twice: each
+    // of these took 1.1 GB.
+    QTest::newRow("tiff, bits per sample as a byte")
+        << QByteArray("tiff") << tiffOf(8000, 8000, 16, 5, 1) << "strips or tiles";
+    QTest::newRow("tiff, samples per pixel as a signed short")
+        << QByteArray("tiff") << tiffOf(8000, 8000, 16, 5, 4, 8) << "strips or tiles";
+    QTest::newRow("tiff, samples per pixel given again smaller")
+        << QByteArray("tiff") << tiffOf(8000, 8000, 16, 5, 4, 4, {{277, 1}}) << "strips or tiles";
     QTest::newRow("tiff, tiles larger than the picture") << QByteArray("tiff")
                                                          << tiff({{256, 64},
                                                                   {257, 64},
@@ -152,6 +191,21 @@ void TestDeclaredBounds::hostileHeadersRefused_data()
         << QByteArray("#define x_width 30000\n#define x_height 30000\nstatic char x_bits[] = "
                       "{0x00,};\n")
         << tooLarge;
+    // libmng allocates every picture the animation holds itself: 209 bytes made it take 1.7 GB.
+    QTest::newRow("mng of 1 x 1 holding a 20000 x 20000 picture")
+        << QByteArray("mng") << mngHolding(20000, 20000) << "not a kind of picture";
+    // A drawing is not a picture whose cost its header tells; its renderer does what its text says.
+    QTest::newRow("svg")
+        << QByteArray("svg")
+        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                      "<rect width=\"16\" height=\"16\"/></svg>")
+        << "not a kind of picture";
+    // Qt's reader allocates an entry at the length its table of contents gives, less 8: 2 GB
+    // and 4 GB here, which end the program where so much cannot be had.
+    QTest::newRow("icns listing a 2 GB entry")
+        << QByteArray("icns") << icnsListing(0x80000000u) << "run past its end";
+    QTest::newRow("icns listing an entry of no length")
+        << QByteArray("icns") << icnsListing(0) << "run past its end";
     QTest::newRow("tiff with no size")
         << QByteArray("tiff") << tiff({{258, 8}}, QByteArray(8, 0)) << "declares no size";
 }
@@ -165,7 +219,7 @@ void TestDeclaredBounds::hostileHeadersRefused()
         checkDeclaredBound(format, bytes, kMaxPicturePixels, qint64(kAllocationLimitMb) << 20);
     QVERIFY(!check.ok);
     QVERIFY2(check.reason.contains(reason), qPrintable(check.reason));
-    QCOMPARE(check.tooLarge, !reason.contains("no size"));
+    QCOMPARE(check.tooLarge, reason.contains("larger") || reason.contains("strips"));
 
     if (!QImageReader::supportedImageFormats().contains(format))
         QSKIP("Qt has no reader for this format here");

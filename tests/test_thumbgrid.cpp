@@ -4,6 +4,7 @@
 #include "browser/ThumbDecode.h"
 #include "browser/ThumbGrid.h"
 #include "browser/ThumbLoader.h"
+#include "formats/ImageReading.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -62,6 +63,7 @@ private slots:
     void samePictureFile();
     void decodeScalesAndRefuses();
     void corpusNeverFails();
+    void corpusThumbnailsWhatOpens();
     void loaderHandsOverInOrder_data();
     void loaderHandsOverInOrder();
     void budgetBoundsWhatRunsAtOnce();
@@ -245,7 +247,13 @@ void TestThumbGrid::decodeScalesAndRefuses()
     photo.fill(qRgb(200, 30, 40));
     QVERIFY(photo.save(dir.filePath("p.jpg"), "JPEG"));
     QVERIFY(photo.save(dir.filePath("p.bmp"), "BMP"));
-    for (const char* name : {"p.jpg", "p.bmp"}) {
+    // The same rows stored top-down, which the header tells by a negative height.
+    QByteArray topDown = readFile(dir.filePath("p.bmp"));
+    const qint32 up = -300;
+    memcpy(topDown.data() + 22, &up, 4);
+    writeFile(dir.filePath("top-down.bmp"), topDown);
+    QVERIFY(ReadPicture(dir.filePath("top-down.bmp")).ok());
+    for (const char* name : {"p.jpg", "p.bmp", "top-down.bmp"}) {
         const Thumbnail t = decodeThumbnail(dir.filePath(name));
         QCOMPARE(t.pictureSize, QSize(400, 300));
         QCOMPARE(t.image.size(), QSize(100, 73));
@@ -283,6 +291,22 @@ void TestThumbGrid::corpusNeverFails()
         ++decoded;
     }
     QVERIFY(decoded > 0);
+}
+
+// A picture that opens gets its thumbnail, and one that opening refuses gets none.
+void TestThumbGrid::corpusThumbnailsWhatOpens()
+{
+    if (!QDir(kCorpora).exists()) QSKIP("no corpora");
+    QStringList differ;
+    QDirIterator it(kCorpora, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!matchesPicturePattern(path)) continue;
+        const bool opens = ReadPicture(path).ok();
+        if (opens == decodeThumbnail(path).image.isNull())
+            differ << QDir(kCorpora).relativeFilePath(path) + (opens ? " opens" : " is refused");
+    }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(", ")));
 }
 
 void TestThumbGrid::loaderHandsOverInOrder_data()

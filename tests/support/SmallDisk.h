@@ -6,17 +6,26 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sched.h>
 #include <sys/mount.h>
 
 namespace morvane::test
 {
+
+// The test's mounts are its own, seen by no other process, and go with it however it ends: a
+// test killed or crashed leaves nothing mounted. Taken before main, while the process still has
+// one thread (each thread keeps the namespace it had).
+inline const bool kOwnMounts = [] {
+    if (::unshare(CLONE_NEWNS) != 0) return false;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
 
 class SmallDisk
 {
 public:
     explicit SmallDisk(int kilobytes)
     {
-        if (!folder_.isValid()) return;
+        if (!kOwnMounts || !folder_.isValid()) return;
         const QByteArray where = QFile::encodeName(folder_.path());
         const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
         mounted_ = ::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
