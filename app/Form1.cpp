@@ -27,11 +27,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
-#include <algorithm>
+#include <utility>
 
 namespace morvane
 {
@@ -345,11 +346,15 @@ void Form1::closeEvent(QCloseEvent* event)
     // they close, and they close from the front: a window closed from under others has the
     // whole stack above it redrawn, minutes with thousands of windows.
     mdi_->setActiveSubWindow(nullptr);
-    QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::StackingOrder);
-    std::reverse(windows.begin(), windows.end());
+    // A save on the way out lets events run: a window the user closes meanwhile may be gone by
+    // the time its turn comes.
+    QList<QPointer<QMdiSubWindow>> windows;
+    for (QMdiSubWindow* sw : mdi_->subWindowList(QMdiArea::StackingOrder))
+        windows.prepend(sw);
     // Each image window asks about its own changes; a Cancel keeps the program running, with the
     // window that stays active.
-    for (QMdiSubWindow* sw : windows) {
+    for (const QPointer<QMdiSubWindow>& sw : std::as_const(windows)) {
+        if (!sw) continue;
         if (!sw->close()) {
             mdi_->setActiveSubWindow(sw);
             event->ignore();

@@ -5,6 +5,7 @@
 #include "common/MainModule.h"
 #include "image/Twips.h"
 #include "support/AppFixture.h"
+#include "support/HookedPrompts.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <unistd.h>
 
 using namespace morvane;
@@ -49,6 +51,7 @@ private slots:
     void exitAsksEveryChangedWindow_data();
     void exitAsksEveryChangedWindow();
     void exitClosesFrontFirst();
+    void exitSurvivesWindowsClosedMeanwhile();
 };
 
 void TestMainWindow::startupState()
@@ -473,6 +476,35 @@ void TestMainWindow::exitClosesFrontFirst()
     // activated.
     QCOMPARE(app.main->activeImage()->caption(), QString("Image 3"));
     QCOMPARE(activations, 1);
+}
+
+// A picture saved on the way out lets events run: a window the user closes meanwhile is gone
+// by the time Exit would come to it, and Exit goes on with the others.
+void TestMainWindow::exitSurvivesWindowsClosedMeanwhile()
+{
+    AppFixture app;
+    morvane::test::HookedPrompts hooked(app.prompts);
+    frmImage* clean = app.newImage(20, 20, "Image 1");
+    frmImage* last = app.newImage(20, 20, "Image 2");
+    frmImage* front = app.newImage(20, 20, "Image 3");
+    last->setDirty();
+    front->setDirty();
+    QPointer<QMdiSubWindow> cleanWindow = clean->subWindow();
+    hooked.beforeMessage = [&] {
+        // While the front picture is written, the clean window's close box; the next question's
+        // own event loop lets the closed window go.
+        if (app.prompts.messages.isEmpty())
+            QTimer::singleShot(0, cleanWindow, [&] { cleanWindow->close(); });
+        else
+            morvane::test::letClosedWindowsGo();
+    };
+    app.prompts.answers << MsgAnswer::Yes << MsgAnswer::No;
+    app.prompts.fileAnswers.enqueue({true, app.home.filePath("front.bmp"), 2});
+    QVERIFY(app.main->close());
+    QCOMPARE(app.prompts.texts(), (QStringList{"Do you wish to save changes to: Image 3",
+                                               "Do you wish to save changes to: Image 2"}));
+    QVERIFY(!cleanWindow);
+    QVERIFY(QFileInfo::exists(app.home.filePath("front.bmp")));
 }
 
 QTEST_MAIN(TestMainWindow)
