@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -340,6 +341,8 @@ void Form1::closeSecondaryWindows()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    closing_ = true;
+    const auto done = qScopeGuard([this] { closing_ = false; });
     closeSecondaryWindows();
     // Closing the active window makes the document area activate another, which closes next:
     // each activation costs a pass over every window and a new menu bar. Nothing is active while
@@ -366,6 +369,9 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::mnuExit()
 {
+    // Chosen again while a save on the way out lets events run: the Exit under way decides, and
+    // its Cancel keeps the program.
+    if (closing_) return;
     if (close()) QCoreApplication::quit();
 }
 

@@ -52,6 +52,7 @@ private slots:
     void exitAsksEveryChangedWindow();
     void exitClosesFrontFirst();
     void exitSurvivesWindowsClosedMeanwhile();
+    void exitChosenAgainWhileExiting();
 };
 
 void TestMainWindow::startupState()
@@ -505,6 +506,38 @@ void TestMainWindow::exitSurvivesWindowsClosedMeanwhile()
                                                "Do you wish to save changes to: Image 2"}));
     QVERIFY(!cleanWindow);
     QVERIFY(QFileInfo::exists(app.home.filePath("front.bmp")));
+}
+
+// Exit chosen again from the menu while Exit saves a picture on the way out (the save lets
+// events run) leaves it to the Exit under way: a Cancel there still keeps the program running.
+void TestMainWindow::exitChosenAgainWhileExiting()
+{
+    AppFixture app;
+    frmImage* back = app.newImage(20, 20, "Image 1");
+    frmImage* front = app.newImage(20, 20, "Image 2");
+    back->setDirty();
+    front->setDirty();
+    app.main->mdiArea()->setActiveSubWindow(front->subWindow());
+    QAction* exit = nullptr; // the main window's own, not an image window's
+    for (QAction* a : app.main->findChildren<QAction*>("mnuExit"))
+        if (a->parent()->parent() == app.main.get()) exit = a;
+    QVERIFY(exit);
+    morvane::test::HookedPrompts hooked(app.prompts);
+    hooked.beforeMessage = [&] {
+        // Answered Yes: the second Exit arrives while the front picture is written.
+        if (app.prompts.messages.isEmpty()) QTimer::singleShot(0, exit, &QAction::trigger);
+    };
+    app.prompts.answers << MsgAnswer::Yes << MsgAnswer::Cancel;
+    app.prompts.fileAnswers.enqueue({true, app.home.filePath("front.bmp"), 2});
+    // The Exit under way starts from the event loop, which then stops only if the program ends.
+    QTimer::singleShot(0, app.main.get(), [&] {
+        exit->trigger();
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(7); });
+    });
+    QCOMPARE(QCoreApplication::exec(), 7);
+    QCOMPARE(app.prompts.texts(), (QStringList{"Do you wish to save changes to: Image 2",
+                                               "Do you wish to save changes to: Image 1"}));
+    QCOMPARE(app.main->imageWindows(), QList<frmImage*>{back});
 }
 
 QTEST_MAIN(TestMainWindow)
