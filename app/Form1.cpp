@@ -358,11 +358,17 @@ void Form1::closeEvent(QCloseEvent* event)
     // window that stays active.
     for (const QPointer<QMdiSubWindow>& sw : std::as_const(windows)) {
         if (!sw) continue;
+        // A window that asks about its changes is shown as the one asked about; once it has
+        // closed, the window the area activated in its place is let go again.
+        auto* image = qobject_cast<frmImage*>(sw->widget());
+        const bool asks = image && image->isDirty();
+        if (asks) mdi_->setActiveSubWindow(sw);
         if (!sw->close()) {
             mdi_->setActiveSubWindow(sw);
             event->ignore();
             return;
         }
+        if (asks) mdi_->setActiveSubWindow(nullptr);
     }
     event->accept();
 }

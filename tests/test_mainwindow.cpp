@@ -51,6 +51,7 @@ private slots:
     void exitAsksEveryChangedWindow_data();
     void exitAsksEveryChangedWindow();
     void exitClosesFrontFirst();
+    void exitShowsTheWindowItAsksAbout();
     void exitSurvivesWindowsClosedMeanwhile();
     void exitChosenAgainWhileExiting();
 };
@@ -473,10 +474,39 @@ void TestMainWindow::exitClosesFrontFirst()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<frmImage*> left = app.main->imageWindows();
     QCOMPARE(left.size(), 2);
-    // The window whose question was cancelled is the one active afterwards, and only it was
-    // activated.
+    // The window whose question was cancelled is the one active afterwards. Windows are
+    // activated only for their questions (each closing active window has the area activate
+    // another once).
     QCOMPARE(app.main->activeImage()->caption(), QString("Image 3"));
-    QCOMPARE(activations, 1);
+    QVERIFY2(activations <= 2 * app.prompts.messages.size(),
+             qPrintable(QString::number(activations)));
+}
+
+// While Exit asks about a window's changes that window is the active one, so the user sees the
+// picture the question is about.
+void TestMainWindow::exitShowsTheWindowItAsksAbout()
+{
+    AppFixture app;
+    QList<frmImage*> windows;
+    for (int i = 1; i <= 4; ++i)
+        windows << app.newImage(20, 20, QString("Image %1").arg(i));
+    windows[0]->setDirty();
+    windows[2]->setDirty();
+    app.main->mdiArea()->setActiveSubWindow(windows[3]->subWindow());
+    morvane::test::HookedPrompts hooked(app.prompts);
+    QStringList activeWhenAsked;
+    hooked.beforeMessage = [&] {
+        frmImage* active = app.main->activeImage();
+        activeWhenAsked << (active ? active->caption() : QString("none"));
+    };
+    int activations = 0;
+    connect(app.main->mdiArea(), &QMdiArea::subWindowActivated, this,
+            [&activations](QMdiSubWindow* sw) { activations += sw != nullptr; });
+    app.prompts.answers << MsgAnswer::No << MsgAnswer::No;
+    QVERIFY(app.main->close());
+    QCOMPARE(app.prompts.texts(), (QStringList{"Do you wish to save changes to: Image 3",
+                                               "Do you wish to save changes to: Image 1"}));
+    QCOMPARE(activeWhenAsked, (QStringList{"Image 3", "Image 1"}));
 }
 
 // A picture saved on the way out lets events run: a window the user closes meanwhile is gone
