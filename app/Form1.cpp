@@ -27,11 +27,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
-#include <algorithm>
+#include <utility>
 
 namespace morvane
 {
@@ -349,28 +351,43 @@ void Form1::closeSecondaryWindows()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    closing_ = true;
+    const auto done = qScopeGuard([this] { closing_ = false; });
     closeSecondaryWindows();
     // Closing the active window makes the document area activate another, which closes next:
     // each activation costs a pass over every window and a new menu bar. Nothing is active while
     // they close, and they close from the front: a window closed from under others has the
     // whole stack above it redrawn, minutes with thousands of windows.
     mdi_->setActiveSubWindow(nullptr);
-    QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::StackingOrder);
-    std::reverse(windows.begin(), windows.end());
+    // A save on the way out lets events run: a window the user closes meanwhile may be gone by
+    // the time its turn comes.
+    QList<QPointer<QMdiSubWindow>> windows;
+    for (QMdiSubWindow* sw : mdi_->subWindowList(QMdiArea::StackingOrder))
+        windows.prepend(sw);
     // Each image window asks about its own changes; a Cancel keeps the program running, with the
     // window that stays active.
-    for (QMdiSubWindow* sw : windows) {
+    for (const QPointer<QMdiSubWindow>& sw : std::as_const(windows)) {
+        if (!sw) continue;
+        // A window that asks about its changes is shown as the one asked about; once it has
+        // closed, the window the area activated in its place is let go again.
+        auto* image = qobject_cast<frmImage*>(sw->widget());
+        const bool asks = image && image->isDirty();
+        if (asks) mdi_->setActiveSubWindow(sw);
         if (!sw->close()) {
             mdi_->setActiveSubWindow(sw);
             event->ignore();
             return;
         }
+        if (asks) mdi_->setActiveSubWindow(nullptr);
     }
     event->accept();
 }
 
 void Form1::mnuExit()
 {
+    // Chosen again while a save on the way out lets events run: the Exit under way decides, and
+    // its Cancel keeps the program.
+    if (closing_) return;
     if (close()) QCoreApplication::quit();
 }
 

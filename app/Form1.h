@@ -113,6 +113,7 @@ private:
     QLabel* scalePanel_ = nullptr;
     QPointer<QWidget> shownMenusOwner_;
     RecoveryKeeper* recovery_ = nullptr;
+    bool closing_ = false; // the image windows are being asked on the way out
 };
 
 } // namespace morvane

@@ -283,7 +283,7 @@ int GifAnimation::drawNext()
     return ErrorNumber::None;
 }
 
-QImage firstFrameWhereUncovered(const QByteArray& file)
+QImage firstFrameAsAnimated(const QByteArray& file)
 {
     const GifFrames frames = GifFrames::parse(file);
     const QByteArrayView block = frames.imageBlock(0);
@@ -291,7 +291,9 @@ QImage firstFrameWhereUncovered(const QByteArray& file)
     const auto* b = reinterpret_cast<const quint8*>(block.data());
     const QRect first(b[1] | b[2] << 8, b[3] | b[4] << 8, b[5] | b[6] << 8, b[7] | b[8] << 8);
     const QRect screen(QPoint(0, 0), frames.screen());
-    if (first.contains(screen)) return {};
+    // A lone image that covers its screen is left to the whole-file read, which decodes it
+    // faster; nothing else is drawn on it.
+    if (frames.count() < 2 && first.contains(screen)) return {};
     GifAnimation animation(frames);
     if (animation.drawNext() != ErrorNumber::None) return {};
     return animation.picture();

@@ -47,9 +47,11 @@ private:
     QImage m_beforeLast; // what its rectangle held before it, for "restore previous"
 };
 
-// The first frame of a GIF file as the animation shows it, for a file whose first image leaves
-// part of its screen uncovered (whole-file decoders paint that part in the background colour,
-// the frames show it white). Null when the first image covers the screen or cannot be drawn.
-QImage firstFrameWhereUncovered(const QByteArray& file);
+// The first frame of a GIF file as the animation shows it, for a file of several images (they
+// are drawn over it: where its data ends early or names colours past its table, whole-file
+// decoders show other colours) or whose first image leaves part of its screen uncovered
+// (whole-file decoders paint that part in the background colour, the frames show it white).
+// Null for a lone image that covers the screen, or one that cannot be drawn.
+QImage firstFrameAsAnimated(const QByteArray& file);
 
 } // namespace morvane

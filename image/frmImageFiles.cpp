@@ -323,8 +323,8 @@ void frmImage::loadChosenFile(const QString& path, std::optional<ReadResult> ahe
 namespace
 {
 
-// A GIF's own window shows its first frame as its frame windows do, white where the first image
-// leaves the screen uncovered.
+// A GIF's own window shows its first frame as its frame windows build on it, white where the
+// first image leaves the screen uncovered.
 void composeFirstGifFrame(const QString& path, ReadResult& read)
 {
     QFile file(path);
@@ -335,7 +335,7 @@ void composeFirstGifFrame(const QString& path, ReadResult& read)
     } catch (const std::bad_alloc&) {
         return; // the picture already read stands
     }
-    const QImage composed = firstFrameWhereUncovered(data);
+    const QImage composed = firstFrameAsAnimated(data);
     if (!composed.isNull() && composed.size() == read.image.size()) read.image = composed;
 }
 

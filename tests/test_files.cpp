@@ -34,6 +34,8 @@ private slots:
     void frameWindowsShowTheAnimation();
     void uncoveredScreenIsWhite_data();
     void uncoveredScreenIsWhite();
+    void firstImageAsFramesBuildOnIt_data();
+    void firstImageAsFramesBuildOnIt();
     void refusedFileOpensNoFrames_data();
     void refusedFileOpensNoFrames();
     void framesPastMemoryBudget_data();
@@ -311,6 +313,73 @@ void TestFiles::uncoveredScreenIsWhite()
     QCOMPARE(windows.last()->caption(), path);
     for (int i = 0; i < windows.size(); ++i)
         MORVANE_COMPARE_PICTURES(canvas(windows[i]), grid(expected[i]), windows[i]->caption());
+}
+
+// LZW codes of 3 bits (code size 2: clear 4, end 5, first free entry 6) as an image's code
+// size byte and data sub-blocks.
+static QByteArray packCodes(const QList<int>& codes)
+{
+    QByteArray bytes;
+    quint32 acc = 0;
+    int count = 0, width = 3, next = 6;
+    for (int i = 0; i < codes.size(); ++i) {
+        acc |= quint32(codes[i]) << count;
+        count += width;
+        while (count >= 8) {
+            bytes += char(acc & 0xFF);
+            acc >>= 8;
+            count -= 8;
+        }
+        if (codes[i] != 4 && i > 1 && ++next == (1 << width)) ++width;
+    }
+    if (count) bytes += char(acc & 0xFF);
+    return QByteArray(1, char(2)) + char(bytes.size()) + bytes + char(0);
+}
+
+// A first image that covers its screen but whose data ends early, or names colours past its
+// table: the file's own window shows it as the frame windows build on it, not as the
+// whole-file read fills it in.
+void TestFiles::firstImageAsFramesBuildOnIt_data()
+{
+    QTest::addColumn<QByteArray>("table"); // screen flags and global colour table, in hex
+    QTest::addColumn<QByteArray>("first"); // the first image's code size and data
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("frame"); // the second image is one black pixel at the left
+    const QByteArray fourColours = "81000000ff000000ff000000ff"; // black, red, green, blue
+    QTest::newRow("data ends early") << fourColours << packCodes({4, 1}) << "RWW"
+                                     << "KWW";
+    QTest::newRow("no data") << fourColours << QByteArray::fromHex("0200") << "WWW"
+                             << "KWW";
+    QTest::newRow("colours past the table")
+        << QByteArray("80000000ff0000") << packCodes({4, 1, 3, 3, 5}) << "RKK"
+        << "KKK";
+}
+
+void TestFiles::firstImageAsFramesBuildOnIt()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, first);
+    QFETCH(QString, own);
+    QFETCH(QString, frame);
+    AppFixture app;
+    const QByteArray descriptor = QByteArray::fromHex("2c00000000"); // at the top left
+    const QByteArray gif = QByteArray("GIF89a\x03\x00\x01\x00", 10) +
+                           QByteArray::fromHex(table.left(2)) + QByteArray(2, '\0') +
+                           QByteArray::fromHex(table.mid(2)) + descriptor +
+                           QByteArray::fromHex("0300010000") + first + descriptor +
+                           QByteArray::fromHex("0100010000") + packCodes({4, 0, 5}) + char(0x3B);
+    const QString path = app.home.filePath("first.gif");
+    writeFile(path, gif);
+    vars().ImageCount = 0;
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    QCOMPARE(app.prompts.texts(),
+             QStringList{"This is an anmimated gif file. Do you wish to open all frames?"});
+    const QList<frmImage*> windows = app.main->imageWindows();
+    QCOMPARE(windows.size(), 2);
+    MORVANE_COMPARE_PICTURES(canvas(windows[0]), grid(frame), "frame window");
+    QCOMPARE(windows[1]->caption(), path);
+    MORVANE_COMPARE_PICTURES(canvas(windows[1]), grid(own), "own window");
 }
 
 // A file the whole-file read refuses asks nothing about frames and opens no frame windows:
@@ -663,11 +732,12 @@ void TestFiles::corpusThroughOpen()
         const QStringList texts = app.prompts.texts();
         if (own) {
             ++opened;
-            // A GIF's first image that leaves its screen uncovered is shown as the animation
-            // composes it; the rest as the whole-file read gives it.
+            // A GIF of several images, or whose first image leaves its screen uncovered, shows
+            // its first frame as the animation composes it; the rest as the whole-file read
+            // gives it.
             const ReadResult read = ReadPicture(path);
             QVERIFY2(read.ok(), qPrintable(path));
-            const QImage composed = firstFrameWhereUncovered(readFile(path));
+            const QImage composed = firstFrameAsAnimated(readFile(path));
             QVERIFY2(canvas(own) == (composed.isNull() ? read.image : composed), qPrintable(path));
         } else {
             ++refused;

@@ -6,6 +6,7 @@
 #include "image/Twips.h"
 #include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
+#include "support/HookedPrompts.h"
 #include "tools/frmText.h"
 
 #include <QAccessible>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <unistd.h>
 
 using namespace morvane;
@@ -55,6 +57,9 @@ private slots:
     void exitAsksEveryChangedWindow_data();
     void exitAsksEveryChangedWindow();
     void exitClosesFrontFirst();
+    void exitShowsTheWindowItAsksAbout();
+    void exitSurvivesWindowsClosedMeanwhile();
+    void exitChosenAgainWhileExiting();
 };
 
 void TestMainWindow::startupState()
@@ -547,10 +552,100 @@ void TestMainWindow::exitClosesFrontFirst()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<frmImage*> left = app.main->imageWindows();
     QCOMPARE(left.size(), 2);
-    // The window whose question was cancelled is the one active afterwards, and only it was
-    // activated.
+    // The window whose question was cancelled is the one active afterwards. Windows are
+    // activated only for their questions (each closing active window has the area activate
+    // another once).
     QCOMPARE(app.main->activeImage()->caption(), QString("Image 3"));
-    QCOMPARE(activations, 1);
+    QVERIFY2(activations <= 2 * app.prompts.messages.size(),
+             qPrintable(QString::number(activations)));
+}
+
+// While Exit asks about a window's changes that window is the active one, so the user sees the
+// picture the question is about.
+void TestMainWindow::exitShowsTheWindowItAsksAbout()
+{
+    AppFixture app;
+    QList<frmImage*> windows;
+    for (int i = 1; i <= 4; ++i)
+        windows << app.newImage(20, 20, QString("Image %1").arg(i));
+    windows[0]->setDirty();
+    windows[2]->setDirty();
+    app.main->mdiArea()->setActiveSubWindow(windows[3]->subWindow());
+    morvane::test::HookedPrompts hooked(app.prompts);
+    QStringList activeWhenAsked;
+    hooked.beforeMessage = [&] {
+        frmImage* active = app.main->activeImage();
+        activeWhenAsked << (active ? active->caption() : QString("none"));
+    };
+    int activations = 0;
+    connect(app.main->mdiArea(), &QMdiArea::subWindowActivated, this,
+            [&activations](QMdiSubWindow* sw) { activations += sw != nullptr; });
+    app.prompts.answers << MsgAnswer::No << MsgAnswer::No;
+    QVERIFY(app.main->close());
+    QCOMPARE(app.prompts.texts(), (QStringList{"Do you wish to save changes to: Image 3",
+                                               "Do you wish to save changes to: Image 1"}));
+    QCOMPARE(activeWhenAsked, (QStringList{"Image 3", "Image 1"}));
+}
+
+// A picture saved on the way out lets events run: a window the user closes meanwhile is gone
+// by the time Exit would come to it, and Exit goes on with the others.
+void TestMainWindow::exitSurvivesWindowsClosedMeanwhile()
+{
+    AppFixture app;
+    morvane::test::HookedPrompts hooked(app.prompts);
+    frmImage* clean = app.newImage(20, 20, "Image 1");
+    frmImage* last = app.newImage(20, 20, "Image 2");
+    frmImage* front = app.newImage(20, 20, "Image 3");
+    last->setDirty();
+    front->setDirty();
+    QPointer<QMdiSubWindow> cleanWindow = clean->subWindow();
+    hooked.beforeMessage = [&] {
+        // While the front picture is written, the clean window's close box; the next question's
+        // own event loop lets the closed window go.
+        if (app.prompts.messages.isEmpty())
+            QTimer::singleShot(0, cleanWindow, [&] { cleanWindow->close(); });
+        else
+            morvane::test::letClosedWindowsGo();
+    };
+    app.prompts.answers << MsgAnswer::Yes << MsgAnswer::No;
+    app.prompts.fileAnswers.enqueue({true, app.home.filePath("front.bmp"), 2});
+    QVERIFY(app.main->close());
+    QCOMPARE(app.prompts.texts(), (QStringList{"Do you wish to save changes to: Image 3",
+                                               "Do you wish to save changes to: Image 2"}));
+    QVERIFY(!cleanWindow);
+    QVERIFY(QFileInfo::exists(app.home.filePath("front.bmp")));
+}
+
+// Exit chosen again from the menu while Exit saves a picture on the way out (the save lets
+// events run) leaves it to the Exit under way: a Cancel there still keeps the program running.
+void TestMainWindow::exitChosenAgainWhileExiting()
+{
+    AppFixture app;
+    frmImage* back = app.newImage(20, 20, "Image 1");
+    frmImage* front = app.newImage(20, 20, "Image 2");
+    back->setDirty();
+    front->setDirty();
+    app.main->mdiArea()->setActiveSubWindow(front->subWindow());
+    QAction* exit = nullptr; // the main window's own, not an image window's
+    for (QAction* a : app.main->findChildren<QAction*>("mnuExit"))
+        if (a->parent()->parent() == app.main.get()) exit = a;
+    QVERIFY(exit);
+    morvane::test::HookedPrompts hooked(app.prompts);
+    hooked.beforeMessage = [&] {
+        // Answered Yes: the second Exit arrives while the front picture is written.
+        if (app.prompts.messages.isEmpty()) QTimer::singleShot(0, exit, &QAction::trigger);
+    };
+    app.prompts.answers << MsgAnswer::Yes << MsgAnswer::Cancel;
+    app.prompts.fileAnswers.enqueue({true, app.home.filePath("front.bmp"), 2});
+    // The Exit under way starts from the event loop, which then stops only if the program ends.
+    QTimer::singleShot(0, app.main.get(), [&] {
+        exit->trigger();
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(7); });
+    });
+    QCOMPARE(QCoreApplication::exec(), 7);
+    QCOMPARE(app.prompts.texts(), (QStringList{"Do you wish to save changes to: Image 2",
+                                               "Do you wish to save changes to: Image 1"}));
+    QCOMPARE(app.main->imageWindows(), QList<frmImage*>{back});
 }
 
 QTEST_MAIN(TestMainWindow)
