@@ -120,9 +120,11 @@ void frmImage::buildMenus()
             if (selectionVisible()) (this->*command)();
         };
     };
+    // A picture another program has just put there may still be on its way: wait for it.
     const auto onPicture = [this](void (frmImage::*command)()) {
         return [this, command] {
-            if (clipboardHasBitmap()) (this->*command)();
+            const QPointer<frmImage> alive(this);
+            if (ClipboardWatch::instance().awaitBitmap() && alive) (this->*command)();
         };
     };
     QAction* cut = addItem(mnuEdit_, "Cu&t", "mnuCut");
