@@ -100,13 +100,12 @@ bool ClipboardWatch::hasBitmap()
 void ClipboardWatch::refresh()
 {
     const int generation = ++shared_->generation;
-    const bool before = hasBitmap_;
     hasBitmap_ = false;
     pictureTypes_.clear();
-    asking_ = false;
-    if (readsDirectly()) return;
-    asking_ = true;
-    if (before) emit bitmapChanged();
+    asking_ = !readsDirectly();
+    // Whoever holds the clipboard now, what was shown for the last owner no longer holds.
+    emit bitmapChanged();
+    if (!asking_) return;
     const std::shared_ptr<Shared> shared = shared_;
     pool_.start([this, shared, generation] {
         const auto stale = [&] { return shared->ending || shared->generation != generation; };
@@ -133,7 +132,7 @@ void ClipboardWatch::answer(int generation, const QStringList& types)
     pictureTypes_ = pictureTypesAmong(types);
     hasBitmap_ = !pictureTypes_.isEmpty();
     if (awaiting_) awaiting_->quit();
-    if (hasBitmap_) emit bitmapChanged();
+    emit bitmapChanged();
 }
 
 bool ClipboardWatch::awaitBitmap()
@@ -212,6 +211,7 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
         if (generation == shared_->generation) {
             hasBitmap_ = false;
             pictureTypes_.clear();
+            emit bitmapChanged();
         }
         break;
     default:

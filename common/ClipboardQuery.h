@@ -50,7 +50,7 @@ public:
     static constexpr int kDataTotalMs = 10000;
 
 signals:
-    // The answer of hasBitmap() changed after a worker's reply.
+    // The answer of hasBitmap() may have changed: the clipboard changed, or an owner answered.
     void bitmapChanged();
 
 private:

@@ -349,6 +349,7 @@ private slots:
     void pasteWaitsForListOnItsWay();
     void dripFedOwnerIsGivenUp_data();
     void dripFedOwnerIsGivenUp();
+    void toolbarFollowsOtherProgramsCopy();
 };
 
 void TestClipboardOwner::init()
@@ -527,6 +528,25 @@ void TestClipboardOwner::dripFedOwnerIsGivenUp()
     QCOMPARE(app.prompts.texts(), QStringList{"No Image on Clipboard."});
     QCOMPARE(app.main->imageWindows().size(), 1);
     QVERIFY(!clipboardHasBitmap());
+}
+
+// Morvane's own copy shows the paste button; text another program copies then hides it, without
+// waiting for the next command to refresh the toolbar.
+void TestClipboardOwner::toolbarFollowsOtherProgramsCopy()
+{
+    AppFixture app;
+    frmImage* window = pictureWindow(app, "Image 1");
+    QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command("selectall")), Qt::LeftButton);
+    QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command("copy")), Qt::LeftButton);
+    QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+    QVERIFY(app.command("pastenew")->isVisible());
+    QVERIFY(window->selectionVisible());
+    Owner owner;
+    QVERIFY(owner.offer("some text", "UTF8_STRING"));
+    QVERIFY(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 5000));
+    QVERIFY(settled());
+    QVERIFY(!clipboardHasBitmap());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.command("pastenew")->isVisible(), 2000);
 }
 
 // The display must exist before the application connects to it.
