@@ -160,6 +160,7 @@ public:
     int pieceEveryMs = 100;
     int dripForMs = 30000;
     QByteArray png;
+    std::atomic<int> listRequests{0};
 
     ~ScriptedOwner()
     {
@@ -208,6 +209,7 @@ private:
         n.target = r->target;
         n.property = r->property;
         const bool list = r->target == targets_;
+        if (list) ++listRequests;
         if (list) usleep(useconds_t(listDelayMs) * 1000);
         if ((list && dripList) || (r->target == png_ && dripData)) {
             const uint32_t size = 1000;
@@ -350,6 +352,7 @@ private slots:
     void dripFedOwnerIsGivenUp_data();
     void dripFedOwnerIsGivenUp();
     void toolbarFollowsOtherProgramsCopy();
+    void programAsksOnDisplayOfItsCommandLine();
 };
 
 void TestClipboardOwner::init()
@@ -547,6 +550,33 @@ void TestClipboardOwner::toolbarFollowsOtherProgramsCopy()
     QVERIFY(settled());
     QVERIFY(!clipboardHasBitmap());
     QTRY_VERIFY_WITH_TIMEOUT(!app.command("pastenew")->isVisible(), 2000);
+}
+
+// The program given its display as "-display" (no DISPLAY set) asks that display's clipboard
+// owner, as Qt's own windows go there.
+void TestClipboardOwner::programAsksOnDisplayOfItsCommandLine()
+{
+    ScriptedOwner owner;
+    owner.png = encoded(randomPicture(30, 20, 5), "PNG");
+    QVERIFY(owner.start());
+    QTemporaryDir home;
+    QProcess morvane;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("MORVANE_HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("MORVANE_HOME_PAGE", "about:blank");
+    morvane.setProcessEnvironment(env);
+    morvane.start(QStringLiteral(MORVANE_EXE),
+                  {"-display", QString::fromLocal8Bit(qgetenv("DISPLAY"))});
+    QVERIFY(morvane.waitForStarted());
+    const bool asked = QTest::qWaitFor([&] { return owner.listRequests > 0; }, 10000);
+    const bool running = morvane.state() == QProcess::Running;
+    morvane.kill();
+    morvane.waitForFinished();
+    QVERIFY2(running, morvane.readAllStandardError().constData());
+    QVERIFY(asked);
 }
 
 // The display must exist before the application connects to it.
