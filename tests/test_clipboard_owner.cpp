@@ -353,6 +353,7 @@ private slots:
     void dripFedOwnerIsGivenUp();
     void toolbarFollowsOtherProgramsCopy();
     void programAsksOnDisplayOfItsCommandLine();
+    void openEditMenuOffersPictureAsItComes();
 };
 
 void TestClipboardOwner::init()
@@ -577,6 +578,26 @@ void TestClipboardOwner::programAsksOnDisplayOfItsCommandLine()
     morvane.waitForFinished();
     QVERIFY2(running, morvane.readAllStandardError().constData());
     QVERIFY(asked);
+}
+
+// The Edit menu opened just before another program's list of types came offers Paste as soon as
+// it comes, rather than only at its next opening.
+void TestClipboardOwner::openEditMenuOffersPictureAsItComes()
+{
+    AppFixture app;
+    frmImage* window = pictureWindow(app, "Image 1");
+    QMenu* edit = window->findChild<QMenu*>("mnuEdit");
+    edit->popup(app.main->mapToGlobal(QPoint(20, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    QAction* paste = window->findChild<QAction*>("mnuPaste");
+    QVERIFY(!paste->isEnabled());
+    ScriptedOwner owner;
+    owner.png = encoded(randomPicture(30, 20, 5), "PNG");
+    QVERIFY(owner.start());
+    QVERIFY(QTest::qWaitFor([] { return clipboardHasBitmap(); }, 10000));
+    const bool offered = paste->isEnabled();
+    edit->close();
+    QVERIFY(offered);
 }
 
 // The display must exist before the application connects to it.
