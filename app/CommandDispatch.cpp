@@ -98,7 +98,7 @@ void Form1::pasteNewImage()
         MsgBox("No Image on Clipboard.");
         if (QAction* b = buttonAt(tbHorz, vars().HorzButtonKey.toInt())) b->setVisible(false);
     };
-    if (!clipboardHasBitmap()) return noImage();
+    if (!ClipboardWatch::instance().awaitBitmap()) return noImage();
     // A picture too large to hold is reported as an opened file's would be; another program
     // that does not give the picture it offered leaves no picture on the clipboard.
     bool present = false;

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 #include <atomic>
 #include <mutex>
 
@@ -99,13 +100,12 @@ bool ClipboardWatch::hasBitmap()
 void ClipboardWatch::refresh()
 {
     const int generation = ++shared_->generation;
-    const bool before = hasBitmap_;
     hasBitmap_ = false;
     pictureTypes_.clear();
-    asking_ = false;
-    if (readsDirectly()) return;
-    asking_ = true;
-    if (before) emit bitmapChanged();
+    asking_ = !readsDirectly();
+    // Whoever holds the clipboard now, what was shown for the last owner no longer holds.
+    emit bitmapChanged();
+    if (!asking_) return;
     const std::shared_ptr<Shared> shared = shared_;
     pool_.start([this, shared, generation] {
         const auto stale = [&] { return shared->ending || shared->generation != generation; };
@@ -131,13 +131,26 @@ void ClipboardWatch::answer(int generation, const QStringList& types)
     asking_ = false;
     pictureTypes_ = pictureTypesAmong(types);
     hasBitmap_ = !pictureTypes_.isEmpty();
-    if (hasBitmap_) emit bitmapChanged();
+    if (awaiting_) awaiting_->quit();
+    emit bitmapChanged();
+}
+
+bool ClipboardWatch::awaitBitmap()
+{
+    if (asking_ && !readsDirectly() && !awaiting_) {
+        const BusyPointer busy;
+        QEventLoop loop;
+        awaiting_ = &loop;
+        QTimer::singleShot(kDataWaitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return hasBitmap();
 }
 
 OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
 {
     if (readsDirectly()) return readPicture(QGuiApplication::clipboard()->mimeData());
-    if (!hasBitmap_) return {};
+    if (!awaitBitmap()) return {};
     const BusyPointer busy;
     const int generation = shared_->generation;
     const std::shared_ptr<Shared> shared = shared_;
@@ -156,7 +169,7 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
             const std::lock_guard<std::mutex> lock(shared->mutex);
             if (XSelection* x = shared->connection()) {
                 for (const QString& t : types) {
-                    o = x->read(t, &bytes, kMaxOfferedBytes, kDataWaitMs, stale);
+                    o = x->read(t, &bytes, kMaxOfferedBytes, kDataWaitMs, kDataTotalMs, stale);
                     if (o == Outcome::Done && bytes.isEmpty()) o = Outcome::Refused;
                     type = t;
                     if (o != Outcome::Refused) break;
@@ -198,6 +211,7 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
         if (generation == shared_->generation) {
             hasBitmap_ = false;
             pictureTypes_.clear();
+            emit bitmapChanged();
         }
         break;
     default:

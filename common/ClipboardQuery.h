@@ -12,7 +12,9 @@
 
 #include "tools/ClipboardPicture.h"
 
+#include <QEventLoop>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QThreadPool>
 #include <memory>
@@ -30,6 +32,9 @@ public:
 
     // Never waits on another program.
     bool hasBitmap();
+    // For a paste: while the owner's list of types is on its way, waits for it (letting events
+    // other than input run, as the paste itself does) rather than answer no picture.
+    bool awaitBitmap();
     // The clipboard's picture; `present` false when there is none or its owner does not give it.
     // May let events other than input run; `waiter` (may be null) is the window that pastes.
     OfferedPicture takePicture(QObject* waiter);
@@ -38,12 +43,14 @@ public:
 
     // Bounds of another program's answers. Its list of types usually comes in milliseconds and
     // is waited for off the user-interface thread, as long as Qt would; a paste, which holds
-    // input meanwhile, waits this long for each piece of the data.
+    // input meanwhile, waits this long for that list or for each piece of the data, and the
+    // whole data at most kDataTotalMs.
     static constexpr int kTargetsWaitMs = 5000;
     static constexpr int kDataWaitMs = 2000;
+    static constexpr int kDataTotalMs = 10000;
 
 signals:
-    // The answer of hasBitmap() changed after a worker's reply.
+    // The answer of hasBitmap() may have changed: the clipboard changed, or an owner answered.
     void bitmapChanged();
 
 private:
@@ -55,6 +62,7 @@ private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
     QThreadPool pool_; // one thread: the requests go to the X server in order
+    QPointer<QEventLoop> awaiting_; // a paste waiting for the list of types
     bool x11_ = false;
     bool asking_ = false;
     bool hasBitmap_ = false;

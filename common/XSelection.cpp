@@ -153,10 +153,16 @@ QString XSelection::atomName(quint32 atom)
 }
 
 Outcome XSelection::convert(quint32 target, Request& request, QByteArray* bytes, qint64 maxBytes,
-                            int waitMs, const Cancel& cancelled)
+                            int waitMs, int totalMs, const Cancel& cancelled)
 {
     xcb_connection_t* c = connection_;
     bytes->clear();
+    QElapsedTimer clock;
+    clock.start();
+    // Each answer waits at most waitMs, and no longer than the whole transfer has left.
+    const auto wait = [&] {
+        return int(qBound<qint64>(0, totalMs - clock.elapsed(), qint64(waitMs)));
+    };
     {
         Reply<xcb_get_selection_owner_reply_t> owner(
             xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard_), nullptr));
@@ -167,7 +173,7 @@ Outcome XSelection::convert(quint32 target, Request& request, QByteArray* bytes,
     xcb_flush(c);
     Event event;
     Outcome o = waitFor(
-        c, waitMs, cancelled,
+        c, wait(), cancelled,
         [&](const xcb_generic_event_t* e) {
             if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
             const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
@@ -185,7 +191,7 @@ Outcome XSelection::convert(quint32 target, Request& request, QByteArray* bytes,
     bytes->clear();
     for (;;) {
         o = waitFor(
-            c, waitMs, cancelled,
+            c, wait(), cancelled,
             [&](const xcb_generic_event_t* e) {
                 if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
                 const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e);
@@ -211,7 +217,7 @@ Outcome XSelection::targets(QStringList* types, int waitMs, const Cancel& cancel
     // A list of types is a few hundred bytes. Each unknown name costs a request to the server,
     // so a hostile list is cut at a generous length.
     constexpr qsizetype kMaxTypes = 1024;
-    const Outcome o = convert(targets_, request, &bytes, 64 * 1024, waitMs, cancelled);
+    const Outcome o = convert(targets_, request, &bytes, 64 * 1024, waitMs, waitMs, cancelled);
     if (o != Outcome::Done) return o;
     const qsizetype count = qMin(bytes.size() / 4, kMaxTypes);
     for (qsizetype i = 0; i < count; ++i) {
@@ -224,14 +230,14 @@ Outcome XSelection::targets(QStringList* types, int waitMs, const Cancel& cancel
 }
 
 Outcome XSelection::read(const QString& type, QByteArray* bytes, qint64 maxBytes, int waitMs,
-                         const Cancel& cancelled)
+                         int totalMs, const Cancel& cancelled)
 {
     bytes->clear();
     if (!connection_) return Outcome::Broken;
     const quint32 target = atom(type.toLatin1());
     if (!target) return Outcome::Broken;
     Request request(connection_, root_);
-    return convert(target, request, bytes, maxBytes, waitMs, cancelled);
+    return convert(target, request, bytes, maxBytes, waitMs, totalMs, cancelled);
 }
 
 } // namespace morvane

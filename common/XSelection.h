@@ -37,17 +37,19 @@ public:
     // Stops a wait early when it returns true; asked every few tens of milliseconds.
     using Cancel = std::function<bool()>;
 
-    // The types the owner offers (its TARGETS), waiting at most waitMs for its answer.
+    // The types the owner offers (its TARGETS), waiting at most waitMs for the whole answer.
     Outcome targets(QStringList* types, int waitMs, const Cancel& cancelled);
     // The owner's data in one type. waitMs bounds the wait for each answer of the owner (the
-    // first one and each piece of a large transfer), maxBytes the data taken.
-    Outcome read(const QString& type, QByteArray* bytes, qint64 maxBytes, int waitMs,
+    // first one and each piece of a large transfer), totalMs the whole transfer, so that an
+    // owner feeding tiny pieces one after another cannot keep it going; maxBytes bounds the
+    // data taken.
+    Outcome read(const QString& type, QByteArray* bytes, qint64 maxBytes, int waitMs, int totalMs,
                  const Cancel& cancelled);
 
 private:
     struct Request;
     Outcome convert(quint32 target, Request& request, QByteArray* bytes, qint64 maxBytes,
-                    int waitMs, const Cancel& cancelled);
+                    int waitMs, int totalMs, const Cancel& cancelled);
     quint32 atom(const QByteArray& name);
     QString atomName(quint32 atom);
 

@@ -109,6 +109,12 @@ void frmImage::buildMenus()
     mnuEdit_ = new QMenu("&Edit", this);
     mnuEdit_->setObjectName("mnuEdit");
     connect(mnuEdit_, &QMenu::aboutToShow, this, &frmImage::editMenuShowing);
+    // Another program's picture may be known only a moment after the menu opened.
+    connect(&ClipboardWatch::instance(), &ClipboardWatch::bitmapChanged, mnuEdit_, [this] {
+        if (!mnuEdit_->isVisible()) return;
+        if (QAction* paste = mnuEdit_->findChild<QAction*>("mnuPaste"))
+            paste->setEnabled(clipboardHasBitmap());
+    });
     // Closed, the items take every key again: their commands check the rules as they run.
     connect(mnuEdit_, &QMenu::aboutToHide, this, [this] {
         for (const char* name : {"mnuCut", "mnuCopy", "mnuDelete", "mnuPaste"})
@@ -120,9 +126,11 @@ void frmImage::buildMenus()
             if (selectionVisible()) (this->*command)();
         };
     };
+    // A picture another program has just put there may still be on its way: wait for it.
     const auto onPicture = [this](void (frmImage::*command)()) {
         return [this, command] {
-            if (clipboardHasBitmap()) (this->*command)();
+            const QPointer<frmImage> alive(this);
+            if (ClipboardWatch::instance().awaitBitmap() && alive) (this->*command)();
         };
     };
     QAction* cut = addItem(mnuEdit_, "Cu&t", "mnuCut");

@@ -1,7 +1,7 @@
 // The clipboard under a real X server, an Xvfb of the test's own, with another program as its
 // owner (xclip): a picture it offers is pasted, and an owner that is stopped never holds up the
-// window, whether it stopped before or after it told what it offers. Skips when Xvfb or xclip
-// is missing.
+// window, whether it stopped before or after it told what it offers; an owner of the test's own
+// answers late or feeds its answer without end. Skips when Xvfb or xclip is missing.
 
 #include "common/ClipboardQuery.h"
 #include "support/AppFixture.h"
@@ -17,12 +17,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -144,6 +147,154 @@ struct Owner {
     }
 };
 
+// An owner of the test's own, on a thread with its own X connection, that answers as it is
+// told: late, or with its data fed one byte at a time (INCR) without end, as a hung or hostile
+// program may. It gives up the drip after `dripForMs`, so a fault shows as a failure, not a
+// hang.
+class ScriptedOwner
+{
+public:
+    int listDelayMs = 0;   // before the list of types is answered
+    bool dripList = false; // the list fed a byte at a time
+    bool dripData = false; // the data fed a byte at a time
+    int pieceEveryMs = 100;
+    int dripForMs = 30000;
+    QByteArray png;
+    std::atomic<int> listRequests{0};
+
+    ~ScriptedOwner()
+    {
+        quit_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool start()
+    {
+        thread_ = std::thread([this] { run(); });
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready_ && !failed_ && clock.elapsed() < 10000)
+            usleep(5000);
+        return ready_;
+    }
+
+private:
+    struct Drip {
+        xcb_window_t window = XCB_NONE;
+        xcb_atom_t property = XCB_NONE, type = XCB_NONE;
+        bool deleted = false;
+        QElapsedTimer since, last;
+    };
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        free(r);
+        return a;
+    }
+    void put(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, int format, int count,
+             const void* data)
+    {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, property, type, uint8_t(format),
+                            uint32_t(count), data);
+    }
+    void answer(const xcb_selection_request_event_t* r)
+    {
+        xcb_selection_notify_event_t n{};
+        n.response_type = XCB_SELECTION_NOTIFY;
+        n.time = r->time;
+        n.requestor = r->requestor;
+        n.selection = r->selection;
+        n.target = r->target;
+        n.property = r->property;
+        const bool list = r->target == targets_;
+        if (list) ++listRequests;
+        if (list) usleep(useconds_t(listDelayMs) * 1000);
+        if ((list && dripList) || (r->target == png_ && dripData)) {
+            const uint32_t size = 1000;
+            put(r->requestor, r->property, incr_, 32, 1, &size);
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c_, r->requestor, XCB_CW_EVENT_MASK, &mask);
+            drip_ = Drip{};
+            drip_.window = r->requestor;
+            drip_.property = r->property;
+            drip_.type = list ? xcb_atom_t(XCB_ATOM_ATOM) : png_;
+            drip_.since.start();
+        } else if (list) {
+            const uint32_t types[] = {targets_, png_};
+            put(r->requestor, r->property, XCB_ATOM_ATOM, 32, 2, types);
+        } else if (r->target == png_) {
+            put(r->requestor, r->property, png_, 8, int(png.size()), png.constData());
+        } else {
+            n.property = XCB_NONE;
+        }
+        xcb_send_event(c_, 0, r->requestor, 0, reinterpret_cast<const char*>(&n));
+        xcb_flush(c_);
+    }
+    // The next byte once the last was taken; an empty piece, the end, once dripForMs is over.
+    void dripOn()
+    {
+        if (drip_.window == XCB_NONE || !drip_.deleted || drip_.last.elapsed() < pieceEveryMs)
+            return;
+        const bool over = drip_.since.elapsed() > dripForMs;
+        const char byte = 'x';
+        put(drip_.window, drip_.property, drip_.type, 8, over ? 0 : 1, &byte);
+        xcb_flush(c_);
+        drip_.deleted = false;
+        if (over) drip_.window = XCB_NONE;
+    }
+    void run()
+    {
+        c_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c_)) {
+            failed_ = true;
+            xcb_disconnect(c_);
+            return;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        const xcb_window_t w = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t clipboard = atom("CLIPBOARD");
+        targets_ = atom("TARGETS");
+        png_ = atom("image/png");
+        incr_ = atom("INCR");
+        xcb_set_selection_owner(c_, w, clipboard, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard), nullptr);
+        ready_ = owner && owner->owner == w;
+        failed_ = !ready_;
+        free(owner);
+        while (!quit_ && !xcb_connection_has_error(c_)) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                const int type = e->response_type & 0x7f;
+                if (type == XCB_SELECTION_REQUEST)
+                    answer(reinterpret_cast<xcb_selection_request_event_t*>(e));
+                if (type == XCB_PROPERTY_NOTIFY) {
+                    const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+                    if (p->window == drip_.window && p->atom == drip_.property &&
+                        p->state == XCB_PROPERTY_DELETE) {
+                        drip_.deleted = true;
+                        drip_.last.start();
+                    }
+                }
+                free(e);
+            }
+            dripOn();
+            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&p, 1, 5);
+        }
+        xcb_disconnect(c_);
+    }
+
+    std::thread thread_;
+    std::atomic<bool> quit_{false}, ready_{false}, failed_{false};
+    xcb_connection_t* c_ = nullptr;
+    xcb_atom_t targets_ = XCB_NONE, png_ = XCB_NONE, incr_ = XCB_NONE;
+    Drip drip_;
+};
+
 // The longest time the event loop went without running while `command` ran and events settled.
 qint64 longestStall(const std::function<void()>& command)
 {
@@ -196,6 +347,13 @@ private slots:
     void pastesOtherProgramsPicture();
     void stoppedOwnerNeverStalls_data();
     void stoppedOwnerNeverStalls();
+    void pasteWaitsForListOnItsWay_data();
+    void pasteWaitsForListOnItsWay();
+    void dripFedOwnerIsGivenUp_data();
+    void dripFedOwnerIsGivenUp();
+    void toolbarFollowsOtherProgramsCopy();
+    void programAsksOnDisplayOfItsCommandLine();
+    void openEditMenuOffersPictureAsItComes();
 };
 
 void TestClipboardOwner::init()
@@ -300,6 +458,146 @@ void TestClipboardOwner::stoppedOwnerNeverStalls()
 
     for (auto it = stalls.cbegin(); it != stalls.cend(); ++it)
         QVERIFY2(it.value() < bound, qPrintable(it.key()));
+}
+
+void TestClipboardOwner::pasteWaitsForListOnItsWay_data()
+{
+    QTest::addColumn<bool>("asNewImage");
+    QTest::newRow("ctrl+v as new selection") << false;
+    QTest::newRow("toolbar paste in new image") << true;
+}
+
+// A paste pressed just after another program took the clipboard, before its list of types came,
+// gets that program's picture rather than nothing.
+void TestClipboardOwner::pasteWaitsForListOnItsWay()
+{
+    QFETCH(bool, asNewImage);
+    AppFixture app;
+    frmImage* window = pictureWindow(app, "Image 1");
+    const QImage offered = randomPicture(30, 20, 5).convertToFormat(QImage::Format_RGB32);
+    QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+    ScriptedOwner owner;
+    owner.listDelayMs = 700;
+    owner.png = encoded(offered, "PNG");
+    QVERIFY(owner.start());
+    QVERIFY(changed.wait(5000));
+    QVERIFY(ClipboardWatch::instance().asking());
+    if (asNewImage) {
+        app.main->pasteNewImage();
+        QVERIFY(app.prompts.texts().isEmpty());
+        QCOMPARE(app.main->imageWindows().size(), 2);
+        QVERIFY(sameWords(app.main->activeImage()->picImage->surface().picture(), offered));
+    } else {
+        window->findChild<QAction*>("mnuPasteNewSelection")->trigger();
+        QVERIFY(vars().ToolState.PasteFloating);
+        QVERIFY(sameWords(window->picImage->surface().image().copy(offered.rect()), offered));
+    }
+}
+
+void TestClipboardOwner::dripFedOwnerIsGivenUp_data()
+{
+    QTest::addColumn<bool>("list");
+    QTest::newRow("data a byte at a time") << false;
+    QTest::newRow("list of types a byte at a time") << true;
+}
+
+// An owner that answers every request at once but never finishes its answer is given up
+// within the bounds, and counts as a clipboard without a picture.
+void TestClipboardOwner::dripFedOwnerIsGivenUp()
+{
+    QFETCH(bool, list);
+    AppFixture app;
+    pictureWindow(app, "Image 1");
+    QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+    ScriptedOwner owner;
+    owner.dripList = list;
+    owner.dripData = !list;
+    owner.png = encoded(randomPicture(30, 20, 5), "PNG");
+    QVERIFY(owner.start());
+    QVERIFY(changed.wait(5000));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(settled());
+    if (list) {
+        QVERIFY2(clock.elapsed() < ClipboardWatch::kTargetsWaitMs + 1000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!clipboardHasBitmap());
+        return;
+    }
+    QVERIFY(clipboardHasBitmap());
+    clock.restart();
+    app.main->pasteNewImage();
+    QVERIFY2(clock.elapsed() < ClipboardWatch::kDataTotalMs + 1000,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(app.prompts.texts(), QStringList{"No Image on Clipboard."});
+    QCOMPARE(app.main->imageWindows().size(), 1);
+    QVERIFY(!clipboardHasBitmap());
+}
+
+// Morvane's own copy shows the paste button; text another program copies then hides it, without
+// waiting for the next command to refresh the toolbar.
+void TestClipboardOwner::toolbarFollowsOtherProgramsCopy()
+{
+    AppFixture app;
+    frmImage* window = pictureWindow(app, "Image 1");
+    QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command("selectall")), Qt::LeftButton);
+    QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command("copy")), Qt::LeftButton);
+    QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+    QVERIFY(app.command("pastenew")->isVisible());
+    QVERIFY(window->selectionVisible());
+    Owner owner;
+    QVERIFY(owner.offer("some text", "UTF8_STRING"));
+    QVERIFY(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 5000));
+    QVERIFY(settled());
+    QVERIFY(!clipboardHasBitmap());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.command("pastenew")->isVisible(), 2000);
+}
+
+// The program given its display as "-display" (no DISPLAY set) asks that display's clipboard
+// owner, as Qt's own windows go there.
+void TestClipboardOwner::programAsksOnDisplayOfItsCommandLine()
+{
+    ScriptedOwner owner;
+    owner.png = encoded(randomPicture(30, 20, 5), "PNG");
+    QVERIFY(owner.start());
+    QTemporaryDir home;
+    QProcess morvane;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("MORVANE_HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("MORVANE_HOME_PAGE", "about:blank");
+    morvane.setProcessEnvironment(env);
+    morvane.start(QStringLiteral(MORVANE_EXE),
+                  {"-display", QString::fromLocal8Bit(qgetenv("DISPLAY"))});
+    QVERIFY(morvane.waitForStarted());
+    const bool asked = QTest::qWaitFor([&] { return owner.listRequests > 0; }, 10000);
+    const bool running = morvane.state() == QProcess::Running;
+    morvane.kill();
+    morvane.waitForFinished();
+    QVERIFY2(running, morvane.readAllStandardError().constData());
+    QVERIFY(asked);
+}
+
+// The Edit menu opened just before another program's list of types came offers Paste as soon as
+// it comes, rather than only at its next opening.
+void TestClipboardOwner::openEditMenuOffersPictureAsItComes()
+{
+    AppFixture app;
+    frmImage* window = pictureWindow(app, "Image 1");
+    QMenu* edit = window->findChild<QMenu*>("mnuEdit");
+    edit->popup(app.main->mapToGlobal(QPoint(20, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    QAction* paste = window->findChild<QAction*>("mnuPaste");
+    QVERIFY(!paste->isEnabled());
+    ScriptedOwner owner;
+    owner.png = encoded(randomPicture(30, 20, 5), "PNG");
+    QVERIFY(owner.start());
+    QVERIFY(QTest::qWaitFor([] { return clipboardHasBitmap(); }, 10000));
+    const bool offered = paste->isEnabled();
+    edit->close();
+    QVERIFY(offered);
 }
 
 // The display must exist before the application connects to it.
