@@ -1,6 +1,6 @@
 #pragma once
 // Helpers the benchmarks share: the photo-like test picture, timing in rounds that take turns
-// with a peer program, and running those programs.
+// with a peer program, running those programs, and the process's resident memory.
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <unistd.h>
 
 namespace morvane::bench
 {
@@ -104,6 +105,20 @@ inline bool writePpm(const QImage& picture, const QString& path)
         }
     }
     return f.write(data) == data.size();
+}
+
+inline double mb(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// The memory the process holds now; 0 where the system does not say.
+inline qint64 residentBytes()
+{
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
 inline void printFigure(const char* what, double ms)

@@ -89,14 +89,6 @@ bool generate(const QString& folder, const QString& prefix, int count, QSize siz
     return true;
 }
 
-qint64 residentBytes()
-{
-    QFile f("/proc/self/statm");
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
 struct LoadFigures {
     double firstMs = -1;
     double allMs = -1;

@@ -11,6 +11,7 @@
 // A peer that is not installed is reported as such and skipped. Figures are the best of several
 // runs; targets are printed beside them but not enforced.
 
+#include "../tests/support/JpegScans.h"
 #include "BenchCommon.h"
 #include "browser/ThumbLoader.h"
 #include "formats/DibSection.h"
@@ -37,6 +38,7 @@
 
 using namespace morvane;
 using namespace morvane::bench;
+using morvane::test::progressiveWithScans;
 
 namespace
 {
@@ -90,23 +92,6 @@ QByteArray gifScreenBomb(int side)
     d.append("\x2C\0\0\0\0\x01\0\x01\0\x00", 10); // one pixel at the corner
     d.append("\x02\x02\x44\x01\x00\x3B", 6);      // clear, 0, end; trailer
     return d;
-}
-
-// A progressive JPEG padded before its end with empty scans (each repeats the first
-// component's DC pass): every one costs a decoder a pass over the whole picture.
-QByteArray progressiveWithScans(const QImage& picture, int scans)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(picture);
-    const int already = int(bytes.count(QByteArray("\xFF\xDA", 2)));
-    QByteArray out = bytes.left(bytes.size() - 2);
-    for (int i = already; i < scans; ++i)
-        out += QByteArray::fromHex("ffda0008010100000000");
-    return out + QByteArray::fromHex("ffd9");
 }
 
 QByteArray le(quint32 v, int bytes)

@@ -11,6 +11,7 @@
 
 #include "../tests/support/AppFixture.h"
 #include "../tests/support/GifBuilder.h"
+#include "BenchCommon.h"
 #include "image/PixelMemory.h"
 
 #include <QElapsedTimer>
@@ -21,25 +22,12 @@
 #include <cstdio>
 
 using namespace morvane;
+using morvane::bench::mb;
+using morvane::bench::residentBytes;
 using namespace morvane::test;
 
 namespace
 {
-
-double mb(qint64 bytes)
-{
-    return double(bytes) / (1024.0 * 1024.0);
-}
-
-qint64 residentBytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
 
 QByteArray dotsAnimation(int frames)
 {

@@ -8,6 +8,7 @@
 // with the spill refused, the history's memory within its budgets and the process under 600 MB.
 
 #include "../tests/FileSizeLimit.h"
+#include "BenchCommon.h"
 #include "effects/FlipRotate.h"
 #include "effects/Grayscale.h"
 #include "effects/TileVault.h"
@@ -26,6 +27,8 @@
 #include <vector>
 
 using namespace morvane;
+using morvane::bench::mb;
+using morvane::bench::residentBytes;
 
 namespace
 {
@@ -45,19 +48,6 @@ double ms(qint64 ns)
 {
     return double(ns) / 1e6;
 }
-double mb(qint64 bytes)
-{
-    return double(bytes) / (1024.0 * 1024.0);
-}
-
-qint64 residentBytes()
-{
-    QFile f("/proc/self/statm");
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
 QImage makePicture()
 {
     QImage img(kWidth, kHeight, QImage::Format_RGB32);

@@ -31,27 +31,14 @@
 #include <vector>
 
 using namespace morvane;
+using morvane::bench::mb;
+using morvane::bench::residentBytes;
 
 namespace
 {
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
-
-double mb(qint64 bytes)
-{
-    return double(bytes) / (1024.0 * 1024.0);
-}
-
-qint64 residentBytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
 
 // Every pixel changed, as a whole-picture effect does, into a fresh picture.
 QImage changedEverywhere(const QImage& last, int step)

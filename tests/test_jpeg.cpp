@@ -5,6 +5,7 @@
 #include "formats/DibSection.h"
 #include "formats/ImageReading.h"
 #include "formats/JpegTurbo.h"
+#include "support/JpegScans.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -24,6 +25,7 @@ namespace
 {
 
 using morvane::test::readFile;
+using morvane::test::withScans;
 using morvane::test::writeFile;
 
 QImage readJpeg(const QString& path)
@@ -410,17 +412,6 @@ void TestJpeg::decodeAgreesWithQt()
         QVERIFY2(std::memcmp(ours.constScanLine(y), expected.constScanLine(y),
                              size_t(ours.width()) * 4) == 0,
                  qPrintable(QStringLiteral("row %1").arg(y)));
-}
-
-// A progressive file padded before its end with empty scans (each a bare 10-byte header that
-// repeats the first component's DC pass) up to the given number of scans in all.
-QByteArray withScans(const QByteArray& progressive, int scans)
-{
-    const int already = int(progressive.count(QByteArray("\xFF\xDA", 2)));
-    QByteArray out = progressive.left(progressive.size() - 2); // without its end marker
-    for (int i = already; i < scans; ++i)
-        out += QByteArray::fromHex("ffda0008010100000000");
-    return out + QByteArray::fromHex("ffd9");
 }
 
 void TestJpeg::manyScans_data()

@@ -5,6 +5,7 @@
 #include "browser/ThumbGrid.h"
 #include "browser/ThumbLoader.h"
 #include "formats/ImageReading.h"
+#include "support/JpegScans.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -22,28 +23,6 @@
 
 using namespace morvane;
 using namespace morvane::test;
-
-namespace
-{
-
-// A progressive JPEG padded before its end with empty scans, each a bare header repeating the
-// first component's DC pass: every one costs a decoder a pass over the whole picture.
-QByteArray progressiveWithScans(const QImage& picture, int scans)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(picture);
-    const int already = int(bytes.count(QByteArray("\xFF\xDA", 2)));
-    QByteArray out = bytes.left(bytes.size() - 2);
-    for (int i = already; i < scans; ++i)
-        out += QByteArray::fromHex("ffda0008010100000000");
-    return out + QByteArray::fromHex("ffd9");
-}
-
-} // namespace
 
 class TestThumbGrid : public QObject
 {
