@@ -23,7 +23,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -52,14 +52,19 @@ struct XServer {
         const QByteArray fd = QByteArray::number(fds[1]);
         const char* argv[] = {xvfb.constData(), "-displayfd", fd.constData(), "-screen", "0",
                               "1280x1024x24",   "-nolisten",  "tcp",          nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawn(&pid, xvfb.constData(), &actions, nullptr,
-                                        const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        // Forked by hand so the server can be told to die with the test: a test that crashes
+        // must not leave a server (and ctest's output pipe) behind.
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+            close(fds[0]);
+            execve(xvfb.constData(), const_cast<char**>(argv), environ);
+            _exit(127);
+        }
         close(fds[1]);
-        if (spawned != 0) {
+        if (pid < 0) {
             pid = 0;
             close(fds[0]);
             return false;
@@ -115,6 +120,7 @@ struct Owner {
         QFile file(dir.filePath("offered"));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
         file.close();
+        xclip.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         xclip.start("xclip",
                     {"-quiet", "-selection", "clipboard", "-t", type, "-i", file.fileName()});
         return xclip.waitForStarted(5000) && ownsClipboard();
