@@ -1,7 +1,10 @@
 // The image window's history at the edge of its memory and its spill file: a step that cannot be
 // read back changes nothing and says why.
 
+#include "app/RecoveryKeeper.h"
 #include "effects/TileVault.h"
+#include "formats/PictureCopy.h"
+#include "formats/RecoveryStore.h"
 #include "support/AppFixture.h"
 #include "support/PictureWords.h"
 
@@ -143,7 +146,17 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     QCOMPARE(app.command("undo")->isEnabled(), undos > 1);
     QCOMPARE(app.command("redo")->isEnabled(), redos > 0);
 
-    // The picture shown is still a whole one: the next change records as usual.
+    // The picture shown is still a whole one, though its own step may not read back either: the
+    // recovery copy takes it from the canvas, and the next change records as usual.
+    w->setDirtyFlag(true);
+    auto* keeper = app.main->findChild<RecoveryKeeper*>("recoveryKeeper");
+    QVERIFY(keeper);
+    keeper->copyChangedWindows();
+    keeper->store().waitForWrites();
+    QVERIFY(!keeper->store().failed("1"));
+    QFile copy(QDir(keeper->store().sessionFolder()).filePath("1.mvr"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(sameWords(readPictureCopy(copy), shown));
     vault.setReadBackRefused(false);
     effect(w, "mnuVert");
     QCOMPARE(w->undoCount(), undos + 1);
