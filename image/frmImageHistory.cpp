@@ -67,7 +67,7 @@ void sayStepUnreadable(const ChunkFailure& failure)
     case ChunkTrouble::OutOfMemory:
     case ChunkTrouble::None:
         MsgBoxDetails(makeError(ErrorNumber::OutOfMemory).text(),
-                      "There is not memory enough to bring this step back." + kept);
+                      "There is not enough memory to bring this step back." + kept);
         return;
     case ChunkTrouble::ReadError:
         MsgBoxDetails(makeError(ErrorNumber::PathFileAccess).text(),
@@ -91,11 +91,18 @@ void sayStepUnreadable(const ChunkFailure& failure)
 
 void frmImage::sayStepsGivenUp()
 {
-    const int left = qMax(0, undoCount() - 1);
-    MsgBox(QStringLiteral("There is not room enough in memory or on disk to keep the whole history "
-                          "of %1, so its oldest steps were given up. %2 can still be undone.")
-               .arg(caption(),
-                    left == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(left)),
+    const auto steps = [](int n) {
+        return n == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(n);
+    };
+    // When only steps to redo were left to give up, those went, not the oldest.
+    const QString which = history_.givenUpRedoSteps() > 0
+                              ? QStringLiteral("the steps it could redo were given up")
+                              : QStringLiteral("its oldest steps were given up");
+    QString left = steps(qMax(0, undoCount() - 1)) + " can still be undone";
+    if (redoCount() > 0) left += " and " + steps(redoCount()) + " redone";
+    MsgBox(QStringLiteral("There is not enough room in memory or on disk to keep the whole "
+                          "history of %1, so %2. %3.")
+               .arg(caption(), which, left),
            MsgButtons::Ok, MsgIcon::Warning);
 }
 

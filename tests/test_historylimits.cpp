@@ -72,6 +72,7 @@ private slots:
     void unreadableStepChangesNothing_data();
     void unreadableStepChangesNothing();
     void toldOnceWhenStepsAreGivenUp();
+    void toldWhatCanStillBeRedone();
 
 private:
     QTemporaryDir m_spill;
@@ -201,6 +202,54 @@ void TestHistoryLimits::toldOnceWhenStepsAreGivenUp()
         w->DoUnDo();
     QVERIFY(sameWords(w->picImage->surface().picture(), base));
     QCOMPARE(app.prompts.messages.size(), 1);
+}
+
+// A window undone to its start keeps only steps to redo; when another window's changes need the
+// room, those go, and the message says so and counts what is left as the buttons do.
+void TestHistoryLimits::toldWhatCanStillBeRedone()
+{
+    VaultReset reset;
+    TileVault& vault = TileVault::instance();
+    vault.setBudgets({400 << 10, 100 << 10});
+    vault.setSpillLimit(0);
+    AppFixture app;
+    frmImage* undone = windowWith(app, randomPicture(200, 150, 21));
+    for (const char* item : {"mnu90", "mnuHorz", "mnuGray"})
+        effect(undone, item);
+    for (int i = 0; i < 3; ++i)
+        undone->DoUnDo();
+    QCOMPARE(undone->redoCount(), 3);
+    frmImage* busy = app.newImage(200, 150, "Image 2");
+    busy->picImage->setAutoSize(true);
+    for (int i = 0; i < 6 && undone->history().givenUpSteps() == 0; ++i) {
+        busy->picImage->surface().setPicture(randomPicture(200, 150, quint32(30 + i)));
+        busy->UpdateUndo();
+        vault.settle();
+    }
+    QVERIFY(undone->history().givenUpSteps() > 0);
+    QCoreApplication::processEvents();
+    QString text;
+    for (const QString& t : app.prompts.texts())
+        if (t.contains("Image 1")) text = t;
+    QVERIFY2(text.contains("the steps it could redo were given up"), qPrintable(text));
+    QVERIFY2(!text.contains("oldest"), qPrintable(text));
+    const QString left =
+        QString("0 steps can still be undone and %1 redone.")
+            .arg(undone->redoCount() == 1 ? QStringLiteral("1 step")
+                                          : QStringLiteral("%1 steps").arg(undone->redoCount()));
+    QVERIFY2(text.endsWith(left), qPrintable(text + " | " + left));
+    // The count is what Redo allows, from the toolbar.
+    const int redoable = undone->redoCount();
+    QVERIFY(redoable > 0);
+    app.main->mdiArea()->setActiveSubWindow(undone->subWindow());
+    undone->DoUnDo(); // nothing to undo; the buttons show this window
+    QAction* redo = app.command("redo");
+    for (int i = 0; i < redoable; ++i) {
+        QVERIFY(redo->isEnabled());
+        QTest::mouseClick(app.main->tbHorz->widgetForAction(redo), Qt::LeftButton);
+    }
+    QVERIFY(!redo->isEnabled());
+    QCOMPARE(undone->undoCount() - 1, redoable);
 }
 
 QTEST_MAIN(TestHistoryLimits)
