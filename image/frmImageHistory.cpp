@@ -135,7 +135,12 @@ bool frmImage::showMagnifiedStep(const TiledPicture& shown, ChunkFailure* failur
 bool frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture& before,
                                   ChunkFailure& failure)
 {
-    if (magnified_) return showMagnifiedStep(shown, &failure);
+    if (magnified_) {
+        if (!showMagnifiedStep(shown, &failure)) return false;
+        redrawFloating(); // a paste still floating stays in view, as it does unmagnified
+        picImage->update();
+        return true;
+    }
     DrawingSurface& s = picImage->surface();
     // Only tiles that differ need writing when the canvas still holds exactly the last step;
     // anything set or drawn since (a reloaded file, say) means a full rewrite.

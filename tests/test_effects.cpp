@@ -80,6 +80,8 @@ private slots:
     void quarterTurnCorners();
     void undoWithAToolChosenBringsTheStepsSize_data();
     void undoWithAToolChosenBringsTheStepsSize();
+    void undoKeepsAFloatingPasteInView_data();
+    void undoKeepsAFloatingPasteInView();
     void onePixelPictures();
     void progressOnNarrowPictures_data();
     void progressOnNarrowPictures();
@@ -244,6 +246,35 @@ void TestEffects::undoWithAToolChosenBringsTheStepsSize()
     QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
     effect(w, "mnuVert");
     QVERIFY(sameWords(w->history().current().toImage(), start.mirrored(false, true)));
+}
+
+// A paste still floating when a turn is undone stays in view, magnified or not: its frame is
+// still there and a drop would put it in, so the view must show it.
+void TestEffects::undoKeepsAFloatingPasteInView_data()
+{
+    QTest::addColumn<int>("zoomClicks");
+    QTest::newRow("100 %") << 0;
+    QTest::newRow("300 %") << 2;
+}
+
+void TestEffects::undoKeepsAFloatingPasteInView()
+{
+    QFETCH(int, zoomClicks);
+    AppFixture app;
+    frmImage* w = windowWith(app, randomPicture(30, 20, 3));
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("magnify")), Qt::LeftButton);
+    for (int i = 0; i < zoomClicks; ++i)
+        QTest::mouseClick(w->picImage, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(w->magnifyFactor(), zoomClicks ? 3.0 : 0.0);
+    QGuiApplication::clipboard()->setImage(randomPicture(8, 6, 4));
+    w->setHorzButtons();
+    clickCommand(app, "paste");
+    QVERIFY(vars().ToolState.PasteFloating);
+    const QImage withPaste = w->picImage->surface().image();
+    effect(w, "mnu90");
+    QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
+    QVERIFY(vars().ToolState.PasteFloating && w->shRect->isVisible());
+    QVERIFY(sameWords(w->picImage->surface().image(), withPaste));
 }
 
 void TestEffects::onePixelPictures()
