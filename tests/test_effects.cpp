@@ -6,6 +6,7 @@
 #include "effects/frmBrightContrast.h"
 #include "support/AppFixture.h"
 #include "support/PictureWords.h"
+#include "support/WhileWriting.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -101,6 +102,7 @@ private slots:
     void okBringsThePreviewsSize();
     void okWithoutPreviewChangesNothing();
     void okWithoutImageWindow();
+    void okWhileSavingSaysWhy();
     void panningPreviews();
     void reopeningKeepsRightPreview();
 };
@@ -648,6 +650,37 @@ void TestEffects::okWithoutImageWindow()
     QVERIFY(frmBrightContrast::isLoaded());
     QVERIFY(app.main->close());
     QTRY_VERIFY(!frmBrightContrast::isLoaded());
+}
+
+// Ok while the window's picture is being written cannot put the result in (the file read back
+// would replace it): the dialog stays open and says why, and Ok once the picture is saved puts it
+// in.
+void TestEffects::okWhileSavingSaysWhy()
+{
+    AppFixture app;
+    frmImage* w = windowWith(app, randomPicture(64, 400, 16));
+    effect(w, "mnuBright");
+    frmBrightContrast* d = dialog();
+    QTest::keyClick(d->HScroll1, Qt::Key_End);
+    QTest::mouseClick(d->PushButton1, Qt::LeftButton);
+    const QImage preview = d->Picture1->surface().image();
+    QObject scope;
+    bool clickedWhileWriting = false;
+    morvane::test::whenWriting(&scope, w, [&] {
+        clickedWhileWriting = w->isWriting();
+        QTest::mouseClick(d->PushButton2, Qt::LeftButton);
+    });
+    app.prompts.fileAnswers.enqueue({true, app.home.filePath("slow.gif"), 3});
+    w->FileSaveAs();
+    QVERIFY(clickedWhileWriting);
+    QVERIFY(d->isVisible());
+    QCOMPARE(app.prompts.texts(),
+             QStringList{"Image 1 is being saved. Press Ok again when it has been saved."});
+    const int undos = w->undoCount();
+    QTest::mouseClick(d->PushButton2, Qt::LeftButton);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(w->undoCount(), undos + 1);
+    QVERIFY(sameWords(canvas(w), preview));
 }
 
 void TestEffects::panningPreviews()
