@@ -60,9 +60,9 @@ namespace
 {
 
 // A step that cannot be read back changes nothing; the user hears why.
-void sayStepUnreadable(const ChunkFailure& failure)
+void sayStepUnreadable(const ChunkFailure& failure, const QString& caption)
 {
-    const QString kept = QStringLiteral(" The picture and its history stay as they are.");
+    const QString kept = QStringLiteral(" %1 and its history stay as they are.").arg(caption);
     switch (failure.trouble) {
     case ChunkTrouble::OutOfMemory:
     case ChunkTrouble::None:
@@ -171,7 +171,7 @@ void frmImage::DoUnDo()
     ChunkFailure failure;
     if (!shown.isNull() && !showHistoryPicture(shown, before, failure)) {
         applyButtonRule();
-        sayStepUnreadable(failure);
+        sayStepUnreadable(failure, caption());
         return;
     }
     if (!shown.isNull()) history_.undo();
@@ -187,7 +187,7 @@ void frmImage::DoReDo()
     ChunkFailure failure;
     if (!shown.isNull() && !showHistoryPicture(shown, before, failure)) {
         applyButtonRule();
-        sayStepUnreadable(failure);
+        sayStepUnreadable(failure, caption());
         return;
     }
     if (!shown.isNull()) history_.redo();

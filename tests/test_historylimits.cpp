@@ -103,6 +103,7 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     VaultReset reset;
     TileVault& vault = TileVault::instance();
     vault.setBudgets({1, 0}); // every step goes to the spill file
+    vault.setSpillLimit(qint64(1) << 30); // whatever the test machine's disk holds
     AppFixture app;
     frmImage* w = windowWith(app, randomPicture(150, 90, 3));
     effect(w, "mnu90");
@@ -137,7 +138,8 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     else
         w->DoUnDo();
     QCOMPARE(app.prompts.texts(), QStringList{message});
-    QVERIFY(!app.prompts.messages.first().details.isEmpty());
+    const QString details = app.prompts.messages.first().details;
+    QVERIFY2(details.endsWith(" Image 1 and its history stay as they are."), qPrintable(details));
     QVERIFY(sameWords(w->picImage->surface().image(), shown));
     QVERIFY(sameWords(w->picImage->surface().picture(), shown));
     QCOMPARE(w->picImage->size(), size);
