@@ -209,8 +209,9 @@ qint64 TileVault::defaultSpillLimit(const QString& folder)
     if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0) return 0;
     const qint64 total = qint64(disk.f_blocks) * qint64(disk.f_frsize);
     const qint64 free = qint64(disk.f_bavail) * qint64(disk.f_frsize);
-    // Other programs, and Morvane's own saves and recovery copies, need the disk too.
-    const qint64 margin = qMax(total / 20, qint64(256) << 20);
+    // Other programs, and Morvane's own saves and recovery copies, need the disk too: a twentieth
+    // of it, yet never more than 2 GB, or a large disk with gigabytes free would take no step.
+    const qint64 margin = qBound(qint64(256) << 20, total / 20, qint64(2) << 30);
     return qBound(qint64(0), free - margin, total / 4);
 }
 

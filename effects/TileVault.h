@@ -111,7 +111,8 @@ public:
     // Where the spill file goes; the recovery folder unless set.
     void setSpillFolder(const QString& folder);
     // The most the spill file may hold: MORVANE_SPILL_MB (decimal megabytes) when set, else the
-    // free space of the folder's disk less a margin, and at most a quarter of that disk.
+    // free space of the folder's disk less a margin (a twentieth of the disk, from 256 MB to
+    // 2 GB), and at most a quarter of that disk.
     static qint64 defaultSpillLimit(const QString& folder);
     // Sets the bound in bytes; a negative one goes back to the default, worked out when the
     // spill file is made.

@@ -102,7 +102,7 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     QFETCH(QString, message);
     VaultReset reset;
     TileVault& vault = TileVault::instance();
-    vault.setBudgets({1, 0}); // every step goes to the spill file
+    vault.setBudgets({1, 0});             // every step goes to the spill file
     vault.setSpillLimit(qint64(1) << 30); // whatever the test machine's disk holds
     AppFixture app;
     frmImage* w = windowWith(app, randomPicture(150, 90, 3));

@@ -132,6 +132,8 @@ private:
 void TestHistorySpill::init()
 {
     TileVault::instance().setSpillFolder(m_spill.path());
+    // Room to spill whatever the test machine's disk holds; the default bound has its own test.
+    TileVault::instance().setSpillLimit(qint64(1) << 30);
 }
 
 void TestHistorySpill::cleanupTestCase()
@@ -300,6 +302,12 @@ void TestHistorySpill::spillBound()
     QVERIFY(bound >= 0);
     QVERIFY(bound <= disk.bytesTotal() / 4);
     QVERIFY(bound < disk.bytesAvailable() || disk.bytesAvailable() == 0);
+    // The margin left free is at most 2 GB: a large disk with more free still takes steps (a
+    // little slack for what other programs write meanwhile).
+    const qint64 expected =
+        qBound(qint64(0), disk.bytesAvailable() - (qint64(2) << 30), disk.bytesTotal() / 4);
+    QVERIFY2(bound >= expected - (qint64(64) << 20),
+             qPrintable(QString("%1 < %2").arg(bound).arg(expected)));
     if (!saved.isNull()) qputenv("MORVANE_SPILL_MB", saved);
 }
 
