@@ -106,10 +106,18 @@ void RecoveryKeeper::copyChangedWindows()
         if (w.hasCopy && w.revision == history.revision() && w.caption == window->caption() &&
             !m_store.failed(w.id))
             continue;
-        // The snapshot is an immutable handle: the picture is put together on the worker.
+        // The snapshot is an immutable handle: the picture is put together on the worker. When
+        // the step cannot be read back (its part of the history file damaged), the canvas still
+        // holds it, at its true size behind a magnified view.
+        const QImage shown =
+            (window->isMagnified() ? window->picOrig : window->picImage)->surface().picture();
         m_store.save(
-            w.id, [now] { return now.toImage(); }, window->caption(),
-            filePathOf(window->caption()));
+            w.id,
+            [now, shown] {
+                const QImage picture = now.toImage();
+                return picture.isNull() ? shown : picture;
+            },
+            window->caption(), filePathOf(window->caption()));
         w.revision = history.revision();
         w.caption = window->caption();
         w.hasCopy = true;

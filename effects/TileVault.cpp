@@ -199,7 +199,7 @@ TileVault::TileVault() : m_budgets(defaultBudgets())
     m_worker = std::thread([this] { work(); });
 }
 
-qint64 TileVault::defaultSpillLimit(const QString& folder)
+qint64 TileVault::defaultSpillLimit(const QString& folder, qint64 held)
 {
     bool ok = false;
     const qint64 mb = qEnvironmentVariable("MORVANE_SPILL_MB").toLongLong(&ok);
@@ -209,26 +209,31 @@ qint64 TileVault::defaultSpillLimit(const QString& folder)
     if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0) return 0;
     const qint64 total = qint64(disk.f_blocks) * qint64(disk.f_frsize);
     const qint64 free = qint64(disk.f_bavail) * qint64(disk.f_frsize);
-    // Other programs, and Morvane's own saves and recovery copies, need the disk too.
-    const qint64 margin = qMax(total / 20, qint64(256) << 20);
-    return qBound(qint64(0), free - margin, total / 4);
+    // Other programs, and Morvane's own saves and recovery copies, need the disk too: a twentieth
+    // of it, yet never more than 2 GB, or a large disk with gigabytes free would take no step.
+    const qint64 margin = qBound(qint64(256) << 20, total / 20, qint64(2) << 30);
+    return qBound(qint64(0), free + held - margin, total / 4);
 }
 
 void TileVault::setSpillLimit(qint64 bytes)
 {
     std::lock_guard lock(m_mutex);
     m_spillLimit = bytes >= 0 ? bytes : -1;
+    m_spillLimitSet = bytes >= 0;
     m_diskRefused = false;
     m_wake.notify_all();
 }
 
-// Called with the lock held, on the worker. The default is worked out once, as the file starts:
-// what the file takes later counts against the same room.
-qint64 TileVault::spillLimit()
+// Called with the lock held, on the worker. The default follows the disk: it is worked out as the
+// file starts, and again when a write would pass it, since room may have been freed meanwhile;
+// what the file itself holds counts as its own room. Writes are tried again only a while after a
+// refusal, so the disk is not asked at every chunk.
+qint64 TileVault::spillLimit(qint64 wanted)
 {
-    if (m_spillLimit < 0)
+    if (!m_spillLimitSet && (m_spillLimit < 0 || m_stats.spilledBytes + wanted > m_spillLimit))
         m_spillLimit = defaultSpillLimit(m_spillFolder.isEmpty() ? RecoveryStore::defaultFolder()
-                                                                 : m_spillFolder);
+                                                                 : m_spillFolder,
+                                         m_stats.spilledBytes);
     return m_spillLimit;
 }
 
@@ -525,7 +530,7 @@ bool TileVault::spillOldest(std::unique_lock<std::mutex>& lock)
 // to, or -1 when the disk refused them.
 qint64 TileVault::writeSpill(std::unique_lock<std::mutex>& lock, const uchar* data, qint64 length)
 {
-    if (!openSpillFile() || m_stats.spilledBytes + length > spillLimit()) {
+    if (!openSpillFile() || m_stats.spilledBytes + length > spillLimit(length)) {
         noteRefusal();
         return -1;
     }

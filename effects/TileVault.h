@@ -111,10 +111,12 @@ public:
     // Where the spill file goes; the recovery folder unless set.
     void setSpillFolder(const QString& folder);
     // The most the spill file may hold: MORVANE_SPILL_MB (decimal megabytes) when set, else the
-    // free space of the folder's disk less a margin, and at most a quarter of that disk.
-    static qint64 defaultSpillLimit(const QString& folder);
+    // free space of the folder's disk less a margin (a twentieth of the disk, from 256 MB to
+    // 2 GB), and at most a quarter of that disk; `held`, what the spill file already holds, counts
+    // as free.
+    static qint64 defaultSpillLimit(const QString& folder, qint64 held = 0);
     // Sets the bound in bytes; a negative one goes back to the default, worked out when the
-    // spill file is made.
+    // spill file is made and again whenever the file would pass it.
     void setSpillLimit(qint64 bytes);
 
     // Memory the history chunks hold past the budgets that the spill file cannot take now (the
@@ -161,7 +163,7 @@ private:
     bool spillOldest(std::unique_lock<std::mutex>& lock);
     qint64 writeSpill(std::unique_lock<std::mutex>& lock, const uchar* data, qint64 length);
     void noteRefusal();
-    qint64 spillLimit();
+    qint64 spillLimit(qint64 wanted);
     qint64 spillRoom() const;
     bool openSpillFile();
     qint64 allocateExtent(qint64 length);
@@ -192,6 +194,7 @@ private:
     bool m_diskRefused = false;
     qint64 m_freedSinceRefusal = 0; // spilled bytes given up since the disk last refused
     qint64 m_spillLimit = -1;       // -1: the default, not worked out yet
+    bool m_spillLimitSet = false;   // set by setSpillLimit rather than the default
     std::atomic<bool> m_readBackRefused{false};
 };
 

@@ -48,6 +48,7 @@ std::pair<qint64, qint64> UndoHistory::dropOldest(bool fromRedo)
     else
         m_undo.removeAt(at);
     ++m_givenUp;
+    if (fromRedo) ++m_givenUpRedo;
     return freed;
 }
 

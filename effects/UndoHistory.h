@@ -83,8 +83,10 @@ public:
     // base and the picture shown always stay.
     bool record(const QImage& committed, QRect changedArea = QRect());
 
-    // Steps given up so far to keep memory within the budgets.
+    // Steps given up so far to keep memory within the budgets, and how many of them were steps
+    // to redo.
     int givenUpSteps() const { return m_givenUp; }
+    int givenUpRedoSteps() const { return m_givenUpRedo; }
     // Called once, the first time this history gives up steps (from whatever history's record
     // made it so).
     void setStepsGivenUpHandler(std::function<void()> handler) { m_onGivenUp = std::move(handler); }
@@ -140,6 +142,7 @@ private:
     QList<Entry> m_undo;
     QList<Entry> m_redo;
     int m_givenUp = 0;
+    int m_givenUpRedo = 0;
     bool m_told = false;
     std::function<void()> m_onGivenUp;
     qint32 m_uniqueNum = 0;

@@ -4,6 +4,7 @@
 #include "common/Artwork.h"
 #include "common/Globals.h"
 #include "common/MainModule.h"
+#include "common/PromptService.h"
 #include "effects/mBrightContrast.h"
 #include "image/PictureBox.h"
 #include "image/Rounding.h"
@@ -198,8 +199,12 @@ void frmBrightContrast::PushButton2Click()
     Form1* main = Form1::instance();
     frmImage* target = main ? main->activeImage() : nullptr;
     // A window whose picture is being written reads its file back afterwards, which would throw
-    // the result away: Ok waits until the writing is done.
-    if (previewMade_ && target && (target->isWriting() || target->effectRunning())) return;
+    // the result away: Ok is refused until the writing is done, and the dialog stays open.
+    if (previewMade_ && target && target->isWriting()) {
+        MsgBox(target->caption() + " is being saved. Press Ok again when it has been saved.");
+        return;
+    }
+    if (previewMade_ && target && target->effectRunning()) return;
     // Without a preview, or without an image window to take it, Ok only closes the dialog.
     if (previewMade_ && target) {
         DrawingSurface& result = Picture1->surface();

@@ -60,14 +60,14 @@ namespace
 {
 
 // A step that cannot be read back changes nothing; the user hears why.
-void sayStepUnreadable(const ChunkFailure& failure)
+void sayStepUnreadable(const ChunkFailure& failure, const QString& caption)
 {
-    const QString kept = QStringLiteral(" The picture and its history stay as they are.");
+    const QString kept = QStringLiteral(" %1 and its history stay as they are.").arg(caption);
     switch (failure.trouble) {
     case ChunkTrouble::OutOfMemory:
     case ChunkTrouble::None:
         MsgBoxDetails(makeError(ErrorNumber::OutOfMemory).text(),
-                      "There is not memory enough to bring this step back." + kept);
+                      "There is not enough memory to bring this step back." + kept);
         return;
     case ChunkTrouble::ReadError:
         MsgBoxDetails(makeError(ErrorNumber::PathFileAccess).text(),
@@ -91,11 +91,18 @@ void sayStepUnreadable(const ChunkFailure& failure)
 
 void frmImage::sayStepsGivenUp()
 {
-    const int left = qMax(0, undoCount() - 1);
-    MsgBox(QStringLiteral("There is not room enough in memory or on disk to keep the whole history "
-                          "of %1, so its oldest steps were given up. %2 can still be undone.")
-               .arg(caption(),
-                    left == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(left)),
+    const auto steps = [](int n) {
+        return n == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(n);
+    };
+    // When only steps to redo were left to give up, those went, not the oldest.
+    const QString which = history_.givenUpRedoSteps() > 0
+                              ? QStringLiteral("the steps it could redo were given up")
+                              : QStringLiteral("its oldest steps were given up");
+    QString left = steps(qMax(0, undoCount() - 1)) + " can still be undone";
+    if (redoCount() > 0) left += " and " + steps(redoCount()) + " redone";
+    MsgBox(QStringLiteral("There is not enough room in memory or on disk to keep the whole "
+                          "history of %1, so %2. %3.")
+               .arg(caption(), which, left),
            MsgButtons::Ok, MsgIcon::Warning);
 }
 
@@ -128,7 +135,12 @@ bool frmImage::showMagnifiedStep(const TiledPicture& shown, ChunkFailure* failur
 bool frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture& before,
                                   ChunkFailure& failure)
 {
-    if (magnified_) return showMagnifiedStep(shown, &failure);
+    if (magnified_) {
+        if (!showMagnifiedStep(shown, &failure)) return false;
+        redrawFloating(); // a paste still floating stays in view, as it does unmagnified
+        picImage->update();
+        return true;
+    }
     DrawingSurface& s = picImage->surface();
     // Only tiles that differ need writing when the canvas still holds exactly the last step;
     // anything set or drawn since (a reloaded file, say) means a full rewrite.
@@ -159,7 +171,7 @@ void frmImage::DoUnDo()
     ChunkFailure failure;
     if (!shown.isNull() && !showHistoryPicture(shown, before, failure)) {
         applyButtonRule();
-        sayStepUnreadable(failure);
+        sayStepUnreadable(failure, caption());
         return;
     }
     if (!shown.isNull()) history_.undo();
@@ -175,7 +187,7 @@ void frmImage::DoReDo()
     ChunkFailure failure;
     if (!shown.isNull() && !showHistoryPicture(shown, before, failure)) {
         applyButtonRule();
-        sayStepUnreadable(failure);
+        sayStepUnreadable(failure, caption());
         return;
     }
     if (!shown.isNull()) history_.redo();

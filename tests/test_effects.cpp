@@ -6,6 +6,7 @@
 #include "effects/frmBrightContrast.h"
 #include "support/AppFixture.h"
 #include "support/PictureWords.h"
+#include "support/WhileWriting.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -80,6 +81,8 @@ private slots:
     void quarterTurnCorners();
     void undoWithAToolChosenBringsTheStepsSize_data();
     void undoWithAToolChosenBringsTheStepsSize();
+    void undoKeepsAFloatingPasteInView_data();
+    void undoKeepsAFloatingPasteInView();
     void onePixelPictures();
     void progressOnNarrowPictures_data();
     void progressOnNarrowPictures();
@@ -99,6 +102,7 @@ private slots:
     void okBringsThePreviewsSize();
     void okWithoutPreviewChangesNothing();
     void okWithoutImageWindow();
+    void okWhileSavingSaysWhy();
     void panningPreviews();
     void reopeningKeepsRightPreview();
 };
@@ -244,6 +248,35 @@ void TestEffects::undoWithAToolChosenBringsTheStepsSize()
     QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
     effect(w, "mnuVert");
     QVERIFY(sameWords(w->history().current().toImage(), start.mirrored(false, true)));
+}
+
+// A paste still floating when a turn is undone stays in view, magnified or not: its frame is
+// still there and a drop would put it in, so the view must show it.
+void TestEffects::undoKeepsAFloatingPasteInView_data()
+{
+    QTest::addColumn<int>("zoomClicks");
+    QTest::newRow("100 %") << 0;
+    QTest::newRow("300 %") << 2;
+}
+
+void TestEffects::undoKeepsAFloatingPasteInView()
+{
+    QFETCH(int, zoomClicks);
+    AppFixture app;
+    frmImage* w = windowWith(app, randomPicture(30, 20, 3));
+    QTest::mouseClick(app.main->tbVert->widgetForAction(app.tool("magnify")), Qt::LeftButton);
+    for (int i = 0; i < zoomClicks; ++i)
+        QTest::mouseClick(w->picImage, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(w->magnifyFactor(), zoomClicks ? 3.0 : 0.0);
+    QGuiApplication::clipboard()->setImage(randomPicture(8, 6, 4));
+    w->setHorzButtons();
+    clickCommand(app, "paste");
+    QVERIFY(vars().ToolState.PasteFloating);
+    const QImage withPaste = w->picImage->surface().image();
+    effect(w, "mnu90");
+    QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
+    QVERIFY(vars().ToolState.PasteFloating && w->shRect->isVisible());
+    QVERIFY(sameWords(w->picImage->surface().image(), withPaste));
 }
 
 void TestEffects::onePixelPictures()
@@ -617,6 +650,37 @@ void TestEffects::okWithoutImageWindow()
     QVERIFY(frmBrightContrast::isLoaded());
     QVERIFY(app.main->close());
     QTRY_VERIFY(!frmBrightContrast::isLoaded());
+}
+
+// Ok while the window's picture is being written cannot put the result in (the file read back
+// would replace it): the dialog stays open and says why, and Ok once the picture is saved puts it
+// in.
+void TestEffects::okWhileSavingSaysWhy()
+{
+    AppFixture app;
+    frmImage* w = windowWith(app, randomPicture(64, 400, 16));
+    effect(w, "mnuBright");
+    frmBrightContrast* d = dialog();
+    QTest::keyClick(d->HScroll1, Qt::Key_End);
+    QTest::mouseClick(d->PushButton1, Qt::LeftButton);
+    const QImage preview = d->Picture1->surface().image();
+    QObject scope;
+    bool clickedWhileWriting = false;
+    morvane::test::whenWriting(&scope, w, [&] {
+        clickedWhileWriting = w->isWriting();
+        QTest::mouseClick(d->PushButton2, Qt::LeftButton);
+    });
+    app.prompts.fileAnswers.enqueue({true, app.home.filePath("slow.gif"), 3});
+    w->FileSaveAs();
+    QVERIFY(clickedWhileWriting);
+    QVERIFY(d->isVisible());
+    QCOMPARE(app.prompts.texts(),
+             QStringList{"Image 1 is being saved. Press Ok again when it has been saved."});
+    const int undos = w->undoCount();
+    QTest::mouseClick(d->PushButton2, Qt::LeftButton);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(w->undoCount(), undos + 1);
+    QVERIFY(sameWords(canvas(w), preview));
 }
 
 void TestEffects::panningPreviews()

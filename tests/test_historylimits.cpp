@@ -1,7 +1,10 @@
 // The image window's history at the edge of its memory and its spill file: a step that cannot be
 // read back changes nothing and says why.
 
+#include "app/RecoveryKeeper.h"
 #include "effects/TileVault.h"
+#include "formats/PictureCopy.h"
+#include "formats/RecoveryStore.h"
 #include "support/AppFixture.h"
 #include "support/PictureWords.h"
 
@@ -69,6 +72,7 @@ private slots:
     void unreadableStepChangesNothing_data();
     void unreadableStepChangesNothing();
     void toldOnceWhenStepsAreGivenUp();
+    void toldWhatCanStillBeRedone();
 
 private:
     QTemporaryDir m_spill;
@@ -98,7 +102,8 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     QFETCH(QString, message);
     VaultReset reset;
     TileVault& vault = TileVault::instance();
-    vault.setBudgets({1, 0}); // every step goes to the spill file
+    vault.setBudgets({1, 0});             // every step goes to the spill file
+    vault.setSpillLimit(qint64(1) << 30); // whatever the test machine's disk holds
     AppFixture app;
     frmImage* w = windowWith(app, randomPicture(150, 90, 3));
     effect(w, "mnu90");
@@ -133,7 +138,8 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     else
         w->DoUnDo();
     QCOMPARE(app.prompts.texts(), QStringList{message});
-    QVERIFY(!app.prompts.messages.first().details.isEmpty());
+    const QString details = app.prompts.messages.first().details;
+    QVERIFY2(details.endsWith(" Image 1 and its history stay as they are."), qPrintable(details));
     QVERIFY(sameWords(w->picImage->surface().image(), shown));
     QVERIFY(sameWords(w->picImage->surface().picture(), shown));
     QCOMPARE(w->picImage->size(), size);
@@ -143,7 +149,17 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     QCOMPARE(app.command("undo")->isEnabled(), undos > 1);
     QCOMPARE(app.command("redo")->isEnabled(), redos > 0);
 
-    // The picture shown is still a whole one: the next change records as usual.
+    // The picture shown is still a whole one, though its own step may not read back either: the
+    // recovery copy takes it from the canvas, and the next change records as usual.
+    w->setDirtyFlag(true);
+    auto* keeper = app.main->findChild<RecoveryKeeper*>("recoveryKeeper");
+    QVERIFY(keeper);
+    keeper->copyChangedWindows();
+    keeper->store().waitForWrites();
+    QVERIFY(!keeper->store().failed("1"));
+    QFile copy(QDir(keeper->store().sessionFolder()).filePath("1.mvr"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(sameWords(readPictureCopy(copy), shown));
     vault.setReadBackRefused(false);
     effect(w, "mnuVert");
     QCOMPARE(w->undoCount(), undos + 1);
@@ -188,6 +204,54 @@ void TestHistoryLimits::toldOnceWhenStepsAreGivenUp()
         w->DoUnDo();
     QVERIFY(sameWords(w->picImage->surface().picture(), base));
     QCOMPARE(app.prompts.messages.size(), 1);
+}
+
+// A window undone to its start keeps only steps to redo; when another window's changes need the
+// room, those go, and the message says so and counts what is left as the buttons do.
+void TestHistoryLimits::toldWhatCanStillBeRedone()
+{
+    VaultReset reset;
+    TileVault& vault = TileVault::instance();
+    vault.setBudgets({400 << 10, 100 << 10});
+    vault.setSpillLimit(0);
+    AppFixture app;
+    frmImage* undone = windowWith(app, randomPicture(200, 150, 21));
+    for (const char* item : {"mnu90", "mnuHorz", "mnuGray"})
+        effect(undone, item);
+    for (int i = 0; i < 3; ++i)
+        undone->DoUnDo();
+    QCOMPARE(undone->redoCount(), 3);
+    frmImage* busy = app.newImage(200, 150, "Image 2");
+    busy->picImage->setAutoSize(true);
+    for (int i = 0; i < 6 && undone->history().givenUpSteps() == 0; ++i) {
+        busy->picImage->surface().setPicture(randomPicture(200, 150, quint32(30 + i)));
+        busy->UpdateUndo();
+        vault.settle();
+    }
+    QVERIFY(undone->history().givenUpSteps() > 0);
+    QCoreApplication::processEvents();
+    QString text;
+    for (const QString& t : app.prompts.texts())
+        if (t.contains("Image 1")) text = t;
+    QVERIFY2(text.contains("the steps it could redo were given up"), qPrintable(text));
+    QVERIFY2(!text.contains("oldest"), qPrintable(text));
+    const QString left =
+        QString("0 steps can still be undone and %1 redone.")
+            .arg(undone->redoCount() == 1 ? QStringLiteral("1 step")
+                                          : QStringLiteral("%1 steps").arg(undone->redoCount()));
+    QVERIFY2(text.endsWith(left), qPrintable(text + " | " + left));
+    // The count is what Redo allows, from the toolbar.
+    const int redoable = undone->redoCount();
+    QVERIFY(redoable > 0);
+    app.main->mdiArea()->setActiveSubWindow(undone->subWindow());
+    undone->DoUnDo(); // nothing to undo; the buttons show this window
+    QAction* redo = app.command("redo");
+    for (int i = 0; i < redoable; ++i) {
+        QVERIFY(redo->isEnabled());
+        QTest::mouseClick(app.main->tbHorz->widgetForAction(redo), Qt::LeftButton);
+    }
+    QVERIFY(!redo->isEnabled());
+    QCOMPARE(undone->undoCount() - 1, redoable);
 }
 
 QTEST_MAIN(TestHistoryLimits)

@@ -122,6 +122,7 @@ private slots:
     void undoThroughSpilledSteps();
     void budgetHeldWithSeveralHistories();
     void spillBound();
+    void spillingResumesWhenRoomComesBack();
     void oldestStepsGoWhenNothingKeepsThem_data();
     void oldestStepsGoWhenNothingKeepsThem();
 
@@ -132,6 +133,8 @@ private:
 void TestHistorySpill::init()
 {
     TileVault::instance().setSpillFolder(m_spill.path());
+    // Room to spill whatever the test machine's disk holds; the default bound has its own test.
+    TileVault::instance().setSpillLimit(qint64(1) << 30);
 }
 
 void TestHistorySpill::cleanupTestCase()
@@ -300,7 +303,49 @@ void TestHistorySpill::spillBound()
     QVERIFY(bound >= 0);
     QVERIFY(bound <= disk.bytesTotal() / 4);
     QVERIFY(bound < disk.bytesAvailable() || disk.bytesAvailable() == 0);
+    // The margin left free is at most 2 GB: a large disk with more free still takes steps (a
+    // little slack for what other programs write meanwhile).
+    const qint64 expected =
+        qBound(qint64(0), disk.bytesAvailable() - (qint64(2) << 30), disk.bytesTotal() / 4);
+    QVERIFY2(bound >= expected - (qint64(64) << 20),
+             qPrintable(QString("%1 < %2").arg(bound).arg(expected)));
     if (!saved.isNull()) qputenv("MORVANE_SPILL_MB", saved);
+}
+
+// The default bound follows the disk: a spill file at its bound takes steps again once there is
+// room, and the history keeps them instead of giving them up. The setting stands in for the free
+// space here, read again as the free space would be.
+void TestHistorySpill::spillingResumesWhenRoomComesBack()
+{
+    const QByteArray saved = qgetenv("MORVANE_SPILL_MB");
+    qputenv("MORVANE_SPILL_MB", "0");
+    TileVault& vault = TileVault::instance();
+    vault.setSpillLimit(-1);
+    vault.setBudgets({1 << 20, 256 << 10});
+    vault.settle();
+    UndoHistory history;
+    history.record(photo(300, 200, 60));
+    for (int i = 1; i <= 15; ++i) {
+        history.record(photo(300, 200, quint32(60 + i)));
+        vault.settle();
+    }
+    QVERIFY(history.givenUpSteps() > 0);
+    const qsizetype keptWhileFull = history.colUndo().size();
+    const TileVault::Stats full = vault.stats();
+
+    qputenv("MORVANE_SPILL_MB", "100");
+    QTest::qWait(5500); // the disk is tried again a while after it refused
+    for (int i = 1; i <= 15; ++i) {
+        history.record(photo(300, 200, quint32(80 + i)));
+        vault.settle();
+    }
+    if (saved.isNull())
+        qunsetenv("MORVANE_SPILL_MB");
+    else
+        qputenv("MORVANE_SPILL_MB", saved);
+    QVERIFY(vault.stats().spills > full.spills);
+    QVERIFY2(history.colUndo().size() >= keptWhileFull + 12,
+             qPrintable(QString("%1 steps kept").arg(history.colUndo().size())));
 }
 
 void TestHistorySpill::oldestStepsGoWhenNothingKeepsThem_data()
