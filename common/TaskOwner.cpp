@@ -9,6 +9,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace morvane
 {
 
@@ -116,10 +120,33 @@ int runnablesWanted(TaskState& s)
     return wanted;
 }
 
+// The pool hands a runnable to its thread under a lock of Qt's own, which a thread checker does
+// not see when Qt is built without it; the hand-over is told to the checker here.
+class Drainer : public QRunnable
+{
+public:
+    explicit Drainer(std::shared_ptr<TaskState> state) : m_state(std::move(state))
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
+    }
+    void run() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(this);
+#endif
+        drain(m_state);
+    }
+
+private:
+    const std::shared_ptr<TaskState> m_state;
+};
+
 void startRunnables(const std::shared_ptr<TaskState>& s, int count)
 {
     for (int i = 0; i < count; ++i)
-        s->pool->start([s] { drain(s); });
+        s->pool->start(new Drainer(s));
 }
 
 // Drops the queue and raises the flag; returns the dropped tasks, to be destroyed unlocked.
