@@ -1,9 +1,12 @@
 #include "formats/ReadAhead.h"
 
+#include "common/TaskOwner.h"
+
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
 #include <future>
-#include <system_error>
+#include <memory>
 
 namespace morvane
 {
@@ -13,39 +16,55 @@ namespace
 
 struct Pending {
     QString path;
+    std::shared_ptr<std::atomic<bool>> wanted; // false: a read not yet started never does
     std::future<ReadResult> result;
 };
 
 QMutex mutex;
 Pending pending;
 
+// One read at a time; never destroyed, so program end is what joins a read still running.
+TaskOwner& reader()
+{
+    static auto* owner = new TaskOwner(TaskOwner::Order::InOrder);
+    return *owner;
+}
+
 } // namespace
 
 void readPictureAhead(const QString& path)
 {
-    std::future<ReadResult> dropped;
+    // Only the task holds the promise: a task dropped unrun breaks it, and the wait ends.
+    auto promise = std::make_shared<std::promise<ReadResult>>();
+    auto wanted = std::make_shared<std::atomic<bool>>(true);
     QMutexLocker lock(&mutex);
-    dropped = std::move(pending.result); // waited for outside the lock, when this returns
+    if (pending.wanted) *pending.wanted = false;
     pending.path = path;
-    try {
-        pending.result = std::async(std::launch::async, [path] { return ReadPicture(path); });
-    } catch (const std::system_error&) {
-        pending.result = {}; // no thread to be had: Open reads the file itself
-    }
+    pending.wanted = wanted;
+    pending.result = promise->get_future();
+    const bool started = reader().run([promise, wanted, path] {
+        if (*wanted) promise->set_value(ReadPicture(path));
+    });
+    if (!started) pending = {}; // program end: nothing to wait for, Open reads the file itself
 }
 
 std::optional<ReadResult> takePictureReadAhead(const QString& path)
 {
-    std::future<ReadResult> result;
-    QString forPath;
+    Pending taken;
     {
         QMutexLocker lock(&mutex);
-        result = std::move(pending.result);
-        forPath = std::move(pending.path);
+        taken = std::move(pending);
         pending = {};
     }
-    if (!result.valid() || forPath != path) return std::nullopt;
-    return result.get();
+    if (!taken.result.valid() || taken.path != path) {
+        if (taken.wanted) *taken.wanted = false;
+        return std::nullopt;
+    }
+    try {
+        return taken.result.get();
+    } catch (const std::future_error&) {
+        return std::nullopt; // never read: Open reads the file itself
+    }
 }
 
 } // namespace morvane

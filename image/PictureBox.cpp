@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QThreadPool>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -15,10 +14,11 @@ namespace morvane
 namespace
 {
 
-// Runs the jobs on this thread and on the pool's idle threads together and returns when all are
-// done. A busy pool only leaves more of them to this thread; a helper that starts after the last
-// job was taken finds nothing left and touches only the shared counters it keeps alive.
-void runSideBySide(std::vector<std::function<void()>> jobs)
+// Runs the jobs on this thread and on the helpers' idle threads together and returns when all are
+// done. A busy pool only leaves more of them to this thread; helpers that have not started by
+// then are dropped, and one that starts after the last job was taken finds nothing left and
+// touches only the shared counters it keeps alive.
+void runSideBySide(TaskOwner& helpers, std::vector<std::function<void()>> jobs)
 {
     struct Shared {
         std::vector<std::function<void()>> jobs;
@@ -39,13 +39,15 @@ void runSideBySide(std::vector<std::function<void()>> jobs)
             }
         }
     };
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::min(int(count) - 1, pool->maxThreadCount() - 1);
-    for (int i = 0; i < helpers; ++i)
-        pool->start(work);
+    const int helping = std::min(int(count) - 1, helpers.maxRunning() - 1);
+    for (int i = 0; i < helping; ++i)
+        helpers.run(work);
     work();
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    shared->allDone.wait(lock, [&] { return shared->done.load() == count; });
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->allDone.wait(lock, [&] { return shared->done.load() == count; });
+    }
+    helpers.dropQueued();
 }
 
 } // namespace
@@ -274,7 +276,7 @@ void PictureBox::refreshTiles(const std::vector<ScaledTile*>& tiles)
     std::vector<std::function<void()>> jobs;
     for (ScaledTile* tile : tiles)
         jobs.push_back([refresh, tile] { refresh(tile); });
-    runSideBySide(std::move(jobs));
+    runSideBySide(m_tileHelpers, std::move(jobs));
 }
 
 void PictureBox::paintZoomedIn(QPainter& p, const QRect& r)

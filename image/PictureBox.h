@@ -5,6 +5,7 @@
 // and brings up to date only where the picture changed; zoomed in as sharp pixel squares built
 // for the exposed part alone. The mouse signals report picture pixels at every scale.
 
+#include "common/TaskOwner.h"
 #include "image/DrawingSurface.h"
 #include "image/Overlays.h"
 #include "image/ViewScale.h"
@@ -131,6 +132,8 @@ private:
     void refreshTiles(const std::vector<ScaledTile*>& tiles);
     QHash<quint64, ScaledTile> m_tiles;
     QImage m_zoomRows; // zoomed in: the exposed part's squares, reused between paints
+    // Threads that make tiles beside this one; last, so that it ends first.
+    TaskOwner m_tileHelpers;
 };
 
 } // namespace morvane

@@ -1,5 +1,7 @@
 #include "image/PixelMemory.h"
 
+#include "common/TaskOwner.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -10,8 +12,6 @@
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -155,16 +155,12 @@ public:
         if (m_keepers == 0 || hasSpare(length)) return;
         for (const Request& r : m_requests)
             if (r.length == length) return;
-        if (!m_workerStarted) {
-            try {
-                std::thread([this] { work(); }).detach();
-            } catch (const std::system_error&) {
-                return; // no thread: the next write maps its buffer itself
-            }
-            m_workerStarted = true;
-        }
         m_requests.push_back({length, std::chrono::steady_clock::now() + delay});
         m_wake.notify_one();
+        // No task at program end: the next write maps its buffer itself.
+        if (!m_workerActive)
+            m_workerActive = m_worker.run([this](const CancelToken& t) { work(t); });
+        if (!m_workerActive) m_requests.clear();
     }
 
     void releaseAll()
@@ -209,19 +205,19 @@ private:
                            [&](const Spare& s) { return s.length == length; });
     }
 
-    // The worker: one request at a time, each at its time, skipped when no longer wanted.
-    [[noreturn]] void work()
+    // The worker: one request at a time, each at its time, skipped when no longer wanted. It
+    // ends when none is left; the next request starts it again.
+    void work(const CancelToken& token)
     {
         std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return !m_requests.empty(); });
+        while (!m_requests.empty() && !token.canceled()) {
             const Request next = m_requests.front();
             if (m_wake.wait_until(lock, next.due, [&] {
                     return m_requests.empty() || m_requests.front().length != next.length;
                 }))
                 continue; // withdrawn while waiting
             m_requests.pop_front();
-            if (m_keepers == 0 || hasSpare(next.length)) continue;
+            if (m_keepers == 0 || hasSpare(next.length) || token.canceled()) continue;
             m_preparing = true;
             lock.unlock();
             uchar* p = mapAligned(next.length);
@@ -237,6 +233,7 @@ private:
             m_preparing = false;
             m_idle.notify_all();
         }
+        m_workerActive = false;
     }
 
     void noteLive(qsizetype length)
@@ -271,7 +268,8 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     bool m_preparing = false;
-    bool m_workerStarted = false;
+    bool m_workerActive = false; // a task of m_worker runs or waits to run
+    TaskOwner m_worker{TaskOwner::Order::InOrder};
     qint64 m_spareBytes = 0;
     int m_liveBuffers = 0;
     qint64 m_liveBytes = 0;

@@ -25,7 +25,7 @@
 #include <QImageWriter>
 #include <QPointer>
 #include <QSaveFile>
-#include <QSet>
+#include <algorithm>
 
 namespace morvane
 {
@@ -41,27 +41,37 @@ const QStringList kSaveFilters = {"JPG File (*.jpg)", "Bitmaps (*.bmp)", "Gif (*
 
 // Windows whose picture is being written. The GIF writer lets events run while it works: a
 // second save of the same window then waits its turn instead of racing the first, and the canvas
-// takes no strokes that the reload after writing would throw away.
-QSet<const QObject*> windowsWriting;
+// takes no strokes that the reload after writing would throw away. The pointers clear when their
+// window goes, so that a window made at the address of one closed mid-write is not taken for it.
+QList<QPointer<const QObject>> windowsWriting;
+
+bool beingWritten(const QObject* window)
+{
+    return std::any_of(windowsWriting.cbegin(), windowsWriting.cend(),
+                       [&](const QPointer<const QObject>& w) { return w == window; });
+}
 
 class WritingGuard
 {
 public:
     WritingGuard(const QObject* window, QWidget* canvas) : window_(window), canvas_(canvas)
     {
-        windowsWriting.insert(window_);
+        windowsWriting.append(window_);
         canvas_->setEnabled(false);
     }
     ~WritingGuard()
     {
-        windowsWriting.remove(window_);
+        // A gone window's entry is null; a live window at the same address is never removed.
+        const QObject* window = window_.data();
+        windowsWriting.removeIf(
+            [&](const QPointer<const QObject>& w) { return w.isNull() || w == window; });
         if (canvas_) canvas_->setEnabled(true);
     }
     WritingGuard(const WritingGuard&) = delete;
     WritingGuard& operator=(const WritingGuard&) = delete;
 
 private:
-    const QObject* window_;
+    QPointer<const QObject> window_;
     QPointer<QWidget> canvas_;
 };
 
@@ -208,7 +218,7 @@ bool frmImage::saveToFile()
         (ending != "jpg" && ending != "bmp" && ending != "png"))
         return saveAsFile();
 
-    if (windowsWriting.contains(this)) return false;
+    if (beingWritten(this)) return false;
     QPointer<frmImage> self(this);
     WaitCursor wait;
     WritingGuard writing(this, picImage);
@@ -226,7 +236,7 @@ bool frmImage::saveToFile()
 
 bool frmImage::saveAsFile()
 {
-    if (windowsWriting.contains(this)) return false;
+    if (beingWritten(this)) return false;
     Variables& v = vars();
     FileDialogRequest request;
     request.title = "Save As";
@@ -242,7 +252,7 @@ bool frmImage::saveAsFile()
 
     QPointer<frmImage> self(this);
     WaitCursor wait;
-    if (!letEventsRun(this) || windowsWriting.contains(this)) return false;
+    if (!letEventsRun(this) || beingWritten(this)) return false;
     WritingGuard writing(this, picImage);
     const bool wasMagnified = magnified_;
     const QImage source = prepareSavePicture();
@@ -258,7 +268,7 @@ bool frmImage::saveAsFile()
 
 bool frmImage::isWriting() const
 {
-    return windowsWriting.contains(this);
+    return beingWritten(this);
 }
 
 void frmImage::FileSave()

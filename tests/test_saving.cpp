@@ -40,6 +40,7 @@ private slots:
     void saveWhileMagnified();
     void plainSaveLeavesAutoSizingOff();
     void eventsDuringGifWrite();
+    void windowAtTheAddressOfOneEndedMidWriteIsNotWriting();
     void closeWithYesSaves();
 };
 
@@ -416,6 +417,36 @@ void TestSaving::eventsDuringGifWrite()
     QVERIFY(w->picImage->isEnabled());
     QCOMPARE(w->caption(), path);
     QVERIFY(app.prompts.messages.isEmpty());
+}
+
+// A window ends while its GIF is written and a new one is made in the memory it had (the
+// allocator reuses freed blocks of that size; here the test places both in one block, so the
+// reuse is certain). The new window is not taken for the one being written, which would refuse
+// its saves, undo, pastes and effects.
+void TestSaving::windowAtTheAddressOfOneEndedMidWriteIsNotWriting()
+{
+    AppFixture app;
+    alignas(frmImage) unsigned char block[sizeof(frmImage)];
+    auto* first = new (block) frmImage();
+    first->picImage->setAutoSize(true);
+    first->picImage->surface().setPicture(cubePicture(64, 400));
+    first->UpdateUndo();
+    frmImage* second = nullptr;
+    bool secondWriting = true;
+    QObject scope;
+    whenWriting(&scope, first, [&] {
+        QVERIFY(first->isWriting());
+        first->~frmImage();
+        second = new (block) frmImage();
+        secondWriting = second->isWriting();
+    });
+    app.prompts.fileAnswers.enqueue({true, app.home.filePath("slow.gif"), 3});
+    first->FileSaveAs(); // returns once the writer is done, finding its window gone
+    QVERIFY(second);
+    QCOMPARE(static_cast<void*>(second), static_cast<void*>(block));
+    QVERIFY(!secondWriting);
+    QVERIFY(!second->isWriting());
+    second->~frmImage();
 }
 
 void TestSaving::closeWithYesSaves()
