@@ -8,7 +8,7 @@
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
-#include "support/PictureWords.h"
+#include "support/PictureWindows.h"
 #include "tools/ClipboardPicture.h"
 
 #include <QComboBox>
@@ -20,6 +20,7 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::letClosedWindowsGo;
+using morvane::test::pictureWindow;
 using morvane::test::randomPicture;
 using morvane::test::sameWords;
 
@@ -31,17 +32,6 @@ void send(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButton
     if (!w) return;
     QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
-}
-
-frmImage* pictureWindow(AppFixture& app, const QString& caption = "Image 1", quint32 seed = 1)
-{
-    frmImage* w = app.newImage(120, 100, caption);
-    DrawingSurface& s = w->picImage->surface();
-    s.setPicture(randomPicture(120, 100, seed));
-    s.commit();
-    w->UpdateUndo();
-    w->setDirtyFlag(false);
-    return w;
 }
 
 void chooseRetouch(AppFixture& app, const QString& kind, const QString& width = "12")

@@ -9,7 +9,7 @@
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
-#include "support/PictureWords.h"
+#include "support/PictureWindows.h"
 #include "support/WhileWriting.h"
 
 #include <QLineEdit>
@@ -21,6 +21,7 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::letClosedWindowsGo;
+using morvane::test::pictureWindow;
 using morvane::test::randomPicture;
 using morvane::test::sameWords;
 using morvane::test::whenWriting;
@@ -81,17 +82,6 @@ void choose(AppFixture& app, const QString& key)
 QAction* item(frmImage* w, const char* name)
 {
     return w->findChild<QAction*>(name);
-}
-
-frmImage* pictureWindow(AppFixture& app, const QString& caption = "Image 1", quint32 seed = 1)
-{
-    frmImage* w = app.newImage(120, 100, caption);
-    DrawingSurface& s = w->picImage->surface();
-    s.setPicture(randomPicture(120, 100, seed));
-    s.commit();
-    w->UpdateUndo();
-    w->setDirtyFlag(false);
-    return w;
 }
 
 QImage committed(frmImage* w)
