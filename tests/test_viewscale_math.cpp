@@ -228,7 +228,7 @@ void TestViewScaleMath::averagesMatchEachBox()
             expected.setPixel(vx, vy, qRgb(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
                                            int((sum[2] + n / 2) / n)));
         }
-    QCOMPARE(scaledWhole(picture, scale), expected);
+    MORVANE_COMPARE_PICTURES(scaledWhole(picture, scale), expected, Compare);
     // A tile over the middle of the view, filled for a part of it.
     const QPoint origin(view.width() / 3, view.height() / 4);
     QImage tile(view.width() / 2 + 1, view.height() / 2 + 1, QImage::Format_RGB32);
@@ -265,7 +265,7 @@ void TestViewScaleMath::changedPartMatchesWholeRebuild()
             if (picture.rect().contains(changed.topLeft() + QPoint(x, y)))
                 picture.setPixel(changed.x() + x, changed.y() + y, patch.pixel(x, y));
     scaleDownArea(picture, scale, view, scale.coverView(changed));
-    QCOMPARE(view, scaledWhole(picture, scale));
+    MORVANE_COMPARE_PICTURES(view, scaledWhole(picture, scale), Compare);
 }
 
 void TestViewScaleMath::pixelSquares()

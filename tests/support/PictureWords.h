@@ -2,6 +2,8 @@
 // Pictures of random colours, and word-for-word comparison of 32-bit pictures: QImage's own
 // operator== ignores the fourth byte of RGB32.
 
+#include "PictureDiff.h"
+
 #include <QImage>
 #include <QRandomGenerator>
 #include <cstring>
