@@ -31,7 +31,6 @@ extern char** environ;
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 
 namespace
 {
@@ -239,7 +238,8 @@ void TestClipboardOwner::pastesOtherProgramsPicture()
     QVERIFY(app.prompts.texts().isEmpty());
     QCOMPARE(app.main->imageWindows().size(), 2);
     const QImage expected = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
-    QVERIFY(sameWords(app.main->activeImage()->picImage->surface().picture(), expected));
+    MORVANE_COMPARE_PICTURES(app.main->activeImage()->picImage->surface().picture(), expected,
+                             Words);
 }
 
 void TestClipboardOwner::stoppedOwnerNeverStalls_data()

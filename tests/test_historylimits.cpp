@@ -15,7 +15,6 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 
 namespace
 {
@@ -134,8 +133,8 @@ void TestHistoryLimits::unreadableStepChangesNothing()
         w->DoUnDo();
     QCOMPARE(app.prompts.texts(), QStringList{message});
     QVERIFY(!app.prompts.messages.first().details.isEmpty());
-    QVERIFY(sameWords(w->picImage->surface().image(), shown));
-    QVERIFY(sameWords(w->picImage->surface().picture(), shown));
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().image(), shown, Words);
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().picture(), shown, Words);
     QCOMPARE(w->picImage->size(), size);
     QCOMPARE(w->undoCount(), undos);
     QCOMPARE(w->redoCount(), redos);
@@ -147,7 +146,7 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     vault.setReadBackRefused(false);
     effect(w, "mnuVert");
     QCOMPARE(w->undoCount(), undos + 1);
-    QVERIFY(sameWords(w->history().current().toImage(), shown.mirrored(false, true)));
+    MORVANE_COMPARE_PICTURES(w->history().current().toImage(), shown.mirrored(false, true), Words);
 }
 
 // With no room left on disk for the history, the oldest steps go and the user hears it once,
@@ -186,7 +185,7 @@ void TestHistoryLimits::toldOnceWhenStepsAreGivenUp()
     QCOMPARE(app.prompts.messages.size(), 1);
     while (w->undoCount() > 1)
         w->DoUnDo();
-    QVERIFY(sameWords(w->picImage->surface().picture(), base));
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().picture(), base, Words);
     QCOMPARE(app.prompts.messages.size(), 1);
 }
 
