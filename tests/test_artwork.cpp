@@ -1,4 +1,5 @@
 #include "common/Artwork.h"
+#include "support/PictureDiff.h"
 
 #include <QDir>
 #include <QHash>
@@ -155,7 +156,8 @@ void TestArtwork::unknownKeysGiveNothing()
 void TestArtwork::pasteNewSharesPaste()
 {
     for (qreal dpr : {1.0, 2.0})
-        QCOMPARE(render(commandIcon("pastenew"), dpr), render(commandIcon("paste"), dpr));
+        MORVANE_COMPARE_PICTURES(render(commandIcon("pastenew"), dpr),
+                                 render(commandIcon("paste"), dpr), Compare);
 }
 
 void TestArtwork::iconsAreDistinct()
@@ -168,7 +170,8 @@ void TestArtwork::iconsAreDistinct()
                 const QString name = QString("%1/%2@%3x").arg(set, key).arg(dpr);
                 for (auto it = seen.cbegin(); it != seen.cend(); ++it)
                     if (it->size() == image.size())
-                        QVERIFY2(*it != image, qPrintable(name + " looks like " + it.key()));
+                        MORVANE_PICTURES_DIFFER(*it, image, Equal,
+                                                name + " looks like " + it.key());
                 seen.insert(name, image);
             }
         }
@@ -336,8 +339,9 @@ void TestArtwork::pointersAreDistinct()
     const QStringList keys = pointerKeys();
     for (int i = 0; i < keys.size(); ++i)
         for (int j = i + 1; j < keys.size(); ++j)
-            QVERIFY2(pointerPixmap(keys[i]).toImage() != pointerPixmap(keys[j]).toImage(),
-                     qPrintable(keys[i] + " looks like " + keys[j]));
+            MORVANE_PICTURES_DIFFER(pointerPixmap(keys[i]).toImage(),
+                                    pointerPixmap(keys[j]).toImage(), Equal,
+                                    keys[i] + " looks like " + keys[j]);
 }
 
 // The desktop theme's picture is taken where it has one at the size drawn, larger pictures scaled
@@ -381,7 +385,7 @@ void TestArtwork::themePicturesWhereTheyFit()
     } else {
         QCOMPARE(themeInkPixels(image), 0);
         // Morvane's own picture, not a blank.
-        QCOMPARE(image, render(commandIcon(key), dpr));
+        MORVANE_COMPARE_PICTURES(image, render(commandIcon(key), dpr), Compare);
     }
 }
 

@@ -34,7 +34,6 @@ extern char** environ;
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 
 namespace
 {
@@ -403,7 +402,8 @@ void TestClipboardOwner::pastesOtherProgramsPicture()
     QVERIFY(app.prompts.texts().isEmpty());
     QCOMPARE(app.main->imageWindows().size(), 2);
     const QImage expected = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
-    QVERIFY(sameWords(app.main->activeImage()->picImage->surface().picture(), expected));
+    MORVANE_COMPARE_PICTURES(app.main->activeImage()->picImage->surface().picture(), expected,
+                             Words);
 }
 
 void TestClipboardOwner::stoppedOwnerNeverStalls_data()
@@ -492,11 +492,13 @@ void TestClipboardOwner::pasteWaitsForListOnItsWay()
         app.main->pasteNewImage();
         QVERIFY(app.prompts.texts().isEmpty());
         QCOMPARE(app.main->imageWindows().size(), 2);
-        QVERIFY(sameWords(app.main->activeImage()->picImage->surface().picture(), offered));
+        MORVANE_COMPARE_PICTURES(app.main->activeImage()->picImage->surface().picture(), offered,
+                                 Words);
     } else {
         window->findChild<QAction*>("mnuPasteNewSelection")->trigger();
         QVERIFY(vars().ToolState.PasteFloating);
-        QVERIFY(sameWords(window->picImage->surface().image().copy(offered.rect()), offered));
+        MORVANE_COMPARE_PICTURES(window->picImage->surface().image().copy(offered.rect()), offered,
+                                 Words);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "support/FilesHelpers.h"
 #include "support/HookedPrompts.h"
 #include "support/OnShow.h"
+#include "support/PictureDiff.h"
 #include "support/WhileWriting.h"
 #include "tools/frmText.h"
 
@@ -178,7 +179,7 @@ void TestDesktop::drop()
         // where the next Open starts.
         frmImage* last = app.main->activeImage();
         QCOMPARE(last->caption(), app.home.filePath(opened.last()));
-        QCOMPARE(canvas(last), ReadPicture(last->caption()).image);
+        MORVANE_COMPARE_PICTURES(canvas(last), ReadPicture(last->caption()).image, Compare);
         QCOMPARE(vars().LastOpenFolder, app.home.path() + "/");
         QVERIFY(app.command("save")->isVisible());
     }
@@ -293,9 +294,9 @@ void TestDesktop::dropWhileTextWaits()
     QCoreApplication::processEvents();
     QVERIFY(taken);
     QCOMPARE(captions(app), (QStringList{app.home.filePath("b.png"), "Image 1"}));
-    QVERIFY(canvas(w) != blank);
+    MORVANE_PICTURES_DIFFER(canvas(w), blank, Equal);
     for (frmImage* opened : app.main->imageWindows())
-        if (opened != w) QCOMPARE(canvas(opened), ReadPicture(file).image);
+        if (opened != w) MORVANE_COMPARE_PICTURES(canvas(opened), ReadPicture(file).image, Compare);
 }
 
 void TestDesktop::dropDuringGifWrite_data()
@@ -369,11 +370,11 @@ void TestDesktop::pngWithAlpha()
     QImage written;
     QVERIFY(written.load(copy, "PNG"));
     QVERIFY(!written.hasAlphaChannel());
-    QCOMPARE(written.convertToFormat(QImage::Format_RGB32), painted);
+    MORVANE_COMPARE_PICTURES(written.convertToFormat(QImage::Format_RGB32), painted, Compare);
     closeAllWindows(app);
     openThroughToolbar(app, copy);
     QVERIFY(app.main->activeImage());
-    QCOMPARE(canvas(app.main->activeImage()), painted);
+    MORVANE_COMPARE_PICTURES(canvas(app.main->activeImage()), painted, Compare);
 }
 
 void TestDesktop::shortcuts_data()
@@ -544,11 +545,11 @@ void TestDesktop::keysDuringStroke()
     const ToolStateRecord& ts = vars().ToolState;
     QVERIFY(!ts.BrushDown && !ts.PasteFloating && !ts.PasteMoving && !ts.SelectionDragging);
     QVERIFY(!w->picTemp->isVisible());
-    QCOMPARE(canvas(w), w->picImage->surface().picture());
+    MORVANE_COMPARE_PICTURES(canvas(w), w->picImage->surface().picture(), Compare);
     while (w->undoCount() > 1)
         w->DoUnDo();
-    QCOMPARE(canvas(w).convertToFormat(QImage::Format_RGB32),
-             first.convertToFormat(QImage::Format_RGB32));
+    MORVANE_COMPARE_PICTURES(canvas(w).convertToFormat(QImage::Format_RGB32),
+                             first.convertToFormat(QImage::Format_RGB32), Compare);
 }
 
 void TestDesktop::recentKeepsOrderAndDropsDuplicates()
@@ -668,7 +669,7 @@ void TestDesktop::recentOpensAndDropsMissing()
     own->findChild<QAction*>("mnuRecent1")->trigger(); // kept.png, through Open's steps
     QTRY_VERIFY(app.main->activeImage());
     QCOMPARE(app.main->activeImage()->caption(), kept);
-    QCOMPARE(canvas(app.main->activeImage()), solid(6, 6, qRgb(9, 9, 9)));
+    MORVANE_COMPARE_PICTURES(canvas(app.main->activeImage()), solid(6, 6, qRgb(9, 9, 9)), Compare);
     QCOMPARE(vars().LastOpenFolder, app.home.path() + "/");
     QCOMPARE(app.prompts.messages.size(), 1);
 }

@@ -25,7 +25,6 @@ using namespace morvane;
 using morvane::test::AppFixture;
 
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 
 namespace
 {
@@ -147,13 +146,14 @@ void TestEffects::eachEffectIsOneStep()
     effect(w, qPrintable(item));
     QCOMPARE(w->picImage->surface().size(), size);
     QCOMPARE(w->picImage->size(), size);
-    QVERIFY(!sameWords(canvas(w), start));
-    QVERIFY(sameWords(w->picTemp->surface().picture(), canvas(w))); // the work buffer holds it
+    MORVANE_PICTURES_DIFFER(canvas(w), start, Words);
+    MORVANE_COMPARE_PICTURES(w->picTemp->surface().picture(), canvas(w),
+                             Words); // the work buffer holds it
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), 2);
     QVERIFY(app.command("undo")->isEnabled());
     clickCommand(app, "undo");
-    QVERIFY(sameWords(canvas(w), start));
+    MORVANE_COMPARE_PICTURES(canvas(w), start, Words);
     QCOMPARE(w->picImage->size(), start.size());
     QVERIFY(w->isDirty());
     clickCommand(app, "redo");
@@ -178,7 +178,7 @@ void TestEffects::roundTripsKeepTheirSteps()
     frmImage* w = windowWith(app, start);
     for (const QString& item : items)
         effect(w, qPrintable(item));
-    QVERIFY(sameWords(canvas(w), start));
+    MORVANE_COMPARE_PICTURES(canvas(w), start, Words);
     QCOMPARE(w->undoCount(), 1 + int(items.size()));
     QCOMPARE(w->uniqueNum(), 1 + int(items.size()));
 }
@@ -238,16 +238,16 @@ void TestEffects::undoWithAToolChosenBringsTheStepsSize()
     };
     QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
     QCOMPARE(w->picImage->surface().size(), start.size() * factor);
-    QVERIFY(sameWords(truePicture(), start));
+    MORVANE_COMPARE_PICTURES(truePicture(), start, Words);
     QCOMPARE(w->picImage->size(), start.size() * factor);
     QTest::keySequence(w->picImage, QKeySequence("Ctrl+Y"));
     QCOMPARE(w->picImage->surface().size(), turned.size() * factor);
-    QVERIFY(sameWords(truePicture(), turned));
+    MORVANE_COMPARE_PICTURES(truePicture(), turned, Words);
     QVERIFY(!w->picImage->autoSize()); // the setting itself stays as the tool left it
     // The next step is the whole picture too.
     QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
     effect(w, "mnuVert");
-    QVERIFY(sameWords(w->history().current().toImage(), start.mirrored(false, true)));
+    MORVANE_COMPARE_PICTURES(w->history().current().toImage(), start.mirrored(false, true), Words);
 }
 
 // A paste still floating when a turn is undone stays in view, magnified or not: its frame is
@@ -276,7 +276,7 @@ void TestEffects::undoKeepsAFloatingPasteInView()
     effect(w, "mnu90");
     QTest::keySequence(w->picImage, QKeySequence("Ctrl+Z"));
     QVERIFY(vars().ToolState.PasteFloating && w->shRect->isVisible());
-    QVERIFY(sameWords(w->picImage->surface().image(), withPaste));
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().image(), withPaste, Words);
 }
 
 void TestEffects::onePixelPictures()
@@ -351,7 +351,7 @@ void TestEffects::longTurnTakesNoOtherCommand()
     QVERIFY(!w->effectRunning());
     // Afterwards the window takes commands again.
     effect(w, "mnu270");
-    QVERIFY(sameWords(canvas(w), start));
+    MORVANE_COMPARE_PICTURES(canvas(w), start, Words);
 }
 
 void TestEffects::failuresAreReported_data()
@@ -377,8 +377,8 @@ void TestEffects::failuresAreReported()
     QCOMPARE(app.prompts.texts(), QStringList{"Error # 7 Out of memory"});
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(!app.main->PB->isVisible());
-    QVERIFY(sameWords(canvas(w), start));
-    QVERIFY(sameWords(w->picImage->surface().image(), start));
+    MORVANE_COMPARE_PICTURES(canvas(w), start, Words);
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().image(), start, Words);
     QCOMPARE(w->undoCount(), 1);
     QVERIFY(!w->isDirty());
     if (item.startsWith("mnuHorz") || item.startsWith("mnuVert"))
@@ -400,7 +400,7 @@ void TestEffects::grayscaleOfGrayStillRecords()
     const QImage gray = canvas(w).copy();
     w->setDirtyFlag(false);
     effect(w, "mnuGray");
-    QVERIFY(sameWords(canvas(w), gray));
+    MORVANE_COMPARE_PICTURES(canvas(w), gray, Words);
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), 3);
 }
@@ -438,7 +438,7 @@ void TestEffects::dialogOpens()
     QVERIFY(d->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(d->minimumSize(), d->maximumSize());
-    QVERIFY(sameWords(d->Picture2->surface().picture(), start));
+    MORVANE_COMPARE_PICTURES(d->Picture2->surface().picture(), start, Words);
     QCOMPARE(d->Picture2->size(), start.size());
     QCOMPARE(d->Picture1->surface().size(), QSize(0, 0));
     QCOMPARE(d->Picture1->pos(), QPoint(0, 0));
@@ -483,7 +483,7 @@ void TestEffects::brightnessOkAndUndo()
     QTest::mouseClick(d->PushButton1, Qt::LeftButton);
     QCOMPARE(d->Picture1->surface().size(), start.size());
     QCOMPARE(d->Picture1->surface().Point(5, 2), rgb24(200, 255, 255));
-    QVERIFY(sameWords(canvas(w), start)); // nothing reaches the picture before Ok
+    MORVANE_COMPARE_PICTURES(canvas(w), start, Words); // nothing reaches the picture before Ok
     QVERIFY(!w->isDirty());
     QTest::mouseClick(d->PushButton2, Qt::LeftButton);
     QTRY_VERIFY(!frmBrightContrast::isLoaded());
@@ -491,7 +491,7 @@ void TestEffects::brightnessOkAndUndo()
     QCOMPARE(w->undoCount(), 2);
     QVERIFY(w->isDirty());
     clickCommand(app, "undo");
-    QVERIFY(sameWords(canvas(w), start));
+    MORVANE_COMPARE_PICTURES(canvas(w), start, Words);
 }
 
 void TestEffects::brightnessThenContrastKeepsContrast()
@@ -548,7 +548,7 @@ void TestEffects::closeBoxChangesNothing()
     QTest::mouseClick(d->PushButton1, Qt::LeftButton);
     QVERIFY(d->close());
     QTRY_VERIFY(!frmBrightContrast::isLoaded());
-    QVERIFY(sameWords(canvas(w), start));
+    MORVANE_COMPARE_PICTURES(canvas(w), start, Words);
     QCOMPARE(w->undoCount(), 1);
     QVERIFY(!w->isDirty());
     // The next opening starts afresh.
@@ -581,7 +581,7 @@ void TestEffects::okGoesToActiveWindow()
     QCOMPARE(b->picImage->surface().Point(0, 0), rgb24(110, 110, 110));
     QCOMPARE(b->undoCount(), 2);
     QVERIFY(b->isDirty());
-    QVERIFY(sameWords(canvas(a), dark));
+    MORVANE_COMPARE_PICTURES(canvas(a), dark, Words);
     QCOMPARE(a->undoCount(), 1);
     QVERIFY(!a->isDirty());
 }
@@ -606,13 +606,14 @@ void TestEffects::okBringsThePreviewsSize()
     QVERIFY(!w->picImage->autoSize());
     QTest::mouseClick(d->PushButton2, Qt::LeftButton);
     QCOMPARE(w->picImage->surface().size(), start.size());
-    QVERIFY(sameWords(canvas(w), preview));
-    QVERIFY(sameWords(w->history().current().toImage(), preview)); // the step is whole too
+    MORVANE_COMPARE_PICTURES(canvas(w), preview, Words);
+    MORVANE_COMPARE_PICTURES(w->history().current().toImage(), preview,
+                             Words); // the step is whole too
     QCOMPARE(w->picImage->size(), start.size());
     QCOMPARE(w->undoCount(), 3);
     QVERIFY(!w->picImage->autoSize());
     clickCommand(app, "undo");
-    QVERIFY(sameWords(canvas(w), turned));
+    MORVANE_COMPARE_PICTURES(canvas(w), turned, Words);
 }
 
 void TestEffects::okWithoutPreviewChangesNothing()
@@ -624,7 +625,7 @@ void TestEffects::okWithoutPreviewChangesNothing()
     QTest::keyClick(dialog()->HScroll1, Qt::Key_End);
     QTest::mouseClick(dialog()->PushButton2, Qt::LeftButton);
     QTRY_VERIFY(!frmBrightContrast::isLoaded());
-    QVERIFY(sameWords(canvas(w), start));
+    MORVANE_COMPARE_PICTURES(canvas(w), start, Words);
     QCOMPARE(w->picImage->surface().size(), start.size());
     QCOMPARE(w->undoCount(), 1);
     QVERIFY(!w->isDirty());
@@ -680,7 +681,7 @@ void TestEffects::okWhileSavingSaysWhy()
     QTest::mouseClick(d->PushButton2, Qt::LeftButton);
     QVERIFY(!d->isVisible());
     QCOMPARE(w->undoCount(), undos + 1);
-    QVERIFY(sameWords(canvas(w), preview));
+    MORVANE_COMPARE_PICTURES(canvas(w), preview, Words);
 }
 
 void TestEffects::panningPreviews()
@@ -725,7 +726,7 @@ void TestEffects::reopeningKeepsRightPreview()
     frmImage* b = windowWith(app, second, "Image 2");
     effect(b, "mnuConstrast");
     QCOMPARE(dialog(), d);
-    QVERIFY(sameWords(d->Picture2->surface().picture(), second));
+    MORVANE_COMPARE_PICTURES(d->Picture2->surface().picture(), second, Words);
     QCOMPARE(d->Picture1->surface().Point(0, 0), rgb24(150, 150, 150));
     QCOMPARE(d->HScroll1->value(), 100);
 }

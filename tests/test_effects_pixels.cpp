@@ -16,7 +16,6 @@ using namespace morvane;
 using namespace morvane::vbHelper;
 
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 
 namespace
 {
@@ -163,14 +162,14 @@ void TestEffectsPixels::turnsMatchTheirDefinition()
     for (int degrees : {90, 180, 270}) {
         QImage out;
         QVERIFY(rotatePicture(src, out, degrees));
-        QVERIFY2(sameWords(out, turnedByDefinition(src, degrees)),
-                 qPrintable(QString::number(degrees)));
+        MORVANE_COMPARE_PICTURES(out, turnedByDefinition(src, degrees), Words,
+                                 QString::number(degrees));
     }
     QImage mirrored, flipped;
     QVERIFY(flipPicture(src, mirrored, FlipAxis::LeftRight));
     QVERIFY(flipPicture(src, flipped, FlipAxis::TopBottom));
-    QVERIFY(sameWords(mirrored, src.mirrored(true, false)));
-    QVERIFY(sameWords(flipped, src.mirrored(false, true)));
+    MORVANE_COMPARE_PICTURES(mirrored, src.mirrored(true, false), Words);
+    MORVANE_COMPARE_PICTURES(flipped, src.mirrored(false, true), Words);
 }
 
 void TestEffectsPixels::quarterTurnCorners()
@@ -213,7 +212,7 @@ void TestEffectsPixels::roundTrips()
             QVERIFY(rotatePicture(picture, next, step.toInt()));
         picture = next;
     }
-    QVERIFY(sameWords(picture, start));
+    MORVANE_COMPARE_PICTURES(picture, start, Words);
 }
 
 void TestEffectsPixels::turnProgress_data()
@@ -252,14 +251,14 @@ void TestEffectsPixels::otherAnglesAndSharedDestination()
     QImage out = randomPicture(2, 2, 6);
     const QImage before = out;
     QVERIFY(!rotatePicture(src, out, 45));
-    QVERIFY(sameWords(out, before));
+    MORVANE_COMPARE_PICTURES(out, before, Words);
     // The source itself as destination: the result goes to a buffer of its own.
     QImage same = src;
     QVERIFY(rotatePicture(same, same, 180));
-    QVERIFY(sameWords(same, turnedByDefinition(src, 180)));
+    MORVANE_COMPARE_PICTURES(same, turnedByDefinition(src, 180), Words);
     QImage mirrored = src;
     QVERIFY(flipPicture(mirrored, mirrored, FlipAxis::LeftRight));
-    QVERIFY(sameWords(mirrored, src.mirrored(true, false)));
+    MORVANE_COMPARE_PICTURES(mirrored, src.mirrored(true, false), Words);
 }
 
 void TestEffectsPixels::readLayouts_data()
@@ -308,12 +307,12 @@ void TestEffectsPixels::readLayouts()
     QCOMPARE(pixels.height(), 2);
     QCOMPARE(tripleText(pixels(2, 1)), red);
     QCOMPARE(tripleText(pixels(1, 0)), white);
-    QCOMPARE(img, untouched); // the probe paints into a copy
+    MORVANE_COMPARE_PICTURES(img, untouched, Compare); // the probe paints into a copy
     // Written back at the same bits per pixel, the picture is what it was.
     QImage back(img.size(), img.format());
     back.setColorTable(img.colorTable());
     QVERIFY(!SetBitmapPixels(back, found, pixels).raised());
-    QCOMPARE(back, img);
+    MORVANE_COMPARE_PICTURES(back, img, Compare);
 }
 
 void TestEffectsPixels::sixteenBitLayoutsAndLimits()
@@ -557,7 +556,7 @@ void TestEffectsPixels::grayFusedPassEqualsPixelArrayRoute()
     QVERIFY(!SetBitmapPixels(byArray, bits, pixels).raised());
     QImage fused;
     QVERIFY(!grayscalePicture(src, fused, bits).raised());
-    QVERIFY(sameWords(fused, byArray));
+    MORVANE_COMPARE_PICTURES(fused, byArray, Words);
 }
 
 void TestEffectsPixels::joinAndSplit_data()
@@ -734,8 +733,8 @@ void TestEffectsPixels::brightenLeavesSharedPictureAlone()
     const QImage kept = original.copy();
     QImage picture = original; // shared
     QVERIFY(!BrightenPicture(40, picture).raised());
-    QVERIFY(sameWords(original, kept));
-    QVERIFY(!sameWords(picture, kept));
+    MORVANE_COMPARE_PICTURES(original, kept, Words);
+    MORVANE_PICTURES_DIFFER(picture, kept, Words);
 }
 
 QTEST_APPLESS_MAIN(TestEffectsPixels)

@@ -68,7 +68,7 @@ void TestFiles::openDialogSetup()
     frmImage* w = app.main->activeImage();
     QVERIFY(w);
     QCOMPARE(w->caption(), path);
-    QCOMPARE(canvas(w), cubePicture(16, 8));
+    MORVANE_COMPARE_PICTURES(canvas(w), cubePicture(16, 8), Compare);
     QCOMPARE(w->undoCount(), 1);
     QVERIFY(!w->isDirty());
     QVERIFY(!frmImage::sharedExists());
@@ -221,7 +221,7 @@ void TestFiles::animatedGif()
     QCOMPARE(windows[2]->caption(), path);
     QCOMPARE(app.main->activeImage(), windows[2]);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(canvas(windows[(i + 2) % 3]), frames[i]);
+        MORVANE_COMPARE_PICTURES(canvas(windows[(i + 2) % 3]), frames[i], Compare);
         QCOMPARE(windows[i]->undoCount(), 1);
         QVERIFY(!windows[i]->isDirty());
     }
@@ -253,7 +253,7 @@ void TestFiles::damagedFrameStopsSplitter()
     const QList<frmImage*> windows = app.main->imageWindows();
     QCOMPARE(windows.size(), 2);
     QCOMPARE(windows[0]->caption(), QString("Image 1"));
-    QCOMPARE(canvas(windows[0]), frames[1]);
+    MORVANE_COMPARE_PICTURES(canvas(windows[0]), frames[1], Compare);
     QCOMPARE(windows[1]->caption(), path);
     QCOMPARE(vars().ImageCount, qint16(2)); // the failed frame used up its number
 }
@@ -276,9 +276,10 @@ void TestFiles::frameWindowsShowTheAnimation()
     const QStringList expected = {"RRR/RGR/RRR", "RRR/RRR/BRR", "RKK/RRR/WRR"};
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(windows[i]->caption(), QString("Image %1").arg(i + 1));
-        QVERIFY2(canvas(windows[i]) == grid(expected[i]), qPrintable(windows[i]->caption()));
+        MORVANE_COMPARE_PICTURES(canvas(windows[i]), grid(expected[i]), Equal,
+                                 windows[i]->caption());
     }
-    QVERIFY(canvas(windows[3]) == grid("RRR/RRR/RRR"));
+    MORVANE_COMPARE_PICTURES(canvas(windows[3]), grid("RRR/RRR/RRR"), Equal);
 }
 
 // A first image smaller than the screen, on a screen whose background colour is black: the
@@ -312,7 +313,8 @@ void TestFiles::uncoveredScreenIsWhite()
     QCOMPARE(windows.size(), expected.size());
     QCOMPARE(windows.last()->caption(), path);
     for (int i = 0; i < windows.size(); ++i)
-        MORVANE_COMPARE_PICTURES(canvas(windows[i]), grid(expected[i]), windows[i]->caption());
+        MORVANE_COMPARE_PICTURES(canvas(windows[i]), grid(expected[i]), Opaque,
+                                 windows[i]->caption());
 }
 
 // LZW codes of 3 bits (code size 2: clear 4, end 5, first free entry 6) as an image's code
@@ -377,9 +379,9 @@ void TestFiles::firstImageAsFramesBuildOnIt()
              QStringList{"This is an anmimated gif file. Do you wish to open all frames?"});
     const QList<frmImage*> windows = app.main->imageWindows();
     QCOMPARE(windows.size(), 2);
-    MORVANE_COMPARE_PICTURES(canvas(windows[0]), grid(frame), "frame window");
+    MORVANE_COMPARE_PICTURES(canvas(windows[0]), grid(frame), Equal, "frame window");
     QCOMPARE(windows[1]->caption(), path);
-    MORVANE_COMPARE_PICTURES(canvas(windows[1]), grid(own), "own window");
+    MORVANE_COMPARE_PICTURES(canvas(windows[1]), grid(own), Equal, "own window");
 }
 
 // A file the whole-file read refuses asks nothing about frames and opens no frame windows:
@@ -738,7 +740,8 @@ void TestFiles::corpusThroughOpen()
             const ReadResult read = ReadPicture(path);
             QVERIFY2(read.ok(), qPrintable(path));
             const QImage composed = firstFrameAsAnimated(readFile(path));
-            QVERIFY2(canvas(own) == (composed.isNull() ? read.image : composed), qPrintable(path));
+            MORVANE_COMPARE_PICTURES(canvas(own), (composed.isNull() ? read.image : composed),
+                                     Equal, path);
         } else {
             ++refused;
             QVERIFY2(!texts.isEmpty() && message.match(texts.last()).hasMatch(),

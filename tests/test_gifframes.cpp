@@ -5,6 +5,7 @@
 #include "formats/GifAnimation.h"
 #include "formats/GifFrames.h"
 #include "support/GifBuilder.h"
+#include "support/PictureDiff.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -104,7 +105,8 @@ void TestGifFrames::builtAnimation()
     for (int i = 0; i < 3; ++i) {
         const QByteArray one = split.frame(i);
         QVERIFY(one.endsWith(char(0x3B)));
-        QCOMPARE(decode(one).convertToFormat(QImage::Format_RGB32), frames[i]);
+        MORVANE_COMPARE_PICTURES(decode(one).convertToFormat(QImage::Format_RGB32), frames[i],
+                                 Compare);
         // A frame file is itself a one-image GIF.
         QCOMPARE(GifFrames::parse(one).count(), 1);
     }
@@ -135,7 +137,7 @@ void TestGifFrames::imageDataLookingLikeControlBlock()
     QCOMPARE(split.count(), 1);
     QVERIFY(split.isComplete());
     const QImage whole = decode(hopper);
-    QCOMPARE(decode(split.frame(0)), whole);
+    MORVANE_COMPARE_PICTURES(decode(split.frame(0)), whole, Compare);
 }
 
 void TestGifFrames::ancellSuite_data()
@@ -319,13 +321,13 @@ void TestGifFrames::compositing()
         QCOMPARE(animation.drawNext(), 0);
         kept << animation.picture();
         QCOMPARE(kept.last().format(), QImage::Format_RGB32);
-        QVERIFY2(kept.last() == grid(expected[i]), qPrintable(QString("image %1").arg(i)));
+        MORVANE_COMPARE_PICTURES(kept.last(), grid(expected[i]), Equal, QString("image %1").arg(i));
     }
     QCOMPARE(animation.drawn(), images.size());
     QVERIFY(animation.drawNext() != 0); // nothing left to draw
     // The pictures handed out earlier are not changed by the drawing after them.
     for (int i = 0; i < images.size(); ++i)
-        QVERIFY(kept[i] == grid(expected[i]));
+        MORVANE_COMPARE_PICTURES(kept[i], grid(expected[i]), Equal);
 }
 
 void TestGifFrames::ancellFrames_data()
@@ -373,7 +375,8 @@ void TestGifFrames::ancellFrames()
             expected.setPixel(p % screen.width(), p / screen.width(),
                               qRgb(over(0), over(1), over(2)));
         }
-        QVERIFY2(animation.picture() == expected, qPrintable(QString("frame %1").arg(frame)));
+        MORVANE_COMPARE_PICTURES(animation.picture(), expected, Equal,
+                                 QString("frame %1").arg(frame));
         ++frame;
     }
     QCOMPARE(frame, shown.size());
@@ -430,7 +433,7 @@ void TestGifFrames::damagedImageData()
     QCOMPARE(frames.count(), 1);
     GifAnimation animation(frames);
     QCOMPARE(animation.drawNext(), error);
-    QVERIFY(animation.picture() == grid(expected));
+    MORVANE_COMPARE_PICTURES(animation.picture(), grid(expected), Equal);
 }
 
 // Random damage to every animation of the suite: the walk and the compositing stay inside the

@@ -4,6 +4,7 @@
 
 #include "FileSizeLimit.h"
 #include "formats/Gif.h"
+#include "support/PictureDiff.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -302,7 +303,7 @@ void TestGifWriter::roundTrip()
     const QByteArray file = gif.encode(picture, false, 0);
     const QImage back = decode(file);
     QCOMPARE(back.size(), picture.size());
-    QVERIFY(back == picture);
+    MORVANE_COMPARE_PICTURES(back, picture, Equal);
 
     // The same through the own-table path.
     QImage indexed(width, height, QImage::Format_Indexed8);

@@ -15,16 +15,6 @@ using morvane::test::randomPicture;
 namespace
 {
 
-// Word-for-word comparison; QImage's own operator== ignores the alpha byte of RGB32.
-bool samePixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.format() != b.format()) return false;
-    const size_t rowBytes = size_t(a.width()) * 4;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0) return false;
-    return true;
-}
-
 void flip(QImage& img, QPoint p)
 {
     img.setPixel(p, ~img.pixel(p) | 0xFF000000u);
@@ -42,7 +32,9 @@ QImage scriptPicture(int id)
 int scriptId(const TiledPicture& picture)
 {
     for (int id = 0; id < 20; ++id)
-        if (samePixels(picture.toImage(), scriptPicture(id))) return id;
+        if (morvane::test::samePictures(picture.toImage(), scriptPicture(id),
+                                        morvane::test::PictureRule::Bytes))
+            return id;
     return -99;
 }
 
@@ -110,7 +102,7 @@ void TestHistory::roundTrip()
     const QImage img = randomPicture(size.width(), size.height(), quint32(size.width() * 977));
     const TiledPicture tp = TiledPicture::fromImage(img);
     QCOMPARE(tp.size(), size);
-    QVERIFY(samePixels(tp.toImage(), img));
+    MORVANE_COMPARE_PICTURES(tp.toImage(), img, Bytes);
 
     // A reused buffer of the right size is written in place, whatever it held.
     QImage reuse(size, QImage::Format_RGB32);
@@ -118,12 +110,12 @@ void TestHistory::roundTrip()
     const uchar* buffer = reuse.constBits();
     tp.toImage(reuse);
     QCOMPARE(reuse.constBits(), buffer);
-    QVERIFY(samePixels(reuse, img));
+    MORVANE_COMPARE_PICTURES(reuse, img, Bytes);
 
     // One of the wrong size is replaced.
     QImage wrong(size.width() + 1, size.height(), QImage::Format_RGB32);
     tp.toImage(wrong);
-    QVERIFY(samePixels(wrong, img));
+    MORVANE_COMPARE_PICTURES(wrong, img, Bytes);
 }
 
 void TestHistory::reuseNeverWritesIntoASharedBuffer()
@@ -132,8 +124,8 @@ void TestHistory::reuseNeverWritesIntoASharedBuffer()
     const QImage keep = shown.copy();
     QImage reuse = shown; // shares the buffer, as a canvas and its display would
     TiledPicture::fromImage(randomPicture(100, 70, 2)).toImage(reuse);
-    QVERIFY(samePixels(shown, keep));
-    QVERIFY(samePixels(reuse, randomPicture(100, 70, 2)));
+    MORVANE_COMPARE_PICTURES(shown, keep, Bytes);
+    MORVANE_COMPARE_PICTURES(reuse, randomPicture(100, 70, 2), Bytes);
 }
 
 void TestHistory::otherFormats_data()
@@ -156,7 +148,7 @@ void TestHistory::otherFormats()
     if (format == kept) src.setPixel(3, 3, 0x40102030u); // a translucent pixel survives as is
     const QImage back = TiledPicture::fromImage(src).toImage();
     QCOMPARE(int(back.format()), kept);
-    QVERIFY(samePixels(back, src.convertToFormat(QImage::Format(kept))));
+    MORVANE_COMPARE_PICTURES(back, src.convertToFormat(QImage::Format(kept)), Bytes);
 }
 
 void TestHistory::tileSharing_data()
@@ -200,8 +192,8 @@ void TestHistory::tileSharing()
     const TiledPicture b = TiledPicture::fromImage(after, &a, hint);
     QCOMPARE(b.tileCount(), 12);
     QCOMPARE(b.sharedTileCount(a), 12 - newTiles);
-    QVERIFY(samePixels(b.toImage(), after));
-    QVERIFY(samePixels(a.toImage(), before)); // the older snapshot never changes
+    MORVANE_COMPARE_PICTURES(b.toImage(), after, Bytes);
+    MORVANE_COMPARE_PICTURES(a.toImage(), before, Bytes); // the older snapshot never changes
 }
 
 void TestHistory::sizeChange_data()
@@ -253,7 +245,7 @@ void TestHistory::sizeChange()
     const TiledPicture b = TiledPicture::fromImage(after, &a, hint);
     QCOMPARE(b.size(), to);
     QCOMPARE(b.sharedTileCount(a), shared);
-    QVERIFY(samePixels(b.toImage(), after));
+    MORVANE_COMPARE_PICTURES(b.toImage(), after, Bytes);
 }
 
 void TestHistory::patchedRestore()
@@ -268,16 +260,16 @@ void TestHistory::patchedRestore()
     QImage canvas = imgA.copy(); // a buffer of its own holding exactly a's pixels
     const uchar* buffer = canvas.constBits();
     b.toImage(canvas, &a);
-    QVERIFY(samePixels(canvas, imgB));
+    MORVANE_COMPARE_PICTURES(canvas, imgB, Bytes);
     a.toImage(canvas, &b);
-    QVERIFY(samePixels(canvas, imgA));
+    MORVANE_COMPARE_PICTURES(canvas, imgA, Bytes);
     QCOMPARE(canvas.constBits(), buffer);
 
     // A "holds" of another size says nothing about the buffer: everything is written.
     const TiledPicture c = TiledPicture::fromImage(randomPicture(90, 90, 22));
     QImage other = c.toImage();
     b.toImage(other, &c);
-    QVERIFY(samePixels(other, imgB));
+    MORVANE_COMPARE_PICTURES(other, imgB, Bytes);
 }
 
 void TestHistory::script_data()
@@ -377,7 +369,7 @@ void TestHistory::recordComparesWithTheShownPictureAfterUndo()
     h.record(first, QRect(3, 3, 1, 1));
     QVERIFY(h.undo());
     QVERIFY(h.record(second, QRect(200, 200, 1, 1)));
-    QVERIFY(samePixels(h.current().toImage(), second));
+    MORVANE_COMPARE_PICTURES(h.current().toImage(), second, Bytes);
     QCOMPARE(h.current().sharedTileCount(h.colUndo().first().picture), 15);
 }
 
@@ -397,7 +389,7 @@ void TestHistory::historyMemoryGrowsByChangedTiles()
     // Every step still gives back exactly its own picture.
     for (int i = 0; i < 20; ++i) {
         flip(img, QPoint((19 - i) * 25, (19 - i) * 25));
-        QVERIFY(samePixels(h.undo()->toImage(), img));
+        MORVANE_COMPARE_PICTURES(h.undo()->toImage(), img, Bytes);
     }
 }
 

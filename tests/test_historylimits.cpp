@@ -18,7 +18,6 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 
 namespace
 {
@@ -140,8 +139,8 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     QCOMPARE(app.prompts.texts(), QStringList{message});
     const QString details = app.prompts.messages.first().details;
     QVERIFY2(details.endsWith(" Image 1 and its history stay as they are."), qPrintable(details));
-    QVERIFY(sameWords(w->picImage->surface().image(), shown));
-    QVERIFY(sameWords(w->picImage->surface().picture(), shown));
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().image(), shown, Words);
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().picture(), shown, Words);
     QCOMPARE(w->picImage->size(), size);
     QCOMPARE(w->undoCount(), undos);
     QCOMPARE(w->redoCount(), redos);
@@ -159,11 +158,11 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     QVERIFY(!keeper->store().failed("1"));
     QFile copy(QDir(keeper->store().sessionFolder()).filePath("1.mvr"));
     QVERIFY(copy.open(QIODevice::ReadOnly));
-    QVERIFY(sameWords(readPictureCopy(copy), shown));
+    MORVANE_COMPARE_PICTURES(readPictureCopy(copy), shown, Words);
     vault.setReadBackRefused(false);
     effect(w, "mnuVert");
     QCOMPARE(w->undoCount(), undos + 1);
-    QVERIFY(sameWords(w->history().current().toImage(), shown.mirrored(false, true)));
+    MORVANE_COMPARE_PICTURES(w->history().current().toImage(), shown.mirrored(false, true), Words);
 }
 
 // With no room left on disk for the history, the oldest steps go and the user hears it once,
@@ -202,7 +201,7 @@ void TestHistoryLimits::toldOnceWhenStepsAreGivenUp()
     QCOMPARE(app.prompts.messages.size(), 1);
     while (w->undoCount() > 1)
         w->DoUnDo();
-    QVERIFY(sameWords(w->picImage->surface().picture(), base));
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().picture(), base, Words);
     QCOMPARE(app.prompts.messages.size(), 1);
 }
 

@@ -6,6 +6,7 @@
 #include "effects/ChunkCodec.h"
 #include "effects/TileVault.h"
 #include "effects/UndoHistory.h"
+#include "support/PictureDiff.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -65,17 +66,6 @@ QImage nextStep(const QImage& last, int step)
     return next;
 }
 
-bool samePixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) return false;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    for (int row = 0; row < x.height(); ++row)
-        if (std::memcmp(x.constScanLine(row), y.constScanLine(row), size_t(x.width()) * 4) != 0)
-            return false;
-    return true;
-}
-
 // Records `steps` steps after a base picture, keeping a copy of each picture recorded.
 QList<QImage> recordSteps(UndoHistory& history, int steps, quint32 seed)
 {
@@ -93,15 +83,25 @@ bool walkBothWays(UndoHistory& history, const QList<QImage>& recorded, QString* 
 {
     for (int i = int(recorded.size()) - 2; i >= 0; --i) {
         const std::optional<TiledPicture> shown = history.undo();
-        if (!shown || !samePixels(shown->toImage(), recorded[i])) {
-            *why = QString("undo to step %1").arg(i);
+        const QString step = QString("undo to step %1").arg(i);
+        const QString difference =
+            shown ? morvane::test::pictureDifference(shown->toImage(), recorded[i],
+                                                     morvane::test::PictureRule::Rgb32Words, step)
+                  : step;
+        if (!difference.isEmpty()) {
+            *why = difference;
             return false;
         }
     }
     for (int i = 1; i < recorded.size(); ++i) {
         const std::optional<TiledPicture> shown = history.redo();
-        if (!shown || !samePixels(shown->toImage(), recorded[i])) {
-            *why = QString("redo to step %1").arg(i);
+        const QString step = QString("redo to step %1").arg(i);
+        const QString difference =
+            shown ? morvane::test::pictureDifference(shown->toImage(), recorded[i],
+                                                     morvane::test::PictureRule::Rgb32Words, step)
+                  : step;
+        if (!difference.isEmpty()) {
+            *why = difference;
             return false;
         }
     }
@@ -406,19 +406,21 @@ void TestHistorySpill::oldestStepsGoWhenNothingKeepsThem()
     QVERIFY(newer.colUndo().size() >= 2);
     QCOMPARE(olderTold, 1);
     QCOMPARE(newerTold, 1);
-    QVERIFY(samePixels(older.colUndo().first().picture.toImage(), olderSteps.first()));
-    QVERIFY(samePixels(older.current().toImage(), olderSteps.last()));
-    QVERIFY(samePixels(newer.colUndo().first().picture.toImage(), newerSteps.first()));
-    QVERIFY(samePixels(newer.current().toImage(), newerSteps.last()));
+    MORVANE_COMPARE_PICTURES(older.colUndo().first().picture.toImage(), olderSteps.first(),
+                             Rgb32Words);
+    MORVANE_COMPARE_PICTURES(older.current().toImage(), olderSteps.last(), Rgb32Words);
+    MORVANE_COMPARE_PICTURES(newer.colUndo().first().picture.toImage(), newerSteps.first(),
+                             Rgb32Words);
+    MORVANE_COMPARE_PICTURES(newer.current().toImage(), newerSteps.last(), Rgb32Words);
     // The steps kept are the newest, in order.
     const qsizetype kept = newer.colUndo().size() - 1;
     for (qsizetype i = kept; i >= 1; --i)
-        QVERIFY2(samePixels(newer.colUndo()[i].picture.toImage(),
-                            newerSteps[newerSteps.size() - 1 - (kept - i)]),
-                 qPrintable(QString("kept step %1").arg(i)));
+        MORVANE_COMPARE_PICTURES(newer.colUndo()[i].picture.toImage(),
+                                 newerSteps[newerSteps.size() - 1 - (kept - i)], Rgb32Words,
+                                 QString("kept step %1").arg(i));
     for (qsizetype i = 1; i < kept; ++i)
         QVERIFY(newer.undo());
-    QVERIFY(samePixels(newer.undo()->toImage(), newerSteps.first()));
+    MORVANE_COMPARE_PICTURES(newer.undo()->toImage(), newerSteps.first(), Rgb32Words);
 
     // More steps: the same histories are not told again.
     for (int i = 0; i < 5; ++i)

@@ -6,6 +6,7 @@
 #include "common/Artwork.h"
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
+#include "support/PictureDiff.h"
 #include "tools/CanvasEngine.h"
 #include "tools/SimplePaints.h"
 
@@ -170,7 +171,8 @@ void TestPainting::choosingTools()
     QCOMPARE(vars().ToolState.ActiveTool, key);
     QVERIFY(app.tool(key)->isChecked());
     QCOMPARE(w->canvasPointer(), pointer);
-    QCOMPARE(w->picImage->cursor().pixmap().toImage(), pointerPixmap(pointer).toImage());
+    MORVANE_COMPARE_PICTURES(w->picImage->cursor().pixmap().toImage(),
+                             pointerPixmap(pointer).toImage(), Compare);
     QCOMPARE(p->Text1->isVisible(), steps);
     QCOMPARE(p->txtS->isVisible(), steps);
     QCOMPARE(p->UpDownS->isVisible(), steps);
@@ -284,7 +286,7 @@ void TestPainting::changedAndUndoMoments()
     // Moves without a button paint nothing more.
     const QImage after = w->picImage->surface().image().copy();
     QTest::mouseMove(w->picImage, QPoint(80, 80));
-    QCOMPARE(w->picImage->surface().image(), after);
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().image(), after, Compare);
 }
 
 void TestPainting::strokeContinuousAtSpeed()
@@ -319,14 +321,14 @@ void TestPainting::strokeUndoRedo()
     QTest::mouseMove(w->picImage, QPoint(60, 50));
     QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(60, 50));
     const QImage painted = w->picImage->surface().image().copy();
-    QVERIFY(painted != blank);
+    MORVANE_PICTURES_DIFFER(painted, blank, Equal);
     auto click = [&](const char* key) {
         QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command(key)), Qt::LeftButton);
     };
     click("undo");
-    QCOMPARE(w->picImage->surface().image(), blank);
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().image(), blank, Compare);
     click("redo");
-    QCOMPARE(w->picImage->surface().image(), painted);
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().image(), painted, Compare);
 }
 
 void TestPainting::sprayDabThroughCanvas()
@@ -338,7 +340,8 @@ void TestPainting::sprayDabThroughCanvas()
     app.main->Picture1->txtS->setText("3");
     app.main->Picture1->txtP->setText("100");
     QTest::mousePress(w->picImage, Qt::RightButton, {}, QPoint(50, 50));
-    QCOMPARE(w->picImage->surface().picture(), w->picImage->surface().image()); // committed
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().picture(), w->picImage->surface().image(),
+                             Compare); // committed
     QTest::mouseRelease(w->picImage, Qt::RightButton, {}, QPoint(50, 50));
     // Radius 3 in 3 rings of the fore colour: a third, two thirds, then the picture itself.
     QCOMPARE(pixel(w, 50, 50), rgb24(255, 85, 85));

@@ -1,6 +1,7 @@
 // The picture box widget: size, overlays over the picture, partial repaints, scale, mouse codes.
 
 #include "image/PictureBox.h"
+#include "support/PictureDiff.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -102,12 +103,12 @@ void TestPictureBox::overlaysLeaveNoPixelBehind()
     l->setInvert(true);
     l->setVisible(true);
     s->setVisible(true);
-    QVERIFY(shown(box) != plain); // they are on screen
-    QCOMPARE(box.surface().image(), picture);
+    MORVANE_PICTURES_DIFFER(shown(box), plain, Equal); // they are on screen
+    MORVANE_COMPARE_PICTURES(box.surface().image(), picture, Compare);
     s->setVisible(false);
     l->setVisible(false);
-    QCOMPARE(shown(box), plain);
-    QCOMPARE(box.surface().image(), picture);
+    MORVANE_COMPARE_PICTURES(shown(box), plain, Compare);
+    MORVANE_COMPARE_PICTURES(box.surface().image(), picture, Compare);
 }
 
 void TestPictureBox::invertingOutlineShowsOnBlackAndWhite()

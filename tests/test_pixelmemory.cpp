@@ -7,6 +7,7 @@
 #include "image/DrawingSurface.h"
 #include "image/PixelMemory.h"
 #include "support/FilesHelpers.h"
+#include "support/PictureDiff.h"
 
 #include <QClipboard>
 #include <QtTest>
@@ -51,15 +52,6 @@ QImage gradient(int w, int h, int seed)
             line[x] = qRgb((x + seed) & 255, (y * 3 + seed) & 255, (x ^ y) & 255);
     }
     return img;
-}
-
-bool samePixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.format() != b.format()) return false;
-    const size_t rowBytes = size_t(a.width()) * size_t(a.depth() / 8);
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0) return false;
-    return true;
 }
 
 int spares()
@@ -137,7 +129,7 @@ void TestPixelMemory::reusedBuffersComeBackCleared()
         const TiledPicture step = TiledPicture::fromImage(edited, &base);
         QImage shown;
         step.toImage(shown);
-        QVERIFY(samePixels(shown, edited));
+        MORVANE_COMPARE_PICTURES(shown, edited, Bytes);
         break;
     }
     }
@@ -197,15 +189,15 @@ void TestPixelMemory::writesAfterASnapshotLeaveItAlone()
     s.floodFillSurface(500, 300, s.Point(500, 300), rgb24(1, 2, 3)); // a fill
     QImage restored = base.toImage(); // shares the snapshot's picture
     restored.setPixel(0, 0, qRgb(9, 9, 9));
-    QVERIFY(samePixels(base.toImage(), original));
+    MORVANE_COMPARE_PICTURES(base.toImage(), original, Bytes);
 
     // Patching a canvas that shares the snapshot's picture copies it first.
     s.commit();
     const TiledPicture step = TiledPicture::fromImage(s.picture(), &base);
     QImage canvas = base.toImage();
     step.toImage(canvas, &base);
-    QVERIFY(samePixels(canvas, s.picture()));
-    QVERIFY(samePixels(base.toImage(), original));
+    MORVANE_COMPARE_PICTURES(canvas, s.picture(), Bytes);
+    MORVANE_COMPARE_PICTURES(base.toImage(), original, Bytes);
 
     // The later snapshot keeps the tiles it shares once the first and the picture are gone.
     const QImage expected = s.picture().copy();
@@ -213,7 +205,7 @@ void TestPixelMemory::writesAfterASnapshotLeaveItAlone()
     canvas = QImage();
     s.setPicture(QImage());
     s.resize(0, 0);
-    QVERIFY(samePixels(step.toImage(), expected));
+    MORVANE_COMPARE_PICTURES(step.toImage(), expected, Bytes);
 }
 
 // The first write after a commit copies the picture; its buffer is made ready in the background
@@ -340,17 +332,19 @@ void TestPixelMemory::picturesOutliveTheirWindows()
     closeAllWindows(app);
     QCOMPARE(spares(), 0);
     // Every pixel read: AddressSanitizer reports any read of memory given back.
-    QVERIFY(samePixels(kept, expectedKept));
-    QVERIFY(samePixels(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
-                       expectedClip));
+    MORVANE_COMPARE_PICTURES(kept, expectedKept, Bytes);
+    MORVANE_COMPARE_PICTURES(
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), expectedClip,
+        Bytes);
 
     // Pasted into a new window, painted, closed: the clipboard's picture is still whole.
     app.command("pastenew")->trigger();
     QCOMPARE(app.main->imageWindows().size(), 1);
     paintDot(app.main->imageWindows().first(), 1, 1);
     closeAllWindows(app);
-    QVERIFY(samePixels(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
-                       expectedClip));
+    MORVANE_COMPARE_PICTURES(
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), expectedClip,
+        Bytes);
 }
 
 QTEST_MAIN(TestPixelMemory)

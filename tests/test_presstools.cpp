@@ -4,6 +4,7 @@
 #include "app/ColorPanel.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
+#include "support/PictureDiff.h"
 #include "tools/frmText.h"
 
 #include <QLineEdit>
@@ -218,7 +219,7 @@ void TestPressTools::floodFillOnFillColour()
     const int steps = w->undoCount();
     choose(app, "flood");
     click(w, 1, QPoint(2, 0));
-    QCOMPARE(w->picImage->surface().image(), before);
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().image(), before, Compare);
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), steps + 1);
 }
@@ -294,14 +295,14 @@ void TestPressTools::magnifierFactors()
         QCOMPARE(canvas.Point(f, 0), kWhite);
         QCOMPARE(canvas.Point(40 * f - 1, 30 * f - 1), kFore);
         QCOMPARE(canvas.Point(39 * f, 29 * f), kFore);
-        QCOMPARE(canvas.picture(), canvas.image());
+        MORVANE_COMPARE_PICTURES(canvas.picture(), canvas.image(), Compare);
     }
     click(w, 2, QPoint(5, 5));
     QCOMPARE(w->magnifyFactor(), 2.0);
     QCOMPARE(canvas.size(), QSize(80, 60));
     QVERIFY(w->isMagnified());
     QCOMPARE(w->picImage->property("Tag").toString(), QString("True"));
-    QCOMPARE(w->picOrig->surface().picture(), picture);
+    MORVANE_COMPARE_PICTURES(w->picOrig->surface().picture(), picture, Compare);
     QVERIFY(!w->isDirty());
     QCOMPARE(w->undoCount(), steps);
 }
@@ -316,7 +317,7 @@ void TestPressTools::magnifierOutStopsAtOne()
         click(w, 2, QPoint(1, 1));
         QCOMPARE(w->magnifyFactor(), 1.0);
         QVERIFY(w->isMagnified());
-        QCOMPARE(w->picImage->surface().picture(), picture);
+        MORVANE_COMPARE_PICTURES(w->picImage->surface().picture(), picture, Compare);
     }
 }
 
@@ -349,7 +350,7 @@ void TestPressTools::magnifierKeepsPaintingDoneWhileMagnified()
     QCOMPARE(orig.Point(15, 10), kBack);
     click(w, 2, QPoint(5, 5));
     click(w, 2, QPoint(5, 5)); // factor 1: the true size, with everything painted
-    QCOMPARE(canvas.picture(), orig.picture());
+    MORVANE_COMPARE_PICTURES(canvas.picture(), orig.picture(), Compare);
 }
 
 // A view past the largest canvas is refused with the size message; the window stays as it was.
@@ -425,7 +426,7 @@ void TestPressTools::textCancelDrawsNothing()
     QVERIFY(vars().ToolState.TextCancelled);
     QVERIFY(!vars().ToolState.TextWaiting);
     QVERIFY(!frmText::instance()->isVisible());
-    QCOMPARE(w->picImage->surface().image(), before);
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().image(), before, Compare);
     QVERIFY(!w->isDirty());
     QCOMPARE(w->undoCount(), steps);
 }

@@ -3,6 +3,7 @@
 
 #include "formats/ReadAhead.h"
 #include "support/FilesHelpers.h"
+#include "support/PictureDiff.h"
 
 #include <QtTest>
 
@@ -28,7 +29,7 @@ void TestReadAhead::commandLineOpenTakesTheDecodedPicture()
     app.main->start(path);
     QCOMPARE(app.main->imageWindows().size(), 1);
     QCOMPARE(app.main->activeImage()->caption(), path);
-    QCOMPARE(canvas(app.main->activeImage()), picture);
+    MORVANE_COMPARE_PICTURES(canvas(app.main->activeImage()), picture, Compare);
     QVERIFY(!takePictureReadAhead(path)); // used up
 }
 
@@ -63,7 +64,7 @@ void TestReadAhead::aFailedCommandLineOpenLeavesNothingBehind()
     QVERIFY(picture.save(path));
     openThroughToolbar(app, path);
     QCOMPARE(app.main->imageWindows().size(), 1);
-    QCOMPARE(canvas(app.main->activeImage()), picture);
+    MORVANE_COMPARE_PICTURES(canvas(app.main->activeImage()), picture, Compare);
 }
 
 QTEST_MAIN(TestReadAhead)

@@ -6,6 +6,7 @@
 #include "formats/DibSection.h"
 #include "formats/ImageReading.h"
 #include "formats/JpegTurbo.h"
+#include "support/PictureDiff.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -388,7 +389,7 @@ void TestReading::rleGapsAreDefined()
         noise.clear();
         const ReadResult second = ReadPicture(dir + name);
         QVERIFY2(first.ok() == second.ok(), qPrintable(name));
-        QVERIFY2(first.image == second.image, qPrintable(name));
+        MORVANE_COMPARE_PICTURES(first.image, second.image, Equal, name);
     }
 }
 

@@ -222,9 +222,9 @@ void TestRecovery::killedRunOffersItsPictures()
             QCOMPARE(windows[i]->undoCount(), 1);
             const QImage expected(QDir(home).filePath(QString("expected/%1.png").arg(i + 1)));
             QVERIFY(!expected.isNull());
-            QVERIFY2(sameBytes(canvasPicture(windows[i]),
-                               expected.convertToFormat(QImage::Format_RGB32)),
-                     qPrintable(captions[i]));
+            MORVANE_COMPARE_PICTURES(canvasPicture(windows[i]),
+                                     expected.convertToFormat(QImage::Format_RGB32), Bytes,
+                                     captions[i]);
         }
         // The restored pictures are this run's copies now; the killed run's folder is gone.
         keeperOf(app.main.get())->store().waitForWrites();
@@ -298,7 +298,7 @@ void TestRecovery::copiesOfAnEndedRunWhoseIdLivesOn()
     const QList<frmImage*> windows = app.main->imageWindows();
     QCOMPARE(windows.size(), 1);
     QCOMPARE(windows.first()->caption(), QString("Image 3"));
-    QVERIFY(sameBytes(canvasPicture(windows.first()), picture));
+    MORVANE_COMPARE_PICTURES(canvasPicture(windows.first()), picture, Bytes);
     QVERIFY(!run.exists());
 }
 
@@ -365,8 +365,8 @@ void TestRecovery::onlyWhatCanBeRestoredIsOffered()
         captions << w->caption();
     QCOMPARE(captions, opened);
     for (int i = 0; i < windows.size(); ++i)
-        QVERIFY2(sameBytes(canvasPicture(windows[i]), left[from[i] - 1].picture),
-                 qPrintable(captions[i]));
+        MORVANE_COMPARE_PICTURES(canvasPicture(windows[i]), left[from[i] - 1].picture, Bytes,
+                                 captions[i]);
 
     for (int i = 1; i <= left.size(); ++i) {
         const LeftCopy& c = left[i - 1];
@@ -447,7 +447,7 @@ void TestRecovery::diesWhileSayingWhatWasNotRestored()
     const QList<frmImage*> windows = app.main->imageWindows();
     QCOMPARE(windows.size(), 1);
     QCOMPARE(windows.first()->caption(), QString("Image 3"));
-    QVERIFY(sameBytes(canvasPicture(windows.first()), left.first().picture));
+    MORVANE_COMPARE_PICTURES(canvasPicture(windows.first()), left.first().picture, Bytes);
 }
 
 void TestRecovery::cleanExitLeavesNoCopies()

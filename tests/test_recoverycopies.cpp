@@ -97,7 +97,7 @@ void TestRecoveryCopies::pictureCopyKeepsEveryPixel()
     buffer.close();
     buffer.open(QIODevice::ReadOnly);
     const QImage back = readPictureCopy(buffer);
-    QVERIFY(sameBytes(back, picture));
+    MORVANE_COMPARE_PICTURES(back, picture, Bytes);
 }
 
 void TestRecoveryCopies::damagedCopiesAreRefused_data()
@@ -175,14 +175,14 @@ void TestRecoveryCopies::changedBytesAreCaught()
 
     const QImage unchecked = readCopy(withoutChecksums(data));
     QVERIFY(!unchecked.isNull());
-    QVERIFY(!sameBytes(unchecked, picture));
+    MORVANE_PICTURES_DIFFER(unchecked, picture, Bytes);
 }
 
 // A copy left by a Morvane from before the checksums comes back whole.
 void TestRecoveryCopies::copiesWithoutChecksumsAreRead()
 {
     const QImage picture = noise(131, 200, QImage::Format_ARGB32, 5);
-    QVERIFY(sameBytes(readCopy(withoutChecksums(copyOf(picture))), picture));
+    MORVANE_COMPARE_PICTURES(readCopy(withoutChecksums(copyOf(picture))), picture, Bytes);
 }
 
 void TestRecoveryCopies::checksumIsCrc32c_data()
@@ -260,7 +260,7 @@ void TestRecoveryCopies::onlyChangedWindowsAreCopied()
     QVERIFY(writtenAt(records.first()) > first);
     QFile copy(QDir(store.folder()).filePath(records.first()).replace(".json", ".mvr"));
     QVERIFY(copy.open(QIODevice::ReadOnly));
-    QVERIFY(sameBytes(readPictureCopy(copy), canvasPicture(painted)));
+    MORVANE_COMPARE_PICTURES(readPictureCopy(copy), canvasPicture(painted), Bytes);
     copy.close();
 
     // Saved (no longer changed): the copy goes. Changed again, then closed: gone again.
@@ -304,14 +304,14 @@ void TestRecoveryCopies::fullDiskKeepsTheLastCopy()
     }
     QFile kept(picture);
     QVERIFY(kept.open(QIODevice::ReadOnly));
-    QVERIFY(sameBytes(readPictureCopy(kept), firstCopy));
+    MORVANE_COMPARE_PICTURES(readPictureCopy(kept), firstCopy, Bytes);
     kept.close();
     // With room again the copy is written though the picture did not change since.
     keeper->copyChangedWindows();
     store.waitForWrites();
     QVERIFY(!store.failed("1"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
-    QVERIFY(sameBytes(readPictureCopy(kept), big));
+    MORVANE_COMPARE_PICTURES(readPictureCopy(kept), big, Bytes);
 }
 
 void TestRecoveryCopies::unwrittenCopiesAreSaidOnce_data()
@@ -377,7 +377,7 @@ void TestRecoveryCopies::unwrittenCopiesAreSaidOnce()
     QVERIFY(!said->isVisible());
     QFile copy(QDir(store.sessionFolder()).filePath("1.mvr"));
     QVERIFY(copy.open(QIODevice::ReadOnly));
-    QVERIFY(sameBytes(readPictureCopy(copy), canvasPicture(image)));
+    MORVANE_COMPARE_PICTURES(readPictureCopy(copy), canvasPicture(image), Bytes);
     copy.close();
 
     // A new failure after a success is said again.
@@ -451,7 +451,7 @@ void TestRecoveryCopies::copiesWhileTheHistorySpills()
         QVERIFY2(it != windows.end(), qPrintable(caption));
         QFile copy(recordFile.fileName().replace(".json", ".mvr"));
         QVERIFY(copy.open(QIODevice::ReadOnly));
-        QVERIFY2(sameBytes(readPictureCopy(copy), canvasPicture(*it)), qPrintable(caption));
+        MORVANE_COMPARE_PICTURES(readPictureCopy(copy), canvasPicture(*it), Bytes, caption);
     }
     vault.setBudgets(budgets);
 }

@@ -4,6 +4,7 @@
 #include "app/ColorPanel.h"
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
+#include "support/PictureDiff.h"
 #include "tools/CanvasEngine.h"
 
 #include <QComboBox>
@@ -78,11 +79,10 @@ QList<QPoint> changed(const QImage& before, const QImage& after)
     return out;
 }
 
-// The square of `after` at `dest` holds what `before` held at `source`.
-bool stampedFrom(const QImage& before, QPoint source, const QImage& after, QPoint dest, int side)
+// The square of `picture` with its corner at `corner`.
+QImage square(const QImage& picture, QPoint corner, int side)
 {
-    return after.copy(QRect(dest, QSize(side, side))) ==
-           before.copy(QRect(source, QSize(side, side)));
+    return picture.copy(QRect(corner, QSize(side, side)));
 }
 
 struct CloneStep {
@@ -101,11 +101,13 @@ void strokeStamps(frmImage* w, const QList<CloneStep>& steps, int side)
         else
             QTest::mouseMove(w->picImage, s.pointer);
         const QImage after = shown(w);
-        QVERIFY(stampedFrom(before, s.source, after, s.dest, side));
+        MORVANE_COMPARE_PICTURES(square(after, s.dest, side), square(before, s.source, side),
+                                 Equal);
         for (const QPoint& p : changed(before, after))
             QVERIFY(QRect(s.dest, QSize(side, side)).contains(p));
         QCOMPARE(w->shRed->rect(), QRect(s.source, QSize(side, side)));
-        QCOMPARE(w->picImage->surface().picture(), w->picImage->surface().image());
+        MORVANE_COMPARE_PICTURES(w->picImage->surface().picture(), w->picImage->surface().image(),
+                                 Compare);
     }
 }
 
@@ -162,7 +164,7 @@ void TestRetouch::cloneWalkThrough()
     // The source follows the pointer over what the stroke already cloned: from (64, 45) now.
     const QImage before = shown(w);
     QTest::mouseMove(w->picImage, QPoint(129, 60));
-    QVERIFY(stampedFrom(before, {64, 45}, shown(w), {124, 55}, 10));
+    MORVANE_COMPARE_PICTURES(square(shown(w), {124, 55}, 10), square(before, {64, 45}, 10), Equal);
 
     const int steps0 = w->undoCount();
     QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(129, 60));
@@ -172,14 +174,14 @@ void TestRetouch::cloneWalkThrough()
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), steps0 + 1);
     // The clip area holds the committed canvas again.
-    QCOMPARE(w->picClip.picture(), w->picImage->surface().picture());
+    MORVANE_COMPARE_PICTURES(w->picClip.picture(), w->picImage->surface().picture(), Compare);
 
     // The source is used up: the next left stroke stamps nothing.
     const QImage done = shown(w);
     QTest::mousePress(w->picImage, Qt::LeftButton, {}, QPoint(30, 30));
     QTest::mouseMove(w->picImage, QPoint(40, 30));
     QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(40, 30));
-    QCOMPARE(shown(w), done);
+    MORVANE_COMPARE_PICTURES(shown(w), done, Compare);
 }
 
 // Width 5 puts the squares' corners on halves, which go to the even neighbour: a right press at
@@ -221,7 +223,7 @@ void TestRetouch::cloneSourceNearTheEdge()
     QVERIFY(!diff.isEmpty());
     for (const QPoint& p : diff)
         QVERIFY(QRect(98, 59, 7, 6).contains(p));
-    QVERIFY(stampedFrom(before, {0, 0}, after, {98, 59}, 6));
+    MORVANE_COMPARE_PICTURES(square(after, {98, 59}, 6), square(before, {0, 0}, 6), Equal);
     QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(100, 60));
 }
 
@@ -252,7 +254,7 @@ void TestRetouch::cloneStampsOnlyWithTheLeftButtonAlone()
     send(QEvent::MouseButtonPress, qtButton(other), both, QPoint(110, 60));
     const QImage before = shown(w);
     send(QEvent::MouseMove, Qt::NoButton, both, QPoint(130, 70));
-    QCOMPARE(shown(w), before);
+    MORVANE_COMPARE_PICTURES(shown(w), before, Compare);
     send(QEvent::MouseButtonRelease, qtButton(other), Qt::LeftButton, QPoint(130, 70));
     send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(130, 70));
     QVERIFY(!vars().ToolState.RetouchDown);
@@ -283,7 +285,7 @@ void TestRetouch::pressesThatOnlyRecordAStep()
     QTest::mouseMove(w->picImage, QPoint(60, 50));
     QVERIFY(vars().ToolState.RetouchDown);
     QTest::mouseRelease(w->picImage, qtButton(button), {}, QPoint(60, 50));
-    QCOMPARE(shown(w), before);
+    MORVANE_COMPARE_PICTURES(shown(w), before, Compare);
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), 2);
     QCOMPARE(vars().ToolState.CloneSourceSet, sourceSet);
@@ -357,7 +359,7 @@ void TestRetouch::softenStrokeBlursAnEdge()
     // Far from the stroke nothing changed.
     QCOMPARE(s.Point(10, 30), rgb24(255, 255, 255));
     QCOMPARE(s.Point(70, 30), rgb24(0, 0, 0));
-    QCOMPARE(s.picture(), s.image());
+    MORVANE_COMPARE_PICTURES(s.picture(), s.image(), Compare);
     QCOMPARE(w->undoCount(), 2);
 }
 
@@ -444,7 +446,7 @@ void TestRetouch::markerFollowsPointer()
     QCOMPARE(marker->rect(), frame);
     QVERIFY(marker->invert());
     // The marker is an outline over the picture, never in it.
-    QCOMPARE(shown(w), w->picImage->surface().picture());
+    MORVANE_COMPARE_PICTURES(shown(w), w->picImage->surface().picture(), Compare);
 }
 
 void TestRetouch::markerRepaintCoversItsOutline_data()
@@ -561,12 +563,12 @@ void TestRetouch::eachStrokeUndoes()
         QTest::mouseMove(w->picImage, QPoint(x, 60 + (x % 7)));
     QTest::mouseRelease(w->picImage, Qt::LeftButton, {}, QPoint(140, 60));
     const QImage after = shown(w);
-    QVERIFY(after != before);
+    MORVANE_PICTURES_DIFFER(after, before, Equal);
     QCOMPARE(w->undoCount(), steps + 1);
     QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command("undo")), Qt::LeftButton);
-    QCOMPARE(shown(w), before);
+    MORVANE_COMPARE_PICTURES(shown(w), before, Compare);
     QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command("redo")), Qt::LeftButton);
-    QCOMPARE(shown(w), after);
+    MORVANE_COMPARE_PICTURES(shown(w), after, Compare);
 }
 
 QTEST_MAIN(TestRetouch)

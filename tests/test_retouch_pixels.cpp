@@ -13,7 +13,6 @@
 #include <vector>
 
 using namespace morvane;
-using morvane::test::sameWords;
 using SurfaceChange = std::function<void(DrawingSurface&)>;
 Q_DECLARE_METATYPE(SurfaceChange)
 
@@ -284,22 +283,22 @@ void TestRetouchPixels::commitTouchedLeavesHeldPicturesAlone()
     s->setDrawWidth(1);
     s->PSet(3, 4, rgb24(255, 0, 0));
     s->commitTouched();
-    QCOMPARE(s->picture(), s->image());
-    QCOMPARE(held, heldBefore);
+    MORVANE_COMPARE_PICTURES(s->picture(), s->image(), Compare);
+    MORVANE_COMPARE_PICTURES(held, heldBefore, Compare);
 
     // Now nothing else holds the picture: the next dabs are copied in.
     for (int i = 0; i < 5; ++i) {
         SoftenPaint(*s, 10 + 5 * i, 20, 3, 3);
         s->PSet(40, 5 + i, rgb24(0, 0, 255 - i));
         s->commitTouched();
-        QCOMPARE(s->picture(), s->image());
+        MORVANE_COMPARE_PICTURES(s->picture(), s->image(), Compare);
     }
     // A whole-picture change between dabs is committed whole.
     s->setBackColor(rgb24(9, 9, 9));
     s->setPicture(QImage());
     s->commitTouched();
-    QCOMPARE(s->picture(), s->image());
-    QCOMPARE(held, heldBefore);
+    MORVANE_COMPARE_PICTURES(s->picture(), s->image(), Compare);
+    MORVANE_COMPARE_PICTURES(held, heldBefore, Compare);
 }
 
 void TestRetouchPixels::softenFollowsTheRules_data()
@@ -333,8 +332,8 @@ void TestRetouchPixels::softenFollowsTheRules()
     rules->setPicture(start);
     SoftenPaint(*fast, at.x(), at.y(), r, steps);
     softenByTheRules(*rules, at.x(), at.y(), r, steps);
-    QVERIFY(!sameWords(rules->image(), start));
-    QVERIFY(sameWords(fast->image(), rules->image()));
+    MORVANE_PICTURES_DIFFER(rules->image(), start, Words);
+    MORVANE_COMPARE_PICTURES(fast->image(), rules->image(), Words);
 }
 
 void TestRetouchPixels::commitTouchedAfterOtherDrawing_data()
@@ -396,7 +395,7 @@ void TestRetouchPixels::commitTouchedAfterOtherDrawing()
     SoftenPaint(*s, 10, 10, 3, 3);
     s->commitTouched();
     QCOMPARE(s->picture().size(), s->image().size());
-    QVERIFY(sameWords(s->picture(), s->image()));
+    MORVANE_COMPARE_PICTURES(s->picture(), s->image(), Words);
 }
 
 QTEST_MAIN(TestRetouchPixels)

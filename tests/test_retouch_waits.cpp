@@ -8,7 +8,7 @@
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
-#include "support/PictureWords.h"
+#include "support/PictureWindows.h"
 #include "tools/ClipboardPicture.h"
 
 #include <QComboBox>
@@ -20,8 +20,8 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::letClosedWindowsGo;
+using morvane::test::pictureWindow;
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 
 namespace
 {
@@ -31,17 +31,6 @@ void send(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButton
     if (!w) return;
     QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
-}
-
-frmImage* pictureWindow(AppFixture& app, const QString& caption = "Image 1", quint32 seed = 1)
-{
-    frmImage* w = app.newImage(120, 100, caption);
-    DrawingSurface& s = w->picImage->surface();
-    s.setPicture(randomPicture(120, 100, seed));
-    s.commit();
-    w->UpdateUndo();
-    w->setDirtyFlag(false);
-    return w;
 }
 
 void chooseRetouch(AppFixture& app, const QString& kind, const QString& width = "12")
@@ -87,7 +76,7 @@ void undoAll(AppFixture& app, frmImage* w)
 void checkSettled(frmImage* w)
 {
     QVERIFY(!vars().ToolState.RetouchDown);
-    QVERIFY(sameWords(shown(w), committed(w)));
+    MORVANE_COMPARE_PICTURES(shown(w), committed(w), Words);
 }
 
 } // namespace
@@ -172,7 +161,7 @@ void TestRetouchWaits::closedDuringSoftenDab()
     send(other->picImage, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(60, 40));
     send(other->picImage, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(60, 40));
     checkSettled(other);
-    QVERIFY(!sameWords(committed(other), before));
+    MORVANE_PICTURES_DIFFER(committed(other), before, Words);
     QCOMPARE(other->undoCount(), 2);
 }
 
@@ -204,9 +193,9 @@ void TestRetouchWaits::otherButtonDuringStroke()
     send(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(90, 60));
     QCoreApplication::processEvents();
     checkSettled(w);
-    QVERIFY(!sameWords(committed(w), before));
+    MORVANE_PICTURES_DIFFER(committed(w), before, Words);
     undoAll(app, w);
-    QVERIFY(sameWords(shown(w), before));
+    MORVANE_COMPARE_PICTURES(shown(w), before, Words);
 }
 
 void TestRetouchWaits::commandDuringStroke_data()
@@ -291,10 +280,10 @@ void TestRetouchWaits::commandDuringStroke()
     QCoreApplication::processEvents();
     checkSettled(w);
     if (kind == "Clone" && !w->picClip.picture().isNull())
-        QVERIFY(sameWords(w->picClip.picture(), committed(w)));
+        MORVANE_COMPARE_PICTURES(w->picClip.picture(), committed(w), Words);
     undoAll(app, w);
     // Undo brings the first picture back whole, with its size, a quarter turn included.
-    QVERIFY(sameWords(shown(w), before));
+    MORVANE_COMPARE_PICTURES(shown(w), before, Words);
 }
 
 void TestRetouchWaits::cloneBesideSelection_data()
@@ -336,9 +325,9 @@ void TestRetouchWaits::cloneBesideSelection()
     send(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(90, 62));
     checkSettled(w);
     // The first stamp took the picked source whole.
-    QVERIFY(shown(w).copy(75, 55, 10, 10) == start.copy(15, 15, 10, 10));
+    MORVANE_COMPARE_PICTURES(shown(w).copy(75, 55, 10, 10), start.copy(15, 15, 10, 10), Equal);
     undoAll(app, w);
-    QVERIFY(sameWords(shown(w), before));
+    MORVANE_COMPARE_PICTURES(shown(w), before, Words);
 }
 
 void TestRetouchWaits::sourceOfAnotherWindow_data()
@@ -383,13 +372,13 @@ void TestRetouchWaits::sourceOfAnotherWindow()
     send(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(70, 50));
     send(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(70, 50));
     checkSettled(other);
-    QVERIFY(sameWords(committed(other), before));
+    MORVANE_COMPARE_PICTURES(committed(other), before, Words);
     // A source picked here works as ever.
     pickCloneSource(other, QPoint(20, 20));
     send(c, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(60, 50));
     send(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(60, 50));
     checkSettled(other);
-    QVERIFY(shown(other).copy(55, 45, 10, 10) == before.copy(15, 15, 10, 10));
+    MORVANE_COMPARE_PICTURES(shown(other).copy(55, 45, 10, 10), before.copy(15, 15, 10, 10), Equal);
 }
 
 void TestRetouchWaits::copyDuringCloneStroke_data()
@@ -421,7 +410,7 @@ void TestRetouchWaits::copyDuringCloneStroke()
     const QImage expected = committed(w).copy(w->picClip.clip());
     QCOMPARE(w->picClip.clip().size(), QSize(10, 10));
     QVERIFY(!copied.isNull());
-    QVERIFY(sameWords(copied, expected));
+    MORVANE_COMPARE_PICTURES(copied, expected, Words);
     send(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, path[1]);
     checkSettled(w);
 }

@@ -7,6 +7,7 @@
 #include "image/frmNewOptions.h"
 #include "support/FilesHelpers.h"
 #include "support/OnShow.h"
+#include "support/PictureDiff.h"
 #include "support/SmallDisk.h"
 #include "support/WhileWriting.h"
 
@@ -103,7 +104,7 @@ void TestSaving::roundTrip()
     const QImage shown = canvas(w);
     QVERIFY2(meanDifference(shown, painted) <= tolerance,
              qPrintable(QString::number(meanDifference(shown, painted))));
-    QCOMPARE(shown, ReadPicture(path).image);
+    MORVANE_COMPARE_PICTURES(shown, ReadPicture(path).image, Compare);
 
     closeAllWindows(app);
     openThroughToolbar(app, path);
@@ -141,7 +142,7 @@ void TestSaving::plainSaveKeepsHistory()
     QVERIFY(!w->isDirty());
     QCOMPARE(w->undoCount(), 2);
     QCOMPARE(w->caption(), path);
-    QCOMPARE(canvas(w), ReadPicture(path).image);
+    MORVANE_COMPARE_PICTURES(canvas(w), ReadPicture(path).image, Compare);
     QCOMPARE(w->windowFileSize(), QString::number(SizeText(QFileInfo(path).size()).value));
 }
 
@@ -159,9 +160,9 @@ void TestSaving::undoAfterPlainSaveShowsRecordedStep()
     paintDot(w, 150, 100);
     app.command("save")->trigger();
     QVERIFY(app.prompts.messages.isEmpty());
-    QVERIFY(canvas(w) != noisy); // what a JPEG gives back
+    MORVANE_PICTURES_DIFFER(canvas(w), noisy, Equal); // what a JPEG gives back
     w->DoUnDo();
-    QCOMPARE(canvas(w), noisy);
+    MORVANE_COMPARE_PICTURES(canvas(w), noisy, Compare);
 }
 
 void TestSaving::saveRoutesToSaveAs_data()
@@ -296,7 +297,7 @@ void TestSaving::failedSaveLosesNothing()
         QVERIFY(!QFileInfo::exists(path));
     QVERIFY(w->isDirty());
     QCOMPARE(w->caption(), caption);
-    QCOMPARE(canvas(w), painted);
+    MORVANE_COMPARE_PICTURES(canvas(w), painted, Compare);
     QCOMPARE(w->undoCount(), 2);
     QVERIFY(app.command("undo")->isEnabled());
     // No stray temporary files are left beside the target.

@@ -15,7 +15,6 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 
 namespace
 {
@@ -248,7 +247,7 @@ void TestSelection::clickLeavesNoSelection()
     drag(w, QPoint(30, 30), {});
     QVERIFY(!w->isDirty());
     QCOMPARE(w->undoCount(), 1);
-    QVERIFY(sameWords(committed(w), before));
+    MORVANE_COMPARE_PICTURES(committed(w), before, Words);
 }
 
 void TestSelection::framesShowOnEveryColour_data()
@@ -331,8 +330,8 @@ void TestSelection::moveSelection()
     release(w, moves.back());
     QImage expected = floatChecked ? before : withBlock(before, frame, kBlank);
     expected = pastedOver(expected, selected, landing);
-    QVERIFY(sameWords(committed(w), expected));
-    QVERIFY(sameWords(shown(w), expected));
+    MORVANE_COMPARE_PICTURES(committed(w), expected, Words);
+    MORVANE_COMPARE_PICTURES(shown(w), expected, Words);
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), 1 + steps);
     QVERIFY(!w->shRect->isVisible() && !w->Timer1->isActive());
@@ -341,7 +340,7 @@ void TestSelection::moveSelection()
     QCOMPARE(w->canvasPointer(), QString("pencil"));
     for (int i = 0; i < steps; ++i)
         w->DoUnDo();
-    QVERIFY(sameWords(committed(w), before));
+    MORVANE_COMPARE_PICTURES(committed(w), before, Words);
 }
 
 void TestSelection::handPointer()
@@ -401,16 +400,16 @@ void TestSelection::paintingStaysInside()
         }
     QVERIFY(inside > 0);
     if (tool == "flood") QCOMPARE(inside, frame.width() * frame.height());
-    QVERIFY(sameWords(shown(w), after));
+    MORVANE_COMPARE_PICTURES(shown(w), after, Words);
     QVERIFY(!w->picTemp->isVisible() && !w->shFr->isVisible());
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), 2);
     // The frame still confines, and a copy now takes the painted pixels.
     QVERIFY(w->shRect->isVisible());
     item(w, "mnuCopy")->trigger();
-    QVERIFY(sameWords(clipboardPicture(), after.copy(frame)));
+    MORVANE_COMPARE_PICTURES(clipboardPicture(), after.copy(frame), Words);
     w->DoUnDo();
-    QVERIFY(sameWords(committed(w), before));
+    MORVANE_COMPARE_PICTURES(committed(w), before, Words);
 }
 
 void TestSelection::selectAllThenBrush()
@@ -433,7 +432,7 @@ void TestSelection::selectAllThenBrush()
     release(w, QPoint(119, 50));
     for (int x = 0; x < 120; ++x)
         QCOMPARE(w->picImage->surface().Point(x, 50), rgb24(1, 2, 3));
-    QVERIFY(sameWords(committed(w).copy(0, 0, 120, 50), before.copy(0, 0, 120, 50)));
+    MORVANE_COMPARE_PICTURES(committed(w).copy(0, 0, 120, 50), before.copy(0, 0, 120, 50), Words);
     QCOMPARE(w->undoCount(), 2);
     QVERIFY(!w->picTemp->isVisible());
 }
@@ -450,8 +449,8 @@ void TestSelection::pasteFloatDrop()
     QVERIFY(vars().ToolState.PasteFloating);
     QCOMPARE(w->shRect->rect(), QRect(0, 0, 42, 32));
     QVERIFY(w->shRect->isVisible() && w->Timer1->isActive());
-    QVERIFY(sameWords(shown(w), pastedOver(before, picture, QPoint(0, 0))));
-    QVERIFY(sameWords(committed(w), before)); // floating, not yet placed
+    MORVANE_COMPARE_PICTURES(shown(w), pastedOver(before, picture, QPoint(0, 0)), Words);
+    MORVANE_COMPARE_PICTURES(committed(w), before, Words); // floating, not yet placed
     moveTo(w, QPoint(20, 20), Qt::NoButton);
     QCOMPARE(w->canvasPointer(), QString("hand"));
     press(w, QPoint(10, 10));
@@ -459,14 +458,14 @@ void TestSelection::pasteFloatDrop()
     moveTo(w, QPoint(60, 50));
     release(w, QPoint(60, 50));
     const QImage expected = pastedOver(before, picture, QPoint(50, 40));
-    QVERIFY(sameWords(committed(w), expected));
-    QVERIFY(sameWords(shown(w), expected));
+    MORVANE_COMPARE_PICTURES(committed(w), expected, Words);
+    MORVANE_COMPARE_PICTURES(shown(w), expected, Words);
     QVERIFY(!vars().ToolState.PasteFloating && !vars().ToolState.PasteMoving);
     QVERIFY(!w->shRect->isVisible());
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), 2);
     w->DoUnDo();
-    QVERIFY(sameWords(committed(w), before));
+    MORVANE_COMPARE_PICTURES(committed(w), before, Words);
 }
 
 void TestSelection::pasteKeepsItsPicture_data()
@@ -497,7 +496,7 @@ void TestSelection::pasteKeepsItsPicture()
     moveTo(w, QPoint(15, 25));
     moveTo(w, QPoint(25, 45));
     release(w, QPoint(25, 45));
-    QVERIFY(sameWords(committed(w), pastedOver(before, picture, QPoint(20, 40))));
+    MORVANE_COMPARE_PICTURES(committed(w), pastedOver(before, picture, QPoint(20, 40)), Words);
 }
 
 void TestSelection::pasteLargerThanCanvas()
@@ -510,7 +509,7 @@ void TestSelection::pasteLargerThanCanvas()
     // A press and release without a move drops the paste where it floats.
     drag(w, QPoint(50, 50), {});
     QCOMPARE(w->picImage->surface().size(), QSize(100, 80));
-    QVERIFY(sameWords(committed(w), picture.copy(0, 0, 100, 80)));
+    MORVANE_COMPARE_PICTURES(committed(w), picture.copy(0, 0, 100, 80), Words);
     QCOMPARE(w->undoCount(), 2);
 }
 
@@ -535,7 +534,7 @@ void TestSelection::clipboardWithoutPicture()
     item(w, "mnuPasteNewImage")->trigger();
     QVERIFY(!vars().ToolState.PasteFloating && !w->shRect->isVisible());
     QCOMPARE(app.main->imageWindows().size(), 1);
-    QVERIFY(sameWords(shown(w), before));
+    MORVANE_COMPARE_PICTURES(shown(w), before, Words);
     QVERIFY(app.prompts.messages.isEmpty());
     app.command("pastenew")->setVisible(true);
     click(app, "pastenew");
@@ -607,11 +606,11 @@ void TestSelection::otherProgramsPictures()
     QVERIFY(app.command("paste")->isVisible() && app.command("pastenew")->isVisible());
     click(app, "paste");
     drag(w, QPoint(1, 1), {QPoint(6, 6)});
-    QVERIFY(sameWords(committed(w), pastedOver(before, picture, QPoint(5, 5))));
+    MORVANE_COMPARE_PICTURES(committed(w), pastedOver(before, picture, QPoint(5, 5)), Words);
     click(app, "pastenew");
     frmImage* pasted = app.main->activeImage();
     QVERIFY(pasted != w);
-    QVERIFY(sameWords(committed(pasted), picture));
+    MORVANE_COMPARE_PICTURES(committed(pasted), picture, Words);
     QVERIFY(app.prompts.messages.isEmpty());
 }
 
@@ -622,14 +621,14 @@ void TestSelection::cutTenByTen()
     const QImage before = committed(w);
     select(app, w, QPoint(10, 10), QPoint(20, 20));
     click(app, "cut");
-    QVERIFY(sameWords(clipboardPicture(), before.copy(10, 10, 10, 10)));
-    QVERIFY(sameWords(committed(w), withBlock(before, QRect(10, 10, 10, 10), kBlank)));
+    MORVANE_COMPARE_PICTURES(clipboardPicture(), before.copy(10, 10, 10, 10), Words);
+    MORVANE_COMPARE_PICTURES(committed(w), withBlock(before, QRect(10, 10, 10, 10), kBlank), Words);
     QCOMPARE(w->undoCount(), 2);
     QVERIFY(w->isDirty());
     QVERIFY(!w->shRect->isVisible() && !vars().ToolState.SelectionActive);
     QVERIFY(!app.command("cut")->isVisible());
     w->DoUnDo();
-    QVERIFY(sameWords(committed(w), before));
+    MORVANE_COMPARE_PICTURES(committed(w), before, Words);
 }
 
 void TestSelection::deleteWithoutFrame()
@@ -641,7 +640,7 @@ void TestSelection::deleteWithoutFrame()
     app.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
     QTest::keyClick(app.main.get(), Qt::Key_Delete);
-    QVERIFY(sameWords(committed(w), before));
+    MORVANE_COMPARE_PICTURES(committed(w), before, Words);
     QCOMPARE(w->undoCount(), 1);
     QVERIFY(!w->isDirty());
 }
@@ -656,8 +655,8 @@ void TestSelection::cropFromToolbar()
     click(app, "crop");
     const QImage cropped = before.copy(20, 30, 50, 40);
     QCOMPARE(w->picImage->surface().size(), QSize(50, 40));
-    QVERIFY(sameWords(committed(w), cropped));
-    QVERIFY(sameWords(clipboardPicture(), cropped));
+    MORVANE_COMPARE_PICTURES(committed(w), cropped, Words);
+    MORVANE_COMPARE_PICTURES(clipboardPicture(), cropped, Words);
     // The command's step and the button's own.
     QCOMPARE(w->undoCount(), 3);
     QVERIFY(w->isDirty());
@@ -665,15 +664,15 @@ void TestSelection::cropFromToolbar()
     const ToolStateRecord& ts = vars().ToolState;
     QVERIFY(!ts.SelectionActive && !ts.PasteFloating && !ts.SelectionDragging);
     w->DoUnDo();
-    QVERIFY(sameWords(shown(w), cropped));
+    MORVANE_COMPARE_PICTURES(shown(w), cropped, Words);
     // A tool is chosen (automatic sizing is off), yet the whole picture comes back with its size.
     QVERIFY(!w->picImage->autoSize());
     w->DoUnDo();
     QCOMPARE(w->picImage->surface().size(), before.size());
-    QVERIFY(sameWords(shown(w), before));
+    MORVANE_COMPARE_PICTURES(shown(w), before, Words);
     w->DoReDo();
     QCOMPARE(w->picImage->surface().size(), QSize(50, 40));
-    QVERIFY(sameWords(shown(w), cropped));
+    MORVANE_COMPARE_PICTURES(shown(w), cropped, Words);
 }
 
 void TestSelection::pasteNewImageCaptions()
@@ -692,7 +691,7 @@ void TestSelection::pasteNewImageCaptions()
     for (frmImage* image : app.main->imageWindows())
         if (image != w) {
             captions << image->caption();
-            QVERIFY(sameWords(committed(image), picture));
+            MORVANE_COMPARE_PICTURES(committed(image), picture, Words);
             QVERIFY(image->isDirty());
             QCOMPARE(image->undoCount(), 1);
         }
@@ -782,15 +781,16 @@ void TestSelection::popupMenu()
     QVERIFY(!vars().ToolState.SelectionDragging);
     QCOMPARE(w->shRect->isVisible(), frameAfter);
     QCOMPARE(w->undoCount(), stepsAfter);
-    if (choice == "mnuPopCopy") QVERIFY(sameWords(clipboardPicture(), before.copy(10, 10, 30, 20)));
+    if (choice == "mnuPopCopy")
+        MORVANE_COMPARE_PICTURES(clipboardPicture(), before.copy(10, 10, 30, 20), Words);
     if (!frameAfter) return;
     // The frame still shown confines the next stroke of the tool.
     choose(app, "brush");
     drag(w, QPoint(0, 20), {QPoint(119, 20)});
     const QImage after = committed(w);
-    QVERIFY(sameWords(after.copy(0, 0, 10, 100), before.copy(0, 0, 10, 100)));
-    QVERIFY(sameWords(after.copy(40, 0, 80, 100), before.copy(40, 0, 80, 100)));
-    QVERIFY(!sameWords(after.copy(10, 10, 30, 20), before.copy(10, 10, 30, 20)));
+    MORVANE_COMPARE_PICTURES(after.copy(0, 0, 10, 100), before.copy(0, 0, 10, 100), Words);
+    MORVANE_COMPARE_PICTURES(after.copy(40, 0, 80, 100), before.copy(40, 0, 80, 100), Words);
+    MORVANE_PICTURES_DIFFER(after.copy(10, 10, 30, 20), before.copy(10, 10, 30, 20), Words);
 }
 
 void TestSelection::popupAtPointer_data()
@@ -882,9 +882,9 @@ void TestSelection::emptySelection()
     } else {
         click(app, command);
     }
-    QVERIFY(sameWords(committed(w), before));
-    QVERIFY(sameWords(shown(w), before));
-    QVERIFY(sameWords(clipboardPicture(), marker));
+    MORVANE_COMPARE_PICTURES(committed(w), before, Words);
+    MORVANE_COMPARE_PICTURES(shown(w), before, Words);
+    MORVANE_COMPARE_PICTURES(clipboardPicture(), marker, Words);
     QCOMPARE(w->undoCount(), 1);
     QVERIFY(!w->isDirty());
 }
@@ -896,7 +896,7 @@ void TestSelection::selectAllOnePixel()
     item(w, "mnuAll")->trigger();
     QCOMPARE(w->shRect->rect(), QRect(0, 0, 1, 1));
     click(app, "copy");
-    QVERIFY(sameWords(clipboardPicture(), committed(w)));
+    MORVANE_COMPARE_PICTURES(clipboardPicture(), committed(w), Words);
     QVERIFY(w->shRect->isVisible() && vars().ToolState.SelectionActive);
 }
 
@@ -939,17 +939,18 @@ void TestSelection::shortcuts()
     QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
     select(app, w, QPoint(10, 10), QPoint(20, 20));
     QTest::keyClick(app.main.get(), Qt::Key_C, Qt::ControlModifier);
-    QVERIFY(sameWords(clipboardPicture(), before.copy(10, 10, 10, 10)));
+    MORVANE_COMPARE_PICTURES(clipboardPicture(), before.copy(10, 10, 10, 10), Words);
     QTest::keyClick(app.main.get(), Qt::Key_Delete);
-    QVERIFY(sameWords(committed(w), withBlock(before, QRect(10, 10, 10, 10), kBlank)));
+    MORVANE_COMPARE_PICTURES(committed(w), withBlock(before, QRect(10, 10, 10, 10), kBlank), Words);
     QTest::keyClick(app.main.get(), Qt::Key_V, Qt::ControlModifier);
     QVERIFY(vars().ToolState.PasteFloating);
     drag(w, QPoint(1, 1), {QPoint(51, 61)});
-    QVERIFY(sameWords(committed(w).copy(50, 60, 10, 10), before.copy(10, 10, 10, 10)));
+    MORVANE_COMPARE_PICTURES(committed(w).copy(50, 60, 10, 10), before.copy(10, 10, 10, 10), Words);
     select(app, w, QPoint(50, 60), QPoint(60, 70));
     QTest::keyClick(app.main.get(), Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(sameWords(committed(w).copy(50, 60, 10, 10),
-                      withBlock(before, QRect(0, 0, 120, 100), kBlank).copy(0, 0, 10, 10)));
+    MORVANE_COMPARE_PICTURES(committed(w).copy(50, 60, 10, 10),
+                             withBlock(before, QRect(0, 0, 120, 100), kBlank).copy(0, 0, 10, 10),
+                             Words);
     QCOMPARE(w->undoCount(), 4);
 }
 
@@ -1007,10 +1008,11 @@ void TestSelection::shortcutsFollowState()
 
     const QImage blanked = withBlock(before, area, kBlank);
     if (outcome == "copied" || outcome == "cut")
-        QVERIFY(sameWords(clipboardPicture(), before.copy(area)));
+        MORVANE_COMPARE_PICTURES(clipboardPicture(), before.copy(area), Words);
     else if (outcome != "pasted")
         QVERIFY(QGuiApplication::clipboard()->image().isNull());
-    QVERIFY(sameWords(committed(w), outcome == "cut" || outcome == "deleted" ? blanked : before));
+    MORVANE_COMPARE_PICTURES(committed(w),
+                             outcome == "cut" || outcome == "deleted" ? blanked : before, Words);
     QCOMPARE(vars().ToolState.PasteFloating, outcome == "pasted");
     QCOMPARE(w->undoCount(), outcome == "cut" || outcome == "deleted" ? 2 : 1);
 }

@@ -18,7 +18,6 @@
 
 using namespace morvane;
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 
 namespace
 {
@@ -174,7 +173,7 @@ void TestSelectionPixels::clipArea()
         QVERIFY(out.isNull());
         return;
     }
-    QVERIFY(sameWords(out, picture.copy(expected)));
+    MORVANE_COMPARE_PICTURES(out, picture.copy(expected), Words);
 }
 
 void TestSelectionPixels::floatingMoves_data()
@@ -198,8 +197,9 @@ void TestSelectionPixels::floatingMoves()
     floating.start(top);
     for (QPoint at : steps) {
         floating.drawAt(canvas, at);
-        QVERIFY(sameWords(canvas.image(), paintedOver(base, top, at)));
-        QVERIFY(sameWords(canvas.picture(), base)); // nothing committed while it floats
+        MORVANE_COMPARE_PICTURES(canvas.image(), paintedOver(base, top, at), Words);
+        MORVANE_COMPARE_PICTURES(canvas.picture(), base,
+                                 Words); // nothing committed while it floats
     }
 }
 
@@ -347,12 +347,13 @@ void TestSelectionPixels::ourCopyForOtherPrograms()
     QVERIFY(data->formats().contains(type));
     QVERIFY(clipboardHoldsPicture());
     const QImage decoded = QImage::fromData(data->data(type)).convertToFormat(QImage::Format_RGB32);
-    QVERIFY(sameWords(decoded, picture));
-    QVERIFY(sameWords(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
-                      picture));
+    MORVANE_COMPARE_PICTURES(decoded, picture, Words);
+    MORVANE_COMPARE_PICTURES(
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), picture,
+        Words);
     const OfferedPicture back = readClipboardPicture();
     QVERIFY(back.present && back.read.ok());
-    QVERIFY(sameWords(back.read.image, picture));
+    MORVANE_COMPARE_PICTURES(back.read.image, picture, Words);
     clearClipboard();
     QVERIFY(!clipboardHoldsPicture());
 }

@@ -9,7 +9,7 @@
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
-#include "support/PictureWords.h"
+#include "support/PictureWindows.h"
 #include "support/WhileWriting.h"
 
 #include <QLineEdit>
@@ -21,8 +21,8 @@
 using namespace morvane;
 using morvane::test::AppFixture;
 using morvane::test::letClosedWindowsGo;
+using morvane::test::pictureWindow;
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 using morvane::test::whenWriting;
 
 namespace
@@ -83,17 +83,6 @@ QAction* item(frmImage* w, const char* name)
     return w->findChild<QAction*>(name);
 }
 
-frmImage* pictureWindow(AppFixture& app, const QString& caption = "Image 1", quint32 seed = 1)
-{
-    frmImage* w = app.newImage(120, 100, caption);
-    DrawingSurface& s = w->picImage->surface();
-    s.setPicture(randomPicture(120, 100, seed));
-    s.commit();
-    w->UpdateUndo();
-    w->setDirtyFlag(false);
-    return w;
-}
-
 QImage committed(frmImage* w)
 {
     return w->picImage->surface().picture();
@@ -110,14 +99,15 @@ void select(AppFixture& app, frmImage* w, QPoint from, QPoint to)
     drag(w, from, {from + QPoint(1, 1), to});
 }
 
-// Every pixel outside `frame` is as it was.
-bool sameOutside(const QImage& a, const QImage& b, const QRect& frame)
+// The picture with `frame` blanked, so that two of them compare only what lies outside it.
+QImage outside(const QImage& picture, const QRect& frame)
 {
-    if (a.size() != b.size()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (!frame.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) return false;
-    return true;
+    QImage out = picture.copy();
+    const QRect inside = frame & out.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            out.setPixel(x, y, 0);
+    return out;
 }
 
 void closeWindow(frmImage* w)
@@ -185,8 +175,8 @@ void TestSelectionWaits::quickClickInsideFrame()
     const ToolStateRecord& ts = vars().ToolState;
     QVERIFY(!ts.BrushDown && !ts.EraseDown && !ts.SprayDown);
     QVERIFY(!w->picTemp->isVisible());
-    QVERIFY(sameOutside(shown(w), before, frame));
-    QVERIFY(sameWords(shown(w), committed(w)));
+    MORVANE_COMPARE_PICTURES(outside(shown(w), frame), outside(before, frame), Pixels);
+    MORVANE_COMPARE_PICTURES(shown(w), committed(w), Words);
     QCOMPARE(w->undoCount(), 2);
 }
 
@@ -219,7 +209,7 @@ void TestSelectionWaits::windowClosedUnderSelection()
     const QImage before = committed(other).copy();
     drag(other, QPoint(5, 50), {QPoint(100, 50)});
     QCOMPARE(other->picImage->surface().Point(50, 50), rgb24(255, 0, 0));
-    QVERIFY(!sameWords(committed(other), before));
+    MORVANE_PICTURES_DIFFER(committed(other), before, Words);
     QCOMPARE(other->undoCount(), 2);
 }
 
@@ -234,7 +224,7 @@ void TestSelectionWaits::pasteFloatingInAnotherWindow()
     app.main->mdiArea()->setActiveSubWindow(other->subWindow());
     const QImage before = committed(other).copy();
     drag(other, QPoint(5, 50), {QPoint(100, 50)});
-    QVERIFY(sameWords(committed(other), before));
+    MORVANE_COMPARE_PICTURES(committed(other), before, Words);
     QVERIFY(!other->isDirty());
     QCOMPARE(other->undoCount(), 1);
 }
@@ -296,8 +286,8 @@ void TestSelectionWaits::pasteAgainWhileFloating()
     for (int y = 0; y < second.height(); ++y)
         for (int x = 0; x < second.width(); ++x)
             expected.setPixel(x, y, second.pixel(x, y));
-    QVERIFY(sameWords(committed(w), expected));
-    QVERIFY(sameWords(shown(w), expected));
+    MORVANE_COMPARE_PICTURES(committed(w), expected, Words);
+    MORVANE_COMPARE_PICTURES(shown(w), expected, Words);
     QCOMPARE(w->undoCount(), 2);
 }
 
@@ -330,7 +320,7 @@ void TestSelectionWaits::commandsWhileSelectionDragged()
     if (vars().ToolState.PasteFloating) drag(w, QPoint(1, 1), {});
     const ToolStateRecord& ts = vars().ToolState;
     QVERIFY(!ts.SelectionDragging && !ts.PasteMoving && !ts.PasteFloating);
-    QVERIFY(sameWords(shown(w), committed(w)));
+    MORVANE_COMPARE_PICTURES(shown(w), committed(w), Words);
     const int steps = w->undoCount();
     if (w->shRect->isVisible()) item(w, "mnuNone")->trigger();
     choose(app, "brush");
@@ -374,8 +364,8 @@ void TestSelectionWaits::pasteDuringGifWrite()
     QCOMPARE(w->picImage->surface().Point(5, 5), fromQRgb(picture.pixel(5, 5)));
     const QImage file = QImage(path).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(w->undoCount(), 1);
-    QVERIFY(sameWords(w->history().current().toImage(), file));
-    QVERIFY(sameWords(committed(w), file));
+    MORVANE_COMPARE_PICTURES(w->history().current().toImage(), file, Words);
+    MORVANE_COMPARE_PICTURES(committed(w), file, Words);
     QVERIFY(!w->isDirty());
     const QPoint from(3, 3);
     drag(w, from, {from + moved / 2, from + moved});
@@ -386,7 +376,7 @@ void TestSelectionWaits::pasteDuringGifWrite()
     QVERIFY(w->isDirty());
     QCOMPARE(w->undoCount(), 2);
     w->DoUnDo();
-    QVERIFY(sameWords(shown(w), file));
+    MORVANE_COMPARE_PICTURES(shown(w), file, Words);
 }
 
 // Ctrl+V while a selection is still being dragged out: the paste floats, the release leaves it
@@ -443,14 +433,14 @@ void TestSelectionWaits::commandsWhileDraggingOut()
     const QRect frame(60, 50, 30, 30);
     const QImage taken =
         QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
-    QVERIFY(sameWords(taken, before.copy(frame)));
+    MORVANE_COMPARE_PICTURES(taken, before.copy(frame), Words);
     if (command == "mnuCut") {
         QCOMPARE(committed(w).pixel(70, 60), qRgb(255, 255, 255));
         QCOMPARE(committed(w).pixel(20, 20), before.pixel(20, 20));
     }
     release(w, QPoint(90, 80));
     QVERIFY(!vars().ToolState.AntsDown);
-    QVERIFY(sameWords(shown(w), committed(w)));
+    MORVANE_COMPARE_PICTURES(shown(w), committed(w), Words);
 }
 
 void TestSelectionWaits::historyWhileFloating_data()
@@ -516,14 +506,15 @@ void TestSelectionWaits::quitDuringMove()
     QCOMPARE(app.main->close(), answer != MsgAnswer::Cancel);
     letClosedWindowsGo();
     if (answer == MsgAnswer::Yes)
-        QVERIFY(sameWords(QImage(path).convertToFormat(QImage::Format_RGB32), atQuestion));
+        MORVANE_COMPARE_PICTURES(QImage(path).convertToFormat(QImage::Format_RGB32), atQuestion,
+                                 Words);
     QCOMPARE(w.isNull(), answer != MsgAnswer::Cancel);
     if (!w) return;
     moveTo(w, QPoint(36, 26));
     release(w, QPoint(36, 26));
     const ToolStateRecord& ts = vars().ToolState;
     QVERIFY(!ts.SelectionDragging && !ts.SelectionActive);
-    QVERIFY(sameWords(shown(w), committed(w)));
+    MORVANE_COMPARE_PICTURES(shown(w), committed(w), Words);
     QCOMPARE(committed(w).pixel(31, 21), atQuestion.pixel(30, 20));
 }
 

@@ -1,6 +1,7 @@
 // The pixel side of the line, shape, fill, magnifier and text tools, without windows.
 
 #include "image/DrawingSurface.h"
+#include "support/PictureDiff.h"
 #include "support/SurfaceChecks.h"
 #include "tools/Magnify.h"
 #include "tools/PrintMultiline.h"
@@ -237,7 +238,7 @@ void TestShapeDrawing::foldBackIsExact()
     QCOMPARE(canvas.picture().pixel(view.width() - 1, view.height() - 1), picture.pixel(36, 22));
     orig.resize(37, 23);
     foldBackInto(orig, canvas.picture(), factor);
-    QCOMPARE(orig.picture(), picture);
+    MORVANE_COMPARE_PICTURES(orig.picture(), picture, Compare);
 }
 
 void TestShapeDrawing::foldBackKeepsPainting()

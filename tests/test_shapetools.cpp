@@ -5,6 +5,7 @@
 #include "app/ColorPanel.h"
 #include "image/Overlays.h"
 #include "support/AppFixture.h"
+#include "support/PictureDiff.h"
 #include "support/SurfaceChecks.h"
 #include "tools/CanvasEngine.h"
 
@@ -149,7 +150,7 @@ void TestShapeTools::rectangleDrag()
     QCOMPARE(w->Shape1->borderColor(), color);
     QCOMPARE(w->Shape1->fillColor(), color);
     QCOMPARE(w->Shape1->fillStyle(), filled ? ShapeFill::Solid : ShapeFill::Transparent);
-    QCOMPARE(c.surface().image(), before);
+    MORVANE_COMPARE_PICTURES(c.surface().image(), before, Compare);
     QVERIFY(!w->isDirty());
 
     QTest::mouseRelease(w->picImage, qtButton(button), {}, QPoint(20, 10));
@@ -161,10 +162,11 @@ void TestShapeTools::rectangleDrag()
     QCOMPARE(c.surface().Point(50, 40), color);
     QCOMPARE(c.surface().Point(35, 25), filled ? color : kWhite);
     QVERIFY(onlyColours(c.surface(), color, kWhite));
-    QCOMPARE(c.surface().picture(), c.surface().image()); // committed with the step
+    MORVANE_COMPARE_PICTURES(c.surface().picture(), c.surface().image(),
+                             Compare); // committed with the step
     // One undo step takes the whole figure away.
     QTest::mouseClick(app.main->tbHorz->widgetForAction(app.command("undo")), Qt::LeftButton);
-    QCOMPARE(c.surface().image(), before);
+    MORVANE_COMPARE_PICTURES(c.surface().image(), before, Compare);
 }
 
 void TestShapeTools::ellipseDrag_data()
@@ -242,7 +244,7 @@ void TestShapeTools::lineDrag()
     QVERIFY(w->Line1->isVisible());
     QCOMPARE(w->Line1->p1(), QPoint(30, 20));
     QCOMPARE(w->Line1->p2(), QPoint(90, 60));
-    QCOMPARE(c.surface().image(), before);
+    MORVANE_COMPARE_PICTURES(c.surface().image(), before, Compare);
 
     QTest::mouseRelease(w->picImage, qtButton(button), {}, QPoint(130, 20));
     QVERIFY(!w->Line1->isVisible());

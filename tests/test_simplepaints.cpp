@@ -1,6 +1,7 @@
 // The spray can's arithmetic and dab, and the brush's line strokes, on plain surfaces.
 
 #include "image/DrawingSurface.h"
+#include "support/PictureDiff.h"
 #include "tools/SimplePaints.h"
 
 #include <QTest>
@@ -145,7 +146,7 @@ void TestSimplePaints::dabAtEdgeLosesOuterPart()
     // Wholly outside: nothing to do.
     const QImage before = s.image().copy();
     QVERIFY(SprayPaint(s, -10, 4, {3, 3, 100, kBlack}).isEmpty());
-    QCOMPARE(s.image(), before);
+    MORVANE_COMPARE_PICTURES(s.image(), before, Compare);
 }
 
 void TestSimplePaints::strokeSegmentsJoin()

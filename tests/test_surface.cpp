@@ -1,6 +1,7 @@
 // The surface model: exact-colour drawing, the committed picture, sizes and the surface fill.
 
 #include "image/DrawingSurface.h"
+#include "support/PictureDiff.h"
 #include "support/SurfaceChecks.h"
 
 #include <QSignalSpy>
@@ -161,7 +162,7 @@ void TestSurface::thickLinesAreRoundAndExact()
     b.setDrawWidth(7);
     a.Line(20, 20, 20, 20, kRed);
     b.PSet(20, 20, kRed);
-    QCOMPARE(a.image(), b.image());
+    MORVANE_COMPARE_PICTURES(a.image(), b.image(), Compare);
 }
 
 void TestSurface::box_data()
@@ -252,7 +253,7 @@ void TestSurface::ellipseOutlineIsClosed()
         f.setFillStyle(FillStyle::Solid);
         f.setFillColor(kBlue);
         f.Circle(60, 60, 37, kRed, aspect);
-        QCOMPARE(f.image(), s.image());
+        MORVANE_COMPARE_PICTURES(f.image(), s.image(), Compare);
     }
 }
 
@@ -337,7 +338,7 @@ void TestSurface::pointOutside()
     const QImage before = s.image();
     s.setPixelV(at.x(), at.y(), kRed); // no effect outside
     s.PSet(at.x(), at.y(), kRed);
-    QCOMPARE(s.image(), before);
+    MORVANE_COMPARE_PICTURES(s.image(), before, Compare);
     QCOMPARE(DrawingSurface().Point(0, 0), kNoColor); // an empty surface has no pixels
 }
 
@@ -356,9 +357,9 @@ void TestSurface::drawingNeverChangesCommittedPicture()
     const QImage kept = s.picture();
     const QImage snapshot = kept.copy(); // deep copy to compare against
     drawingOps()[size_t(op)].run(s);
-    QVERIFY(s.image() != snapshot); // the operation did draw
-    QCOMPARE(kept, snapshot);
-    QCOMPARE(s.picture(), snapshot);
+    MORVANE_PICTURES_DIFFER(s.image(), snapshot, Equal); // the operation did draw
+    MORVANE_COMPARE_PICTURES(kept, snapshot, Compare);
+    MORVANE_COMPARE_PICTURES(s.picture(), snapshot, Compare);
 }
 
 void TestSurface::changedRectCoversExactlyThePixels_data()
@@ -427,7 +428,7 @@ void TestSurface::detachReusesOnlyAnUnheldPicture()
     s.commit();
     s.PSet(5, 5, kBlue);
     s.floodFillSurface(40, 40, rgb24(255, 255, 255), kRed);
-    QCOMPARE(kept, keptCopy);
+    MORVANE_COMPARE_PICTURES(kept, keptCopy, Compare);
 }
 
 void TestSurface::ellipseTipsAreNotSpikes_data()
@@ -481,7 +482,7 @@ void TestSurface::cls()
     s.commit();
     s.Line(0, 0, 29, 19, kGreen);
     s.Cls(); // back to the committed picture
-    QCOMPARE(s.image(), s.picture());
+    MORVANE_COMPARE_PICTURES(s.image(), s.picture(), Compare);
     QCOMPARE(s.Point(4, 4), kRed);
     QCOMPARE(s.Point(0, 0), kBlue);
 }

@@ -2,6 +2,7 @@
 // picture clip and raw bitmap bits.
 
 #include "image/DrawingSurface.h"
+#include "support/PictureDiff.h"
 #include "support/SurfaceChecks.h"
 
 #include <QSignalSpy>
@@ -123,7 +124,7 @@ void TestSurfacePixels::floodFill()
     // Filling with the colour the region already has changes nothing and ends.
     const QImage before = s.image().copy();
     QCOMPARE(s.floodFillSurface(seed.x(), seed.y(), kRed, kRed), 0);
-    QCOMPARE(s.image(), before);
+    MORVANE_COMPARE_PICTURES(s.image(), before, Compare);
 }
 
 void TestSurfacePixels::floodFillHugeRegions()

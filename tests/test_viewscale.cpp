@@ -158,9 +158,10 @@ void TestViewScale::toolsDrawTheSamePixelsAtEveryScale()
     choose(app, tool);
     for (frmImage* w : {actual, scaled})
         stroke(app, w, points);
-    QCOMPARE(scaled->picImage->surface().image(), actual->picImage->surface().image());
+    MORVANE_COMPARE_PICTURES(scaled->picImage->surface().image(),
+                             actual->picImage->surface().image(), Compare);
     QCOMPARE(scaled->undoCount(), actual->undoCount());
-    QVERIFY(scaled->picImage->surface().image() != before);
+    MORVANE_PICTURES_DIFFER(scaled->picImage->surface().image(), before, Equal);
 }
 
 void TestViewScale::textAtScale()
@@ -181,7 +182,8 @@ void TestViewScale::textAtScale()
         click(w->picImage, onCanvas(w, QPoint(30, 25)));
         QTRY_VERIFY(!vars().ToolState.TextWaiting);
     }
-    QCOMPARE(scaled->picImage->surface().image(), actual->picImage->surface().image());
+    MORVANE_COMPARE_PICTURES(scaled->picImage->surface().image(),
+                             actual->picImage->surface().image(), Compare);
     QVERIFY(scaled->isDirty());
 }
 
@@ -241,12 +243,12 @@ void TestViewScale::magnifierWhileZoomedOut()
     QCOMPARE(w->picImage->surface().size(), QSize(320, 240));
     QCOMPARE(w->picImage->size(), QSize(80, 60));
     QCOMPARE(w->viewScale(), ViewScale(1, 4));
-    QCOMPARE(w->picOrig->surface().picture(), before);
+    MORVANE_COMPARE_PICTURES(w->picOrig->surface().picture(), before, Compare);
     QCOMPARE(w->picImage->surface().Point(41, 41), kBlack); // picture (20, 20) at twice the size
     QCOMPARE(app.main->viewScaleText(), QString("25 %"));
     click(w->picImage, QPoint(5, 5), Qt::RightButton);
     QCOMPARE(w->magnifyFactor(), 1.0);
-    QCOMPARE(w->picImage->surface().image(), before);
+    MORVANE_COMPARE_PICTURES(w->picImage->surface().image(), before, Compare);
     QCOMPARE(w->undoCount(), 1);
 }
 
@@ -453,7 +455,7 @@ void TestViewScale::zoomedOutViewFollowsPainting()
         scaleDownArea(picture, w->viewScale(), view, view.rect());
         return view;
     };
-    QCOMPARE(shown(w->picImage), expected());
+    MORVANE_COMPARE_PICTURES(shown(w->picImage), expected(), Compare);
     choose(app, "brush");
     activate(app, w);
     press(w->picImage, QPoint(10, 10));
@@ -466,9 +468,9 @@ void TestViewScale::zoomedOutViewFollowsPainting()
     QVERIFY(w->picImage->paintedPixels() < 200);
     release(w->picImage, QPoint(14, 12));
     // What shows is the area average of the picture as it now is, smooth at the stroke's edges.
-    QCOMPARE(shown(w->picImage), expected());
+    MORVANE_COMPARE_PICTURES(shown(w->picImage), expected(), Compare);
     w->DoUnDo();
-    QCOMPARE(shown(w->picImage), expected());
+    MORVANE_COMPARE_PICTURES(shown(w->picImage), expected(), Compare);
 }
 
 // A view large enough that its tiles are averaged on several threads at once shows the same
@@ -487,13 +489,13 @@ void TestViewScale::zoomedOutTilesMadeSideBySide()
     };
     for (const ViewScale& scale : {ViewScale(1, 3), ViewScale(2, 3)}) {
         w->setViewScale(scale);
-        QCOMPARE(shown(w->picImage), expected());
+        MORVANE_COMPARE_PICTURES(shown(w->picImage), expected(), Compare);
     }
     choose(app, "brush");
     stroke(app, w, {{101, 101}, {1001, 800}});
-    QCOMPARE(shown(w->picImage), expected());
+    MORVANE_COMPARE_PICTURES(shown(w->picImage), expected(), Compare);
     w->picImage->surface().resize(1000, 1300);
-    QCOMPARE(shown(w->picImage), expected());
+    MORVANE_COMPARE_PICTURES(shown(w->picImage), expected(), Compare);
 }
 
 void TestViewScale::zoomedInShowsSquaresAndGrid()
@@ -593,7 +595,8 @@ void TestViewScale::selectionAtScale()
         release(w->picImage, onCanvas(w, QPoint(90, 66)));
         QVERIFY(!w->picTemp->isVisible());
     }
-    QCOMPARE(scaled->picImage->surface().image(), actual->picImage->surface().image());
+    MORVANE_COMPARE_PICTURES(scaled->picImage->surface().image(),
+                             actual->picImage->surface().image(), Compare);
     QCOMPARE(scaled->picImage->surface().Point(70, 54), kRed);
 }
 

@@ -2,28 +2,17 @@
 // fitting, the view limit, and the area-averaged and pixel-square views it paints from.
 
 #include "image/ViewScale.h"
+#include "support/PictureWords.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace morvane;
+using morvane::test::randomPicture;
 
 Q_DECLARE_METATYPE(morvane::ViewScale)
 
 namespace
 {
-
-QImage noise(int w, int h, quint32 seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            line[x] = 0xFF000000 | (rng.generate() & 0xFFFFFF);
-    }
-    return img;
-}
 
 QImage scaledWhole(const QImage& picture, const ViewScale& s)
 {
@@ -219,7 +208,7 @@ void TestViewScaleMath::averagesMatchEachBox()
     QFETCH(ViewScale, scale);
     QFETCH(QSize, size);
     const bool white = QTest::currentDataTag() == QByteArray("12.5 %, white noise");
-    QImage picture = noise(size.width(), size.height(), 3);
+    QImage picture = randomPicture(size.width(), size.height(), 3);
     // All white boxes: the largest sums a lane can hold.
     if (white) picture.fill(0xFFFFFFFF);
     const QSize view = scale.viewSize(size);
@@ -239,7 +228,7 @@ void TestViewScaleMath::averagesMatchEachBox()
             expected.setPixel(vx, vy, qRgb(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
                                            int((sum[2] + n / 2) / n)));
         }
-    QCOMPARE(scaledWhole(picture, scale), expected);
+    MORVANE_COMPARE_PICTURES(scaledWhole(picture, scale), expected, Compare);
     // A tile over the middle of the view, filled for a part of it.
     const QPoint origin(view.width() / 3, view.height() / 4);
     QImage tile(view.width() / 2 + 1, view.height() / 2 + 1, QImage::Format_RGB32);
@@ -268,15 +257,15 @@ void TestViewScaleMath::changedPartMatchesWholeRebuild()
 {
     QFETCH(ViewScale, scale);
     QFETCH(QRect, changed);
-    QImage picture = noise(100, 80, 7);
+    QImage picture = randomPicture(100, 80, 7);
     QImage view = scaledWhole(picture, scale);
-    const QImage patch = noise(changed.width(), changed.height(), 9);
+    const QImage patch = randomPicture(changed.width(), changed.height(), 9);
     for (int y = 0; y < changed.height(); ++y)
         for (int x = 0; x < changed.width(); ++x)
             if (picture.rect().contains(changed.topLeft() + QPoint(x, y)))
                 picture.setPixel(changed.x() + x, changed.y() + y, patch.pixel(x, y));
     scaleDownArea(picture, scale, view, scale.coverView(changed));
-    QCOMPARE(view, scaledWhole(picture, scale));
+    MORVANE_COMPARE_PICTURES(view, scaledWhole(picture, scale), Compare);
 }
 
 void TestViewScaleMath::pixelSquares()

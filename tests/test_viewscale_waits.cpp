@@ -28,7 +28,6 @@ using morvane::test::AppFixture;
 using morvane::test::expectedView;
 using morvane::test::framedPicture;
 using morvane::test::randomPicture;
-using morvane::test::sameWords;
 using morvane::test::shown;
 using morvane::test::whenShown;
 using morvane::test::whenWriting;
@@ -178,7 +177,8 @@ void TestViewScaleWaits::zoomDuringDrag()
         send(w, QEvent::MouseMove, points[3]);
         send(w, QEvent::MouseButtonRelease, points[3]);
     }
-    QVERIFY(sameWords(zoomed->picImage->surface().image(), still->picImage->surface().image()));
+    MORVANE_COMPARE_PICTURES(zoomed->picImage->surface().image(),
+                             still->picImage->surface().image(), Words);
     QCOMPARE(zoomed->undoCount(), still->undoCount());
     QCOMPARE(zoomed->shRect->isVisible(), still->shRect->isVisible());
     if (still->shRect->isVisible()) QCOMPARE(zoomed->shRect->rect(), still->shRect->rect());
@@ -186,7 +186,7 @@ void TestViewScaleWaits::zoomDuringDrag()
     QVERIFY(!zoomed->picTemp->isVisible());
     // The frame's ants aside, the canvas shows the picture at its new scale.
     if (!zoomed->shRect->isVisible())
-        QVERIFY(sameWords(shown(zoomed->picImage), expectedView(zoomed)));
+        MORVANE_COMPARE_PICTURES(shown(zoomed->picImage), expectedView(zoomed), Words);
 }
 
 // Zoomed while the Draw Text dialog waits: the text goes where the press was in the picture.
@@ -217,9 +217,10 @@ void TestViewScaleWaits::zoomDuringTextWait()
         QTRY_VERIFY(!vars().ToolState.TextWaiting);
     }
     QCOMPARE(zoomed->viewScale(), ViewScale(1, 2));
-    QVERIFY(sameWords(zoomed->picImage->surface().image(), still->picImage->surface().image()));
-    QVERIFY(zoomed->picImage->surface().image() != before);
-    QVERIFY(sameWords(shown(zoomed->picImage), expectedView(zoomed)));
+    MORVANE_COMPARE_PICTURES(zoomed->picImage->surface().image(),
+                             still->picImage->surface().image(), Words);
+    MORVANE_PICTURES_DIFFER(zoomed->picImage->surface().image(), before, Equal);
+    MORVANE_COMPARE_PICTURES(shown(zoomed->picImage), expectedView(zoomed), Words);
 }
 
 void TestViewScaleWaits::zoomDuringOptionsWait_data()
@@ -255,7 +256,7 @@ void TestViewScaleWaits::zoomDuringOptionsWait()
     QCOMPARE(w->viewScale(), ViewScale(1, 4));
     QCOMPARE(w->picImage->size(), QSize(50, 25));
     QCOMPARE(app.main->viewScaleText(), QString("25 %"));
-    QVERIFY(sameWords(shown(w->picImage), expectedView(w)));
+    MORVANE_COMPARE_PICTURES(shown(w->picImage), expectedView(w), Words);
 }
 
 void TestViewScaleWaits::zoomDuringGifWrite_data()
@@ -295,12 +296,12 @@ void TestViewScaleWaits::zoomDuringGifWrite()
     w->FileSaveAs();
     QVERIFY(zoomedWhileWriting);
     QVERIFY(w);
-    QVERIFY(sameWords(QImage(path).convertToFormat(QImage::Format_RGB32), picture));
+    MORVANE_COMPARE_PICTURES(QImage(path).convertToFormat(QImage::Format_RGB32), picture, Words);
     QVERIFY(!w->isMagnified());
     QCOMPARE(w->picImage->surface().size(), QSize(64, 400));
     QCOMPARE(w->picImage->size(), w->viewScale().viewSize(QSize(64, 400)));
     QCOMPARE(app.main->viewScaleText(), w->viewScale().percentText());
-    QVERIFY(sameWords(shown(w->picImage), expectedView(w)));
+    MORVANE_COMPARE_PICTURES(shown(w->picImage), expectedView(w), Words);
 }
 
 void TestViewScaleWaits::closedAfterZoomMidDrag_data()
@@ -352,7 +353,7 @@ void TestViewScaleWaits::closedAfterZoomMidDrag()
     send(other, QEvent::MouseMove, QPoint(91, 31));
     send(other, QEvent::MouseButtonRelease, QPoint(91, 31));
     QCOMPARE(other->picImage->surface().Point(61, 31), kRed);
-    QVERIFY(sameWords(shown(other->picImage), expectedView(other)));
+    MORVANE_COMPARE_PICTURES(shown(other->picImage), expectedView(other), Words);
 }
 
 QTEST_MAIN(TestViewScaleWaits)

@@ -8,6 +8,7 @@
 #include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
+#include "support/PictureDiff.h"
 #include "support/WhileWriting.h"
 #include "tools/frmText.h"
 
@@ -552,7 +553,7 @@ void TestWaits::pictureChangesRefusedDuringGifWrite()
         QVERIFY(w);
         QCOMPARE(w->undoCount(), steps);
         QVERIFY(!frmNewOptions::instance()->isVisible());
-        QCOMPARE(w->picImage->surface().picture(), shown);
+        MORVANE_COMPARE_PICTURES(w->picImage->surface().picture(), shown, Compare);
     });
     app.prompts.fileAnswers.enqueue({true, path, 3});
     w->FileSaveAs();

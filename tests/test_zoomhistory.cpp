@@ -6,6 +6,7 @@
 #include "image/frmNewOptions.h"
 #include "support/FilesHelpers.h"
 #include "support/OnShow.h"
+#include "support/PictureDiff.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -150,13 +151,13 @@ void TestZoomHistory::undoWhileMagnifiedKeepsUnpaintedPixels()
     QCOMPARE(w->undoCount(), 2);
     QCOMPARE(w->history().current().size(), QSize(40, 30)); // the step at its true size
     command(app, "undo");
-    QCOMPARE(shown(w), enlarged(picture, 2));
+    MORVANE_COMPARE_PICTURES(shown(w), enlarged(picture, 2), Compare);
     zoom(app, w, Qt::LeftButton);
     QCOMPARE(w->magnifyFactor(), 3.0);
     const DrawingSurface& orig = w->picOrig->surface();
     QCOMPARE(orig.Point(15, 20), kBlack);
-    QCOMPARE(orig.picture(), picture);
-    QCOMPARE(shown(w), enlarged(picture, 3));
+    MORVANE_COMPARE_PICTURES(orig.picture(), picture, Compare);
+    MORVANE_COMPARE_PICTURES(shown(w), enlarged(picture, 3), Compare);
 }
 
 // A new user's session: New 300 x 200, a filled rectangle, zoom in, a brush stroke, zoom out,
@@ -192,16 +193,16 @@ void TestZoomHistory::newPictureZoomStrokeUndoRedoSave()
 
     command(app, "undo");
     command(app, "undo");
-    QCOMPARE(shown(w), solid(300, 200, qRgb(255, 255, 255)));
+    MORVANE_COMPARE_PICTURES(shown(w), solid(300, 200, qRgb(255, 255, 255)), Compare);
     command(app, "redo");
     command(app, "redo");
-    QCOMPARE(shown(w), painted);
+    MORVANE_COMPARE_PICTURES(shown(w), painted, Compare);
 
     const QString path = app.home.filePath("session.bmp");
     save(app, w, path);
     QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('|')));
-    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), painted);
-    QCOMPARE(shown(w), painted);
+    MORVANE_COMPARE_PICTURES(QImage(path).convertToFormat(QImage::Format_RGB32), painted, Compare);
+    MORVANE_COMPARE_PICTURES(shown(w), painted, Compare);
     QVERIFY(!w->isMagnified());
 }
 
@@ -254,17 +255,19 @@ void TestZoomHistory::script()
         } else if (word == "save") {
             const bool restarts = w->isMagnified() || w->caption().startsWith("Image");
             save(app, w, path);
-            QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), model.current());
+            MORVANE_COMPARE_PICTURES(QImage(path).convertToFormat(QImage::Format_RGB32),
+                                     model.current(), Compare);
             if (restarts) model = HistoryModel{{model.current()}, {}};
         }
         const QString where = word + " in \"" + words + "\"";
         const int now = w->isMagnified() ? int(w->magnifyFactor()) : 1;
-        QVERIFY2(shown(w) == enlarged(model.current(), now), qPrintable(where));
-        QVERIFY2(w->history().current().toImage() == model.current(), qPrintable(where));
+        MORVANE_COMPARE_PICTURES(shown(w), enlarged(model.current(), now), Equal, where);
+        MORVANE_COMPARE_PICTURES(w->history().current().toImage(), model.current(), Equal, where);
         QCOMPARE(w->undoCount(), int(model.undo.size()));
         QCOMPARE(w->redoCount(), int(model.redo.size()));
         if (w->isMagnified())
-            QVERIFY2(w->picOrig->surface().picture() == model.current(), qPrintable(where));
+            MORVANE_COMPARE_PICTURES(w->picOrig->surface().picture(), model.current(), Equal,
+                                     where);
     }
     QVERIFY2(app.prompts.messages.isEmpty(), qPrintable(app.prompts.texts().join('|')));
 }
@@ -317,13 +320,13 @@ void TestZoomHistory::canvasSizeWhileMagnified()
                                                                .arg(after.height())));
         }
     // The view shows the step as it is: no strip the picture cannot keep.
-    QCOMPARE(shown(w), enlarged(after, factor));
+    MORVANE_COMPARE_PICTURES(shown(w), enlarged(after, factor), Compare);
     QVERIFY(windowFitsCanvas(w));
     command(app, "undo");
-    QCOMPARE(w->history().current().toImage(), base);
+    MORVANE_COMPARE_PICTURES(w->history().current().toImage(), base, Compare);
     command(app, "redo");
-    QCOMPARE(w->history().current().toImage(), after);
-    QCOMPARE(shown(w), enlarged(after, factor));
+    MORVANE_COMPARE_PICTURES(w->history().current().toImage(), after, Compare);
+    MORVANE_COMPARE_PICTURES(shown(w), enlarged(after, factor), Compare);
 }
 
 void TestZoomHistory::cropAndResizeWhileMagnified_data()
@@ -369,8 +372,8 @@ void TestZoomHistory::cropAndResizeWhileMagnified()
     QCOMPARE(step.size(), QSize(qRound(size.width() / 3.0), qRound(size.height() / 3.0)));
     QCOMPARE(shown(w).size(), step.size() * 3);
     // A crop from the block corner keeps whole blocks; a resize draws at the view's own pixels.
-    if (command == "crop") QCOMPARE(shown(w), enlarged(step, 3));
-    QCOMPARE(w->picOrig->surface().picture(), step);
+    if (command == "crop") MORVANE_COMPARE_PICTURES(shown(w), enlarged(step, 3), Compare);
+    MORVANE_COMPARE_PICTURES(w->picOrig->surface().picture(), step, Compare);
     QVERIFY(windowFitsCanvas(w));
 }
 

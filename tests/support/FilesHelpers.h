@@ -2,6 +2,7 @@
 // Pictures, files and window helpers shared by the opening and saving tests.
 
 #include "AppFixture.h"
+#include "PictureWindows.h"
 #include "TestFiles.h"
 #include "formats/Gif.h"
 
@@ -84,16 +85,6 @@ inline void openThroughToolbar(AppFixture& app, const QString& path)
 {
     app.prompts.fileAnswers.enqueue({true, path, 1});
     app.command("open")->trigger();
-}
-
-// A window with a picture, captioned with a file path, as if opened from it.
-inline frmImage* windowWithPicture(AppFixture& app, const QImage& picture, const QString& caption)
-{
-    frmImage* w = app.newImage(picture.width(), picture.height(), caption);
-    w->picImage->setAutoSize(true);
-    w->picImage->surface().setPicture(picture);
-    w->UpdateUndo();
-    return w;
 }
 
 // Draws a red dot as a stroke would, leaving the window changed with a new history step.

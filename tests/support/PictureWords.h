@@ -1,10 +1,10 @@
 #pragma once
-// Pictures of random colours, and word-for-word comparison of 32-bit pictures: QImage's own
-// operator== ignores the fourth byte of RGB32.
+// Pictures of random opaque colours, and the comparison the tests check them with.
+
+#include "PictureDiff.h"
 
 #include <QImage>
 #include <QRandomGenerator>
-#include <cstring>
 
 namespace morvane::test
 {
@@ -19,15 +19,6 @@ inline QImage randomPicture(int w, int h, quint32 seed)
             line[x] = 0xFF000000u | (rng.generate() & 0xFFFFFFu);
     }
     return img;
-}
-
-inline bool sameWords(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.depth() != 32 || b.depth() != 32) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
 }
 
 } // namespace morvane::test

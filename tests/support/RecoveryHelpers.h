@@ -1,8 +1,9 @@
 #pragma once
 // What the recovery tests share: windows painted as the user paints them, the files the copies
-// leave, pictures of noise that do not compress, and byte-for-byte comparison.
+// leave, pictures of noise that do not compress, and the picture comparison.
 
 #include "AppFixture.h"
+#include "PictureDiff.h"
 #include "app/ColorPanel.h"
 #include "app/RecoveryKeeper.h"
 #include "formats/PictureCopy.h"
@@ -12,7 +13,6 @@
 #include <QDirIterator>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <cstring>
 
 namespace morvane::test
 {
@@ -83,15 +83,6 @@ inline QImage noise(int width, int height, QImage::Format format, quint32 seed)
             }
     }
     return image;
-}
-
-inline bool sameBytes(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.format() != b.format()) return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
 }
 
 inline QImage canvasPicture(frmImage* image)
