@@ -1,10 +1,10 @@
 #include "app/ColorPanel.h"
 
 #include "app/UpDown.h"
+#include "base/Rounding.h"
+#include "base/Twips.h"
 #include "common/Artwork.h"
 #include "image/PictureBox.h"
-#include "image/Rounding.h"
-#include "image/Twips.h"
 #include "image/TwipsPlace.h"
 
 #include <QComboBox>

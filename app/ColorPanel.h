@@ -2,7 +2,7 @@
 // The bottom panel of the main window: drawing colours, palette, colour readout, draw width with
 // its preview and "Go to", and the steps, pressure and retouch controls the tools read.
 
-#include "image/Color.h"
+#include "base/Color.h"
 #include "tools/PaintSettings.h"
 
 #include <QFrame>

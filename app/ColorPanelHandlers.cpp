@@ -3,12 +3,12 @@
 #include "app/ColorPanel.h"
 #include "app/Form1.h"
 #include "app/UpDown.h"
+#include "base/Rounding.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "effects/frmBrightContrast.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
-#include "image/Rounding.h"
 #include "image/frmImage.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "app/Form1.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
-#include "image/DrawingSurface.h"
+#include "document/DrawingSurface.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 

@@ -1,6 +1,6 @@
 #include "app/UpDown.h"
 
-#include "image/Rounding.h"
+#include "base/Rounding.h"
 
 #include <QLineEdit>
 #include <QToolButton>

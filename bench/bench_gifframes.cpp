@@ -12,7 +12,7 @@
 #include "../tests/support/AppFixture.h"
 #include "../tests/support/GifBuilder.h"
 #include "BenchCommon.h"
-#include "image/PixelMemory.h"
+#include "base/PixelMemory.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -15,11 +15,11 @@
 #include "app/ColorPanel.h"
 #include "app/Form1.h"
 #include "app/Toolbars.h"
+#include "base/PixelMemory.h"
 #include "formats/DibSection.h"
 #include "formats/ImageReading.h"
 #include "formats/JpegTurbo.h"
 #include "image/PictureBox.h"
-#include "image/PixelMemory.h"
 #include "image/frmImage.h"
 #include "tools/CanvasEngine.h"
 #ifdef MORVANE_HAVE_X11

@@ -1,6 +1,6 @@
 #include "browser/ThumbGrid.h"
 
-#include "image/Rounding.h"
+#include "base/Rounding.h"
 
 #include <QCollator>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "effects/TileVault.h"
 
+#include "base/PixelMemory.h"
 #include "effects/ChunkCodec.h"
 #include "formats/RecoveryStore.h"
-#include "image/PixelMemory.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "effects/TiledPicture.h"
 
+#include "base/PixelMemory.h"
 #include "effects/TileVault.h"
-#include "image/PixelMemory.h"
 
 #include <algorithm>
 #include <cstring>

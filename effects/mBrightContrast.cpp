@@ -1,6 +1,6 @@
 #include "effects/mBrightContrast.h"
 
-#include "image/Color.h"
+#include "base/Color.h"
 
 #include <algorithm>
 #include <cmath>

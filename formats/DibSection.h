@@ -3,7 +3,7 @@
 // codec: 3 bytes per pixel in the order blue, green, red; every row padded to a multiple of
 // 4 bytes; rows stored bottom-up (the first row in memory is the bottom row of the picture).
 
-#include "image/PixelMemory.h"
+#include "base/PixelMemory.h"
 
 #include <QImage>
 

@@ -5,8 +5,8 @@
 // its string table at every row and whenever the table holds 253 entries, so any decoder reads
 // it without ever widening its codes.
 
+#include "base/Color.h"
 #include "formats/FileError.h"
-#include "image/Color.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "formats/GifAnimation.h"
 
+#include "base/PixelMemory.h"
 #include "formats/FileError.h"
 #include "formats/ImageReading.h"
-#include "image/PixelMemory.h"
 
 #include <array>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "formats/ImageReading.h"
 
+#include "base/PixelMemory.h"
 #include "formats/BmpMasks.h"
 #include "formats/FileError.h"
 #include "formats/JpegTurbo.h"
 #include "formats/PictureChecks.h"
-#include "image/PixelMemory.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -221,8 +221,8 @@ ReadResult ReadOfferedPictureData(const QByteArray& data, const QByteArray& mime
     reader.setAllocationLimit(kAllocationLimitMb);
     // Judged from the header before any decoder sees the bytes: libtiff, for one, allocates
     // its strips itself, past Qt's limit.
-    const PictureCheck bound = checkDeclaredBound(format, data, kMaxPicturePixels,
-                                                  qint64(kAllocationLimitMb) << 20);
+    const PictureCheck bound =
+        checkDeclaredBound(format, data, kMaxPicturePixels, qint64(kAllocationLimitMb) << 20);
     if (!bound.ok)
         return failure(bound.tooLarge ? ErrorNumber::OutOfMemory : ErrorNumber::InvalidPicture,
                        bound.reason);

@@ -1,6 +1,6 @@
 #include "formats/JpegTurbo.h"
 
-#include "image/PixelMemory.h"
+#include "base/PixelMemory.h"
 
 #include <QSaveFile>
 #include <QtEndian>

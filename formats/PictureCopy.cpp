@@ -1,6 +1,6 @@
 #include "formats/PictureCopy.h"
 
-#include "image/PixelMemory.h"
+#include "base/PixelMemory.h"
 
 #include <QIODevice>
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #include "formats/ReadAhead.h"
 
-#include "common/TaskOwner.h"
+#include "base/TaskOwner.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #include "image/Overlays.h"
 
-#include "image/SurfaceRaster.h"
+#include "document/SurfaceRaster.h"
 
 #include <QPainter>
 #include <QPen>

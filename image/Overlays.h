@@ -3,8 +3,8 @@
 // They are painted on top of the picture at paint time and never enter the picture's pixels.
 // Every change asks the owner to repaint the area the overlay covered before and after it.
 
-#include "image/Color.h"
-#include "image/ViewScale.h"
+#include "base/Color.h"
+#include "document/ViewScale.h"
 
 #include <QPoint>
 #include <QRect>

@@ -5,10 +5,10 @@
 // and brings up to date only where the picture changed; zoomed in as sharp pixel squares built
 // for the exposed part alone. The mouse signals report picture pixels at every scale.
 
-#include "common/TaskOwner.h"
-#include "image/DrawingSurface.h"
+#include "base/TaskOwner.h"
+#include "document/DrawingSurface.h"
+#include "document/ViewScale.h"
 #include "image/Overlays.h"
-#include "image/ViewScale.h"
 
 #include <QCursor>
 #include <QHash>

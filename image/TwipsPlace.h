@@ -1,7 +1,7 @@
 #pragma once
 // Laying out a form's controls by positions and sizes given in twips.
 
-#include "image/Twips.h"
+#include "base/Twips.h"
 
 #include <QWidget>
 

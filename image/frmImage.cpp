@@ -1,13 +1,13 @@
 #include "image/frmImage.h"
 
+#include "base/Rounding.h"
+#include "base/Twips.h"
 #include "common/Artwork.h"
 #include "common/Globals.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
-#include "image/Rounding.h"
-#include "image/Twips.h"
 #include "tools/CanvasEngine.h"
 
 #include <QCloseEvent>

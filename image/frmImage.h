@@ -2,12 +2,12 @@
 // The image window: one picture's canvas in a scrolled viewport, its hidden work buffers and
 // overlay shapes, its menus, and the public operations the main window's commands call.
 
+#include "base/Color.h"
+#include "base/PixelMemory.h"
+#include "document/ViewScale.h"
 #include "effects/UndoHistory.h"
 #include "formats/ImageReading.h"
-#include "image/Color.h"
 #include "image/OffsetScrollBar.h"
-#include "image/PixelMemory.h"
-#include "image/ViewScale.h"
 #include "tools/SelectionPixels.h"
 
 #include <QCursor>

@@ -1,6 +1,7 @@
 // The image window's Effects menu: mirroring, quarter and half turns and grayscale through the
 // work buffer picTemp, and the brightness and contrast dialog.
 
+#include "base/Rounding.h"
 #include "common/PromptService.h"
 #include "common/WaitUntilDone.h"
 #include "effects/FlipRotate.h"
@@ -8,7 +9,6 @@
 #include "effects/frmBrightContrast.h"
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
-#include "image/Rounding.h"
 #include "image/WaitCursor.h"
 #include "image/frmImage.h"
 

@@ -1,13 +1,13 @@
 // New pictures, canvas size and picture resize: the image window's handlers that ask for a width
 // and a height through the options dialog.
 
+#include "base/Rounding.h"
 #include "common/OptionsHandshake.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "common/WaitUntilDone.h"
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
-#include "image/Rounding.h"
 #include "image/frmImage.h"
 #include "image/frmNewOptions.h"
 

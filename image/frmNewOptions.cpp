@@ -1,10 +1,10 @@
 #include "image/frmNewOptions.h"
 
+#include "base/Rounding.h"
 #include "common/Globals.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "image/MainWindowLink.h"
-#include "image/Rounding.h"
 #include "image/TwipsPlace.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "print/PrintPage.h"
 
-#include "image/PixelMemory.h"
-#include "image/Rounding.h"
+#include "base/PixelMemory.h"
+#include "base/Rounding.h"
 
 #include <QPageLayout>
 #include <QPageSize>

@@ -1,10 +1,10 @@
 #include "print/frmPrint.h"
 
 #include "app/Form1.h"
+#include "base/Twips.h"
 #include "common/Globals.h"
 #include "common/PromptService.h"
 #include "image/PictureBox.h"
-#include "image/Twips.h"
 #include "image/frmImage.h"
 #include "print/PagePrinter.h"
 

@@ -1,11 +1,11 @@
 // The effects' pixel routines on their own: flips and turns, the bitmap pixel access at every
 // bits-per-pixel layout, grayscale averaging, and the brightness and contrast arithmetic.
 
+#include "base/Color.h"
 #include "effects/FlipRotate.h"
 #include "effects/Grayscale.h"
 #include "effects/mBrightContrast.h"
 #include "effects/vbHelper.h"
-#include "image/Color.h"
 #include "support/PictureWords.h"
 
 #include <QRandomGenerator>

@@ -2,7 +2,7 @@
 // close check and the marching outline.
 
 #include "app/ColorPanel.h"
-#include "image/Twips.h"
+#include "base/Twips.h"
 #include "support/AppFixture.h"
 #include "support/BarInput.h"
 

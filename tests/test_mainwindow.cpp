@@ -2,8 +2,8 @@
 
 #include "app/ColorPanel.h"
 #include "app/UpDown.h"
+#include "base/Twips.h"
 #include "common/MainModule.h"
-#include "image/Twips.h"
 #include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"

@@ -2,10 +2,10 @@
 // shared by two live pictures, outlive the windows that made them, and the pool keeps at most two
 // spares of a size and nothing once the last image window has closed.
 
+#include "base/PixelMemory.h"
+#include "document/DrawingSurface.h"
 #include "effects/TiledPicture.h"
 #include "formats/DibSection.h"
-#include "image/DrawingSurface.h"
-#include "image/PixelMemory.h"
 #include "support/FilesHelpers.h"
 #include "support/PictureDiff.h"
 

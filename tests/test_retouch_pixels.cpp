@@ -1,8 +1,8 @@
 // The retouch brushes' pixel work on plain surfaces: the soften dab, the clone stamp, the glitter
 // points, and the small commits the strokes make after every dab.
 
-#include "image/DrawingSurface.h"
-#include "image/Rounding.h"
+#include "base/Rounding.h"
+#include "document/DrawingSurface.h"
 #include "support/PictureWords.h"
 #include "tools/RetouchPixels.h"
 #include "tools/SimplePaints.h"

@@ -2,7 +2,7 @@
 // floating over the canvas, the buffer painting inside a frame goes through, and pictures taken
 // from the clipboard's content.
 
-#include "image/DrawingSurface.h"
+#include "document/DrawingSurface.h"
 #include "support/PictureWords.h"
 #include "tools/ClipboardPicture.h"
 #include "tools/SelectionPixels.h"

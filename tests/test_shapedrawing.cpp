@@ -1,6 +1,6 @@
 // The pixel side of the line, shape, fill, magnifier and text tools, without windows.
 
-#include "image/DrawingSurface.h"
+#include "document/DrawingSurface.h"
 #include "support/PictureDiff.h"
 #include "support/SurfaceChecks.h"
 #include "tools/Magnify.h"

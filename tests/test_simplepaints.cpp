@@ -1,6 +1,6 @@
 // The spray can's arithmetic and dab, and the brush's line strokes, on plain surfaces.
 
-#include "image/DrawingSurface.h"
+#include "document/DrawingSurface.h"
 #include "support/PictureDiff.h"
 #include "tools/SimplePaints.h"
 

@@ -1,6 +1,6 @@
 // The surface model: exact-colour drawing, the committed picture, sizes and the surface fill.
 
-#include "image/DrawingSurface.h"
+#include "document/DrawingSurface.h"
 #include "support/PictureDiff.h"
 #include "support/SurfaceChecks.h"
 

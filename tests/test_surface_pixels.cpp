@@ -1,7 +1,7 @@
 // The surface's pixel copies: stretched and mirrored pictures, the surface fill, text, the
 // picture clip and raw bitmap bits.
 
-#include "image/DrawingSurface.h"
+#include "document/DrawingSurface.h"
 #include "support/PictureDiff.h"
 #include "support/SurfaceChecks.h"
 

@@ -1,7 +1,7 @@
 // Background work owned by its window: an ended owner's tasks never run, its end waits for what
 // runs (and only for that), a lane keeps order, and program end joins what is left.
 
-#include "common/TaskOwner.h"
+#include "base/TaskOwner.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>

@@ -1,7 +1,7 @@
 // The view scale as a value: its steps and texts, the mapping between view and picture pixels,
 // fitting, the view limit, and the area-averaged and pixel-square views it paints from.
 
-#include "image/ViewScale.h"
+#include "document/ViewScale.h"
 #include "support/PictureWords.h"
 
 #include <QTest>
@@ -225,8 +225,9 @@ void TestViewScaleMath::averagesMatchEachBox()
                     sum[2] += qBlue(c);
                 }
             const quint64 n = quint64(box.width()) * box.height();
-            expected.setPixel(vx, vy, qRgb(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
-                                           int((sum[2] + n / 2) / n)));
+            expected.setPixel(vx, vy,
+                              qRgb(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
+                                   int((sum[2] + n / 2) / n)));
         }
     MORVANE_COMPARE_PICTURES(scaledWhole(picture, scale), expected, Compare);
     // A tile over the middle of the view, filled for a part of it.

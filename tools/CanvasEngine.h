@@ -5,7 +5,7 @@
 // edge. The tools are classes behind tools/Tool.h; this class only decides who gets each event:
 // the active tool gets the press, the tool whose press started a drag gets its moves and release.
 
-#include "image/Color.h"
+#include "base/Color.h"
 #include "tools/PaintSettings.h"
 #include "tools/Tool.h"
 

@@ -1,7 +1,7 @@
 #include "tools/ClipboardPicture.h"
 
+#include "base/PixelMemory.h"
 #include "formats/FileError.h"
-#include "image/PixelMemory.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "tools/FreehandTools.h"
 
+#include "base/Rounding.h"
 #include "common/WaitUntilDone.h"
 #include "image/PictureBox.h"
-#include "image/Rounding.h"
 #include "image/frmImage.h"
 #include "tools/CanvasEngine.h"
 #include "tools/SimplePaints.h"

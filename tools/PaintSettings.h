@@ -2,7 +2,7 @@
 // The colour panel's settings the tools paint with, as one value. The panel keeps it current and
 // hands a copy to each image window whenever one of its boxes or colours changes.
 
-#include "image/Color.h"
+#include "base/Color.h"
 
 #include <QString>
 

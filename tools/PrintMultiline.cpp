@@ -1,6 +1,6 @@
 #include "tools/PrintMultiline.h"
 
-#include "image/DrawingSurface.h"
+#include "document/DrawingSurface.h"
 
 namespace morvane
 {

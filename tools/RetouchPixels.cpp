@@ -1,7 +1,7 @@
 #include "tools/RetouchPixels.h"
 
-#include "image/DrawingSurface.h"
-#include "image/Rounding.h"
+#include "base/Rounding.h"
+#include "document/DrawingSurface.h"
 
 #include <QTime>
 #include <cstring>

@@ -2,7 +2,7 @@
 // The pixel side of the retouch brushes besides the soften dab (SimplePaints): the clone stamp
 // and the glitter scatter. Plain functions over a DrawingSurface; no window needed.
 
-#include "image/Color.h"
+#include "base/Color.h"
 
 #include <QImage>
 #include <QPoint>

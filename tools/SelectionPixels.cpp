@@ -1,7 +1,7 @@
 #include "tools/SelectionPixels.h"
 
-#include "image/DrawingSurface.h"
-#include "image/PixelMemory.h"
+#include "base/PixelMemory.h"
+#include "document/DrawingSurface.h"
 
 #include <QRegion>
 #include <cmath>

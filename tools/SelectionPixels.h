@@ -4,7 +4,7 @@
 // buffer the painting tools draw into while a frame confines them. Plain classes over
 // DrawingSurface and QImage; no window needed.
 
-#include "image/Color.h"
+#include "base/Color.h"
 
 #include <QImage>
 #include <QPoint>

@@ -1,8 +1,8 @@
 #include "tools/SelectionTools.h"
 
+#include "base/Rounding.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
-#include "image/Rounding.h"
 #include "image/frmImage.h"
 #include "tools/CanvasEngine.h"
 #include "tools/ToolStateRecord.h"

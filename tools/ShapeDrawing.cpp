@@ -1,7 +1,7 @@
 #include "tools/ShapeDrawing.h"
 
-#include "image/DrawingSurface.h"
-#include "image/Rounding.h"
+#include "base/Rounding.h"
+#include "document/DrawingSurface.h"
 
 #include <cmath>
 

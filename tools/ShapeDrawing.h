@@ -2,7 +2,7 @@
 // The pixel side of the line, rectangle, ellipse and fill tools: rubber band geometry and the
 // figures drawn on release, as plain functions over a DrawingSurface.
 
-#include "image/Color.h"
+#include "base/Color.h"
 
 #include <QPointF>
 #include <QRect>

@@ -1,9 +1,9 @@
 #include "tools/ShapeTools.h"
 
+#include "base/Rounding.h"
 #include "common/WaitUntilDone.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
-#include "image/Rounding.h"
 #include "image/frmImage.h"
 #include "tools/CanvasEngine.h"
 #include "tools/ShapeDrawing.h"

@@ -1,7 +1,7 @@
 #include "tools/SimplePaints.h"
 
-#include "image/DrawingSurface.h"
-#include "image/Rounding.h"
+#include "base/Rounding.h"
+#include "document/DrawingSurface.h"
 
 #include <algorithm>
 #include <vector>

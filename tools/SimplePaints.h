@@ -3,7 +3,7 @@
 // of the retouch brush, and the line strokes of the brush and eraser. Plain functions over a
 // DrawingSurface; no window needed.
 
-#include "image/Color.h"
+#include "base/Color.h"
 
 #include <QRect>
 

@@ -3,7 +3,7 @@
 // context and sends it the presses of the active tool; a tool whose press starts a drag also gets
 // that drag's moves and its release.
 
-#include "image/Color.h"
+#include "base/Color.h"
 
 #include <QString>
 

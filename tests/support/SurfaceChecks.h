@@ -2,7 +2,7 @@
 // Looking at what a drawing surface holds: bounds of the ink, its colours, and pictures written
 // as text rows.
 
-#include "image/DrawingSurface.h"
+#include "document/DrawingSurface.h"
 
 #include <QStringList>
 #include <algorithm>

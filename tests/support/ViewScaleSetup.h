@@ -2,11 +2,11 @@
 // What the view scale tests start from and compare with: a picture with a black frame inside it,
 // the colours and width they paint with, and the view its canvas must show at its scale.
 
-#include "app/ColorPanel.h"
-#include "image/PictureBox.h"
-#include "image/ViewScale.h"
-#include "image/frmImage.h"
 #include "AppFixture.h"
+#include "app/ColorPanel.h"
+#include "document/ViewScale.h"
+#include "image/PictureBox.h"
+#include "image/frmImage.h"
 
 #include <QLineEdit>
 

@@ -6,8 +6,8 @@
 // Coordinates are pixels. Colours are Rgb24 values; conversion to Qt pixels happens here only.
 // All drawing is aliased: every pixel gets exactly one of the colours asked for.
 
-#include "image/Color.h"
-#include "image/SurfaceRaster.h"
+#include "base/Color.h"
+#include "document/SurfaceRaster.h"
 
 #include <QFont>
 #include <QImage>

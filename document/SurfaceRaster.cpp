@@ -1,6 +1,6 @@
-#include "image/SurfaceRaster.h"
+#include "document/SurfaceRaster.h"
 
-#include "image/PixelMemory.h"
+#include "base/PixelMemory.h"
 
 #include <algorithm>
 #include <cmath>

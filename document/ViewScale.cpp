@@ -1,4 +1,4 @@
-#include "image/ViewScale.h"
+#include "document/ViewScale.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "common/TaskOwner.h"
+#include "base/TaskOwner.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
-#include "image/DrawingSurface.h"
+#include "document/DrawingSurface.h"
 
-#include "image/PixelMemory.h"
+#include "base/PixelMemory.h"
 
 #include <QFontMetrics>
 #include <QPainter>

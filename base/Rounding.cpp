@@ -1,4 +1,4 @@
-#include "image/Rounding.h"
+#include "base/Rounding.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "image/PixelMemory.h"
+#include "base/PixelMemory.h"
 
-#include "common/TaskOwner.h"
+#include "base/TaskOwner.h"
 
 #include <algorithm>
 #include <chrono>
