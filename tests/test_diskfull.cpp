@@ -7,12 +7,12 @@
 #include "formats/Gif.h"
 #include "formats/JpegTurbo.h"
 #include "formats/PngFile.h"
+#include "support/PictureWords.h"
 #include "support/SmallDisk.h"
 #include "support/TestFiles.h"
 
 #include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
 #include <csignal>
 #include <cstdio>
@@ -27,14 +27,7 @@ namespace
 // Noise compresses badly in every format: far more bytes than the small disk holds.
 QImage noise(int side)
 {
-    QImage picture(side, side, QImage::Format_RGB32);
-    QRandomGenerator random(5);
-    for (int y = 0; y < side; ++y) {
-        auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
-        for (int x = 0; x < side; ++x)
-            line[x] = 0xFF000000u | random.generate();
-    }
-    return picture;
+    return randomPicture(side, side, 5);
 }
 
 FileError writeAs(const QString& format, const QImage& picture, const QString& path)

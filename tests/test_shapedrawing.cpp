@@ -1,14 +1,13 @@
 // The pixel side of the line, shape, fill, magnifier and text tools, without windows.
 
 #include "document/DrawingSurface.h"
-#include "support/PictureDiff.h"
+#include "support/PictureWords.h"
 #include "support/SurfaceChecks.h"
 #include "tools/Magnify.h"
 #include "tools/PrintMultiline.h"
 #include "tools/ShapeDrawing.h"
 
 #include <QTest>
-#include <random>
 
 using namespace morvane;
 
@@ -34,16 +33,6 @@ void whiteSurface(DrawingSurface& s, int w, int h)
 {
     s.resize(w, h);
     s.Cls();
-}
-
-QImage noise(int w, int h, unsigned seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFF));
-    return img;
 }
 
 } // namespace
@@ -229,7 +218,7 @@ void TestShapeDrawing::foldBackIsExact_data()
 void TestShapeDrawing::foldBackIsExact()
 {
     QFETCH(double, factor);
-    const QImage picture = noise(37, 23, 5);
+    const QImage picture = test::randomPicture(37, 23, 5);
     DrawingSurface canvas, orig;
     const QSize view = magnifiedSize(picture.size(), factor);
     QCOMPARE(view, picture.size() * int(factor));
@@ -243,7 +232,7 @@ void TestShapeDrawing::foldBackIsExact()
 
 void TestShapeDrawing::foldBackKeepsPainting()
 {
-    const QImage picture = noise(20, 10, 9);
+    const QImage picture = test::randomPicture(20, 10, 9);
     DrawingSurface canvas, orig;
     canvas.resize(60, 30);
     showMagnified(canvas, picture, 3);
