@@ -7,7 +7,7 @@
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "effects/frmBrightContrast.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 

@@ -5,7 +5,7 @@
 #include "app/Toolbars.h"
 #include "app/UpDown.h"
 #include "common/Variables.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 

@@ -5,7 +5,7 @@
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "image/MainWindowLink.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/WaitCursor.h"
 #include "image/frmImage.h"

@@ -3,7 +3,7 @@
 
 #include "common/WaitUntilDone.h"
 #include "image/MainWindowLink.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "tools/ToolStateRecord.h"

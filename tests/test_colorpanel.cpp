@@ -3,7 +3,7 @@
 
 #include "app/ColorPanel.h"
 #include "app/UpDown.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "support/AppFixture.h"
 
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "support/OnShow.h"
 #include "support/PictureDiff.h"
 #include "support/WhileWriting.h"
-#include "tools/frmText.h"
+#include "image/frmText.h"
 
 #include <QDropEvent>
 #include <QFileDialog>

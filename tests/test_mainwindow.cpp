@@ -7,7 +7,7 @@
 #include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
-#include "tools/frmText.h"
+#include "image/frmText.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "app/ColorPanel.h"
 #include "app/UpDown.h"
 #include "common/Artwork.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/PictureDiff.h"
 #include "tools/CanvasEngine.h"

@@ -5,7 +5,7 @@
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
 #include "support/PictureDiff.h"
-#include "tools/frmText.h"
+#include "image/frmText.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

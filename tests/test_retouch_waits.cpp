@@ -5,7 +5,7 @@
 
 #include "app/ColorPanel.h"
 #include "effects/frmBrightContrast.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
 #include "support/PictureWindows.h"

@@ -2,7 +2,7 @@
 // toolbar, the image window's menus, its pop-up menu and the shortcuts.
 
 #include "app/ColorPanel.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/PictureWords.h"
 

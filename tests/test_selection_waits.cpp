@@ -6,7 +6,7 @@
 // a selection is moved.
 
 #include "app/ColorPanel.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
 #include "support/PictureWindows.h"

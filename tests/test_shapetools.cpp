@@ -3,7 +3,7 @@
 // figure.
 
 #include "app/ColorPanel.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/PictureDiff.h"
 #include "support/SurfaceChecks.h"

@@ -3,7 +3,7 @@
 // get at 100 %, and what shows over the canvas follows the new scale.
 
 #include "app/ColorPanel.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 #include "image/frmNewOptions.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
@@ -11,7 +11,7 @@
 #include "support/ViewScaleSetup.h"
 #include "support/WhileWriting.h"
 #include "tools/ToolStateRecord.h"
-#include "tools/frmText.h"
+#include "image/frmText.h"
 
 #include <QCheckBox>
 #include <QClipboard>

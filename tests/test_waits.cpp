@@ -10,7 +10,7 @@
 #include "support/OnShow.h"
 #include "support/PictureDiff.h"
 #include "support/WhileWriting.h"
-#include "tools/frmText.h"
+#include "image/frmText.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
