@@ -122,8 +122,9 @@ bool CanvasEngine::pressTakenBySelection(int button, int x, int y)
     if (button == 2 && env_.shRect().isVisible() && ts.SelectionActive && insideFrame(x, y)) {
         // Whatever is chosen, the selection then stops being active; a frame still shown
         // confines the tools.
+        // The menu may close the window: only the shared record, which outlives it, is touched.
         showSelectionMenu();
-        toolState().SelectionActive = false;
+        ts.SelectionActive = false;
         return true;
     }
     if (ts.PasteFloating)

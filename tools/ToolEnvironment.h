@@ -46,7 +46,8 @@ public:
     // was is not taken for it.
     quint64 serial() const { return serial_; }
 
-    // The shared record of the active tool and the stroke flags.
+    // The shared record of the active tool and the stroke flags. Shared by every window, it
+    // outlives this environment: a reference taken before events ran stays good after.
     virtual ToolStateRecord& toolState() = 0;
 
     // ---- the picture (picImage) and its history
