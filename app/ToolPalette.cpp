@@ -8,8 +8,8 @@
 #include "app/UpDown.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
-#include "tools/Overlays.h"
 #include "image/frmImage.h"
+#include "tools/Overlays.h"
 #include "tools/ToolTable.h"
 
 #include <QAction>

@@ -291,7 +291,7 @@ void TestToolsCore::figures()
     c.release(30, 22, 2);
     QVERIFY(!c.env.Shape1().isVisible());
     QCOMPARE(c.at(20, 15), filled ? kBlue : kWhite);
-    QCOMPARE(c.at(20, 8), kBlue);               // on the top side of either figure
+    QCOMPARE(c.at(20, 8), kBlue);                // on the top side of either figure
     QCOMPARE(c.at(11, 9), box ? kBlue : kWhite); // a box's corner, outside an ellipse
     QCOMPARE(c.at(2, 2), kWhite);                // outside both
     QCOMPARE(c.env.undoSteps, 1);

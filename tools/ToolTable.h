@@ -29,9 +29,9 @@ struct ToolInfo {
     const char* tooltip; // the palette button's tooltip
     // The stroke flag raised from the press to the release; nullptr for a tool that acts once.
     bool ToolStateRecord::*dragFlag;
-    const char* pointer; // the canvas pointer picture's key
-    bool stopsOutline;   // a tool that cannot work inside a selection stops its outline
-    int options;         // ToolOption bits
+    const char* pointer;      // the canvas pointer picture's key
+    bool stopsOutline;        // a tool that cannot work inside a selection stops its outline
+    int options;              // ToolOption bits
     const char* pressureText; // the pressure box's text on choosing the tool; nullptr keeps it
     // Makes the tool behind the engine; nullptr for the spacer.
     std::unique_ptr<Tool> (*make)(const ToolContext&);
