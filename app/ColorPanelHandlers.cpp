@@ -7,9 +7,9 @@
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "effects/frmBrightContrast.h"
-#include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
+#include "tools/Overlays.h"
 
 #include <QComboBox>
 #include <QLineEdit>

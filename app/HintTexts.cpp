@@ -5,9 +5,9 @@
 #include "app/UpDown.h"
 #include "common/Artwork.h"
 #include "common/Variables.h"
-#include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
+#include "tools/Overlays.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

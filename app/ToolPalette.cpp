@@ -8,8 +8,9 @@
 #include "app/UpDown.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
-#include "image/Overlays.h"
 #include "image/frmImage.h"
+#include "tools/Overlays.h"
+#include "tools/ToolTable.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,31 +24,27 @@ namespace morvane
 namespace
 {
 
-// Tools that cannot work inside a selection stop its outline.
-bool stopsOutline(const QString& key)
+// The option controls the tool table gives a tool, shown as it is chosen.
+void showOptions(ColorPanel* p, const ToolInfo& tool)
 {
-    static const QStringList keys = {"magnify",   "text",   "line",        "rect",
-                                     "rectempty", "circle", "circleempty", "dropper"};
-    return keys.contains(key);
+    if (tool.pressureText) p->txtP->setText(tool.pressureText);
+    if (tool.options & StepsOption)
+        for (QWidget* w : std::initializer_list<QWidget*>{p->Text1, p->txtS, p->UpDownS})
+            w->show();
+    if (tool.options & PressureOption)
+        for (QWidget* w : std::initializer_list<QWidget*>{p->Text2, p->txtP, p->UpDownP})
+            w->show();
+    if (tool.options & RetouchKindOption) p->cboRetouch->show();
 }
 
 void chooseTool(Form1* main, frmImage* active, const QString& key)
 {
     ResetToolState();
     vars().ToolState.ActiveTool = key;
-    ColorPanel* p = main->Picture1;
-    if (key == "spray") {
-        p->txtP->setText("50");
-        for (QWidget* w : std::initializer_list<QWidget*>{p->Text1, p->Text2, p->txtS, p->UpDownS,
-                                                          p->txtP, p->UpDownP})
-            w->show();
-    } else if (key == "retouch") {
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{p->Text1, p->txtS, p->UpDownS, p->cboRetouch})
-            w->show();
-    }
+    const ToolInfo* tool = toolInfo(key);
+    if (tool) showOptions(main->Picture1, *tool);
     active->setPointer();
-    if (stopsOutline(key)) {
+    if (tool && tool->stopsOutline) {
         active->Timer1->stop();
         active->shRect->setVisible(false);
     }
@@ -79,13 +76,13 @@ void Form1::tbVertButtonClick(QAction* button)
 // The palette's retouch button is pressed by its place, as the Effects menu always did.
 void Form1::chooseRetouch(const QString& kind)
 {
-    constexpr int kRetouchButton = 13;
+    const int retouchButton = palettePlace("retouch");
     frmImage* active = activeImage();
     if (!active) return;
     ResetToolState();
     vars().ToolState.ActiveTool = "retouch";
     active->setPointer();
-    if (QAction* button = buttonAt(tbVert, kRetouchButton)) button->setChecked(true);
+    if (QAction* button = buttonAt(tbVert, retouchButton)) button->setChecked(true);
     ColorPanel* p = Picture1;
     p->cboRetouch->setCurrentIndex(p->cboRetouch->findText(kind));
     p->cboRetouch->show();

@@ -5,9 +5,9 @@
 #include "app/Toolbars.h"
 #include "app/UpDown.h"
 #include "common/Variables.h"
-#include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
+#include "tools/Overlays.h"
 
 #include <QAction>
 #include <QComboBox>

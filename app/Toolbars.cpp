@@ -2,6 +2,7 @@
 
 #include "common/Artwork.h"
 #include "common/Variables.h"
+#include "tools/ToolTable.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -118,23 +119,12 @@ const QVector<CommandButtonInfo>& commandButtons()
 
 const QVector<PaletteButtonInfo>& paletteButtons()
 {
-    static const QVector<PaletteButtonInfo> buttons = {
-        {"magnify", "Zoom"},
-        {"brush", "Brush"},
-        {"erase", "Eraser"},
-        {"flood", "Flood"},
-        {"spray", "Spray Can"},
-        {"text", "Text"},
-        {"line", "Line"},
-        {"rect", "Rectangle"},
-        {"rectempty", "Rectangle Outline"},
-        {"circle", "Circle"},
-        {"circleempty", "Circle Outline"},
-        {"dropper", "Pick Color"},
-        {"retouch", "Retouch"},
-        {"", ""},
-        {"ants", "Select Area"},
-    };
+    static const QVector<PaletteButtonInfo> buttons = [] {
+        QVector<PaletteButtonInfo> all;
+        for (const ToolInfo& tool : toolTable())
+            all.push_back({tool.key, tool.tooltip});
+        return all;
+    }();
     return buttons;
 }
 

@@ -1,5 +1,7 @@
 #include "common/Artwork.h"
 
+#include "tools/ToolTable.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -39,10 +41,6 @@ const CommandPicture kCommandPictures[] = {
     {"crop", nullptr},         {"selectall", "edit-select-all"},
     {"selectnone", nullptr},
 };
-
-const char* const kPaletteKeys[] = {"magnify",     "brush",   "erase",   "flood",     "spray",
-                                    "text",        "line",    "rect",    "rectempty", "circle",
-                                    "circleempty", "dropper", "retouch", "ants"};
 
 struct PointerEntry {
     const char* key;
@@ -164,9 +162,10 @@ QIcon paletteIcon(const QString& key)
 
 QStringList paletteIconKeys()
 {
+    // Every tool of the table has a picture; the palette's spacer has none.
     QStringList keys;
-    for (const char* key : kPaletteKeys)
-        keys << QString::fromLatin1(key);
+    for (const ToolInfo& tool : toolTable())
+        if (*tool.key) keys << QString::fromLatin1(tool.key);
     return keys;
 }
 

@@ -8,7 +8,7 @@
 #include "base/TaskOwner.h"
 #include "document/DrawingSurface.h"
 #include "document/ViewScale.h"
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 
 #include <QCursor>
 #include <QHash>

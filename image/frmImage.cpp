@@ -6,9 +6,11 @@
 #include "common/Globals.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
+#include "image/ImageToolEnvironment.h"
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "tools/CanvasEngine.h"
+#include "tools/ToolTable.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -53,7 +55,11 @@ frmImage::frmImage(QWidget* parent) : QWidget(parent)
     buildMenus();
     createViewActions();
     load();
-    engine_ = new CanvasEngine(this);
+    toolEnvironment_ = std::make_unique<ImageToolEnvironment>(*this);
+    engine_ = new CanvasEngine(*toolEnvironment_, this);
+    connect(picImage, &PictureBox::mouseDown, engine_, &CanvasEngine::mouseDown);
+    connect(picImage, &PictureBox::mouseMove, engine_, &CanvasEngine::mouseMove);
+    connect(picImage, &PictureBox::mouseUp, engine_, &CanvasEngine::mouseUp);
     resize(twipsToPixels(kOuterWidthTwips), twipsToPixels(kOuterHeightTwips));
 }
 
@@ -182,12 +188,9 @@ void frmImage::setCanvasPointer(const QString& key)
 
 void frmImage::setPointer()
 {
-    const QString tool = vars().ToolState.ActiveTool;
+    const QString own = toolPointer(vars().ToolState.ActiveTool);
     if (canvasPointer_ != "pencil") setCanvasPointer("pencil");
-    static const QHash<QString, QString> own = {{"erase", "eraser"},    {"text", "text"},
-                                                {"flood", "flood"},     {"spray", "spray"},
-                                                {"dropper", "dropper"}, {"magnify", "magnify"}};
-    if (own.contains(tool)) setCanvasPointer(own.value(tool));
+    if (own != "pencil") setCanvasPointer(own);
 }
 
 bool frmImage::selectionVisible() const

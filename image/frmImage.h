@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -26,6 +27,7 @@ namespace morvane
 {
 
 class CanvasEngine;
+class ImageToolEnvironment;
 class OverlayShape;
 class OverlayLine;
 class PictureBox;
@@ -316,6 +318,8 @@ private:
     QString windowFileSizeUnit_;
     QHash<QString, QCursor> cursors_;
     QString canvasPointer_;
+    // What the canvas tools see of this window; it outlives the engine.
+    std::unique_ptr<ImageToolEnvironment> toolEnvironment_;
     CanvasEngine* engine_ = nullptr;
     QList<QAction*> menuBarActions_;
     QMenu* mnuFile_ = nullptr;

@@ -5,11 +5,11 @@
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "image/MainWindowLink.h"
-#include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/WaitCursor.h"
 #include "image/frmImage.h"
 #include "tools/ClipboardPicture.h"
+#include "tools/Overlays.h"
 #include "tools/ToolStateRecord.h"
 
 #include <QMdiArea>

@@ -3,9 +3,9 @@
 
 #include "common/WaitUntilDone.h"
 #include "image/MainWindowLink.h"
-#include "image/Overlays.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
+#include "tools/Overlays.h"
 #include "tools/ToolStateRecord.h"
 
 #include <QAction>

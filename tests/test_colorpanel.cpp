@@ -3,8 +3,8 @@
 
 #include "app/ColorPanel.h"
 #include "app/UpDown.h"
-#include "image/Overlays.h"
 #include "support/AppFixture.h"
+#include "tools/Overlays.h"
 
 #include <QComboBox>
 #include <QGroupBox>

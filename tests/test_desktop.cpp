@@ -6,12 +6,12 @@
 #include "app/Shortcuts.h"
 #include "formats/ImageReading.h"
 #include "image/frmNewOptions.h"
+#include "image/frmText.h"
 #include "support/FilesHelpers.h"
 #include "support/HookedPrompts.h"
 #include "support/OnShow.h"
 #include "support/PictureDiff.h"
 #include "support/WhileWriting.h"
-#include "tools/frmText.h"
 
 #include <QDropEvent>
 #include <QFileDialog>

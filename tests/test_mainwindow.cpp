@@ -5,9 +5,9 @@
 #include "base/Twips.h"
 #include "common/MainModule.h"
 #include "image/frmNewOptions.h"
+#include "image/frmText.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
-#include "tools/frmText.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "app/ColorPanel.h"
 #include "app/UpDown.h"
 #include "common/Artwork.h"
-#include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/PictureDiff.h"
 #include "tools/CanvasEngine.h"
+#include "tools/Overlays.h"
 #include "tools/SimplePaints.h"
 
 #include <QComboBox>

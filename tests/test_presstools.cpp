@@ -2,10 +2,10 @@
 // picker, magnifier and the text tool with its Draw Text dialog.
 
 #include "app/ColorPanel.h"
+#include "image/frmText.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
 #include "support/PictureDiff.h"
-#include "tools/frmText.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -2,10 +2,10 @@
 // stamp's source and stroke, soften and glitter dabs, the markers, and the history steps.
 
 #include "app/ColorPanel.h"
-#include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/PictureDiff.h"
 #include "tools/CanvasEngine.h"
+#include "tools/Overlays.h"
 
 #include <QComboBox>
 #include <QLineEdit>

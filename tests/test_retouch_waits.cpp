@@ -5,11 +5,11 @@
 
 #include "app/ColorPanel.h"
 #include "effects/frmBrightContrast.h"
-#include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
 #include "support/PictureWindows.h"
 #include "tools/ClipboardPicture.h"
+#include "tools/Overlays.h"
 
 #include <QComboBox>
 #include <QLineEdit>

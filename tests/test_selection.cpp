@@ -2,9 +2,9 @@
 // toolbar, the image window's menus, its pop-up menu and the shortcuts.
 
 #include "app/ColorPanel.h"
-#include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/PictureWords.h"
+#include "tools/Overlays.h"
 
 #include <QBuffer>
 #include <QLineEdit>

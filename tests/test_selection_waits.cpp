@@ -6,11 +6,11 @@
 // a selection is moved.
 
 #include "app/ColorPanel.h"
-#include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
 #include "support/PictureWindows.h"
 #include "support/WhileWriting.h"
+#include "tools/Overlays.h"
 
 #include <QLineEdit>
 #include <QMenu>

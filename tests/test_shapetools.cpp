@@ -3,11 +3,11 @@
 // figure.
 
 #include "app/ColorPanel.h"
-#include "image/Overlays.h"
 #include "support/AppFixture.h"
 #include "support/PictureDiff.h"
 #include "support/SurfaceChecks.h"
 #include "tools/CanvasEngine.h"
+#include "tools/Overlays.h"
 
 #include <QLineEdit>
 

@@ -3,14 +3,14 @@
 
 #include "app/ColorPanel.h"
 #include "common/Artwork.h"
-#include "image/Overlays.h"
+#include "image/frmText.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
 #include "support/PictureWords.h"
 #include "support/ViewScaleSetup.h"
 #include "tools/CanvasEngine.h"
+#include "tools/Overlays.h"
 #include "tools/ToolStateRecord.h"
-#include "tools/frmText.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -3,15 +3,15 @@
 // get at 100 %, and what shows over the canvas follows the new scale.
 
 #include "app/ColorPanel.h"
-#include "image/Overlays.h"
 #include "image/frmNewOptions.h"
+#include "image/frmText.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
 #include "support/PictureWords.h"
 #include "support/ViewScaleSetup.h"
 #include "support/WhileWriting.h"
+#include "tools/Overlays.h"
 #include "tools/ToolStateRecord.h"
-#include "tools/frmText.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -6,11 +6,11 @@
 #include "app/ColorPanel.h"
 #include "effects/frmBrightContrast.h"
 #include "image/frmNewOptions.h"
+#include "image/frmText.h"
 #include "support/AppFixture.h"
 #include "support/OnShow.h"
 #include "support/PictureDiff.h"
 #include "support/WhileWriting.h"
-#include "tools/frmText.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -1,15 +1,10 @@
 #include "tools/CanvasEngine.h"
 
-#include "common/PromptService.h"
-#include "image/Overlays.h"
-#include "image/PictureBox.h"
-#include "image/frmImage.h"
-#include "tools/FreehandTools.h"
-#include "tools/PressTools.h"
-#include "tools/RetouchTools.h"
+#include "document/DrawingSurface.h"
+#include "tools/Overlays.h"
 #include "tools/SelectionTools.h"
-#include "tools/ShapeTools.h"
 #include "tools/ToolStateRecord.h"
+#include "tools/ToolTable.h"
 
 #include <cmath>
 #include <functional>
@@ -20,8 +15,6 @@ namespace morvane
 
 namespace
 {
-
-constexpr int kEdgeStep = 5;
 
 // A pointer anywhere inside a pixel belongs to that pixel.
 int pixelOf(double v)
@@ -34,44 +27,22 @@ QString whole(double v)
     return QString::number(v, 'g', 15);
 }
 
-// A canvas offset the bar cannot take leaves it, and the canvas, where they were.
-bool setBar(OffsetScrollBar* bar, int offset)
-{
-    if (!bar->holdsOffset(offset)) return false;
-    bar->setOffset(offset);
-    return true;
-}
-
 } // namespace
 
-CanvasEngine::CanvasEngine(frmImage* window)
-    : QObject(window), window_(window), context_{*window, state_, settings_, *this}
+CanvasEngine::CanvasEngine(ToolEnvironment& environment, QObject* parent)
+    : QObject(parent), env_(environment), context_{environment, state_, settings_, *this}
 {
     setObjectName("canvasEngine");
-    PictureBox* canvas = window->picImage;
-    connect(canvas, &PictureBox::mouseDown, this, &CanvasEngine::mouseDown);
-    connect(canvas, &PictureBox::mouseMove, this, &CanvasEngine::mouseMove);
-    connect(canvas, &PictureBox::mouseUp, this, &CanvasEngine::mouseUp);
-
-    using Freehand = FreehandTool::Kind;
-    using Figure = ShapeTool::Kind;
-    const ToolContext& c = context_;
-    tools_["brush"] = std::make_unique<FreehandTool>(c, Freehand::Brush);
-    tools_["erase"] = std::make_unique<FreehandTool>(c, Freehand::Erase);
-    tools_["spray"] = std::make_unique<FreehandTool>(c, Freehand::Spray);
-    tools_["line"] = std::make_unique<LineTool>(c);
-    tools_["rect"] = std::make_unique<ShapeTool>(c, Figure::Rect);
-    tools_["rectempty"] = std::make_unique<ShapeTool>(c, Figure::RectEmpty);
-    tools_["circle"] = std::make_unique<ShapeTool>(c, Figure::Circle);
-    tools_["circleempty"] = std::make_unique<ShapeTool>(c, Figure::CircleEmpty);
-    tools_["flood"] = std::make_unique<FloodTool>(c);
-    tools_["dropper"] = std::make_unique<DropperTool>(c);
-    tools_["magnify"] = std::make_unique<MagnifyTool>(c);
-    tools_["text"] = std::make_unique<TextTool>(c);
-    tools_["ants"] = std::make_unique<AntsTool>(c);
-    tools_["retouch"] = std::make_unique<RetouchTool>(c);
-    pasteFloat_ = std::make_unique<PasteFloatTool>(c);
-    selectionMove_ = std::make_unique<SelectionMoveTool>(c);
+    for (const ToolInfo& info : toolTable()) {
+        if (!info.make) continue;
+        std::unique_ptr<Tool> tool = info.make(context_);
+        tool->setDragFlag(info.dragFlag);
+        tools_[info.key] = std::move(tool);
+    }
+    pasteFloat_ = std::make_unique<PasteFloatTool>(context_);
+    pasteFloat_->setDragFlag(&ToolStateRecord::PasteMoving);
+    selectionMove_ = std::make_unique<SelectionMoveTool>(context_);
+    selectionMove_->setDragFlag(&ToolStateRecord::SelectionDragging);
 }
 
 // A drag cut short by the window going leaves no stroke flag standing.
@@ -93,9 +64,9 @@ Tool* CanvasEngine::activeTool() const
 
 void CanvasEngine::startDrag(Tool* tool)
 {
-    bool* flag = tool->dragFlag(toolState());
+    const Tool::DragFlag flag = tool->dragFlag();
     if (!flag) return;
-    *flag = true;
+    toolState().*flag = true;
     dragTool_ = tool;
 }
 
@@ -104,7 +75,7 @@ Tool* CanvasEngine::endDrag()
     Tool* tool = dragTool_;
     dragTool_ = nullptr;
     if (tool)
-        if (bool* flag = tool->dragFlag(toolState())) *flag = false;
+        if (const Tool::DragFlag flag = tool->dragFlag()) toolState().*flag = false;
     return tool;
 }
 
@@ -135,13 +106,12 @@ bool CanvasEngine::movesFloating() const
 // At the pointer itself: the press's picture point lies elsewhere on the canvas but at 100 %.
 void CanvasEngine::showSelectionMenu()
 {
-    window_->showSelectionMenu(window_->picImage->pressGlobalPos());
+    env_.showSelectionMenu();
 }
 
 bool CanvasEngine::insideFrame(int x, int y) const
 {
-    const OverlayShape* frame = window_->shRect;
-    const QRect r = frame->rect();
+    const QRect r = env_.shRect().rect();
     return x > r.left() && x < r.left() + r.width() && y > r.top() && y < r.top() + r.height();
 }
 
@@ -149,11 +119,12 @@ bool CanvasEngine::insideFrame(int x, int y) const
 bool CanvasEngine::pressTakenBySelection(int button, int x, int y)
 {
     ToolStateRecord& ts = toolState();
-    if (button == 2 && window_->shRect->isVisible() && ts.SelectionActive && insideFrame(x, y)) {
+    if (button == 2 && env_.shRect().isVisible() && ts.SelectionActive && insideFrame(x, y)) {
         // Whatever is chosen, the selection then stops being active; a frame still shown
         // confines the tools.
+        // The menu may close the window: only the shared record, which outlives it, is touched.
         showSelectionMenu();
-        toolState().SelectionActive = false;
+        ts.SelectionActive = false;
         return true;
     }
     if (ts.PasteFloating)
@@ -200,14 +171,14 @@ bool CanvasEngine::moveFailed(int number, const QString& description)
 {
     if (toolState().CloneSourceSet) return false;
     if (number == 380) return true;
-    MsgBox("In Mouse Move: Error " + QString::number(number) + "  " + description);
+    env_.reportError("In Mouse Move: Error " + QString::number(number) + "  " + description);
     emit toolStateResetNeeded();
     return false;
 }
 
 void CanvasEngine::showPointerInfo(int x, int y)
 {
-    emit pointerColor(window_->picImage->surface().Point(x, y));
+    emit pointerColor(env_.canvas().Point(x, y));
 }
 
 void CanvasEngine::showStatus(int x, int y)
@@ -222,49 +193,18 @@ void CanvasEngine::showStatus(int x, int y)
     } else {
         emit statusText(1, whole(x) + "," + whole(y));
     }
-    emit statusText(2, "File: " + window_->windowFileSize() + " " + window_->windowFileSizeUnit());
-    const DrawingSurface& canvas = window_->picImage->surface();
+    emit statusText(2, "File: " + env_.fileSizeText());
+    const DrawingSurface& canvas = env_.canvas();
     emit statusText(3, "Image " + whole(canvas.width()) + " X " + whole(canvas.height()));
     if (Tool* tool = activeTool()) tool->hover(x, y);
 }
 
 // Near an edge of the view the picture scrolls by a few pixels per move, with or without a
 // button held, until its bar reaches the end.
-void CanvasEngine::scrollAtEdges(int px, int py)
+void CanvasEngine::scrollAtEdges(int x, int y)
 {
-    frmImage* w = window_;
-    PictureBox* canvas = w->picImage;
-    // The edges are the view's: the picture point is taken to the canvas's own pixels.
-    const QPoint at = canvas->viewScale().toView(QPoint(px, py));
-    const int x = at.x(), y = at.y();
-    const int left = std::abs(canvas->x()), top = std::abs(canvas->y());
-    OffsetScrollBar* hbar = w->hbarScroller;
-    OffsetScrollBar* vbar = w->vbarScroller;
-    auto towardEnd = [](const OffsetScrollBar* bar) {
-        const int h = bar->offset(), max = bar->offsetMaximum();
-        return std::abs(h - kEdgeStep) < std::abs(max) ? h - kEdgeStep : max;
-    };
-    auto towardStart = [](const OffsetScrollBar* bar) {
-        const int h = bar->offset();
-        return h + kEdgeStep < 0 ? h + kEdgeStep : 0;
-    };
-    auto placeLeft = [&](int h) {
-        if (setBar(hbar, h)) canvas->move(h, canvas->y());
-    };
-    auto placeTop = [&](int v) {
-        if (setBar(vbar, v)) canvas->move(canvas->x(), v);
-    };
-    // A canvas no larger than the view along a side has nothing to scroll there: placing it at
-    // its bar's value would throw a centred picture to the view's corner as the pointer passes.
-    const bool acrossScrolls = hbar->offsetMaximum() < 0, downScrolls = vbar->offsetMaximum() < 0;
-    if (x >= left + w->width() - vbar->width() - 1) {
-        const Tool* tool = activeTool();
-        if (tool && !tool->scrollsAtRightEdge()) return;
-        if (acrossScrolls) placeLeft(towardEnd(hbar));
-    }
-    if (downScrolls && y >= top + w->height() - hbar->height() - 1) placeTop(towardEnd(vbar));
-    if (acrossScrolls && left + 1 >= x) placeLeft(towardStart(hbar));
-    if (downScrolls && top + 1 >= y) placeTop(towardStart(vbar));
+    const Tool* tool = activeTool();
+    env_.scrollAtEdges(QPoint(x, y), !tool || tool->scrollsAtRightEdge());
 }
 
 // The pointer picture over a floating paste or an active selection; false when moving one of
@@ -272,14 +212,14 @@ void CanvasEngine::scrollAtEdges(int px, int py)
 bool CanvasEngine::followFloatingObjects(int x, int y)
 {
     const ToolStateRecord& ts = toolState();
-    const bool frameShown = window_->shRect->isVisible();
-    if (ts.PasteFloating) window_->setCanvasPointer(insideFrame(x, y) ? "hand" : "pencil");
+    const bool frameShown = env_.shRect().isVisible();
+    if (ts.PasteFloating) env_.setCanvasPointer(insideFrame(x, y) ? "hand" : "pencil");
     if (ts.PasteMoving) {
         if (dragTool_ == pasteFloat_.get()) dragTool_->move(x, y);
         return false;
     }
     if (frameShown && ts.SelectionActive)
-        window_->setCanvasPointer(insideFrame(x, y) ? "hand" : "pencil");
+        env_.setCanvasPointer(insideFrame(x, y) ? "hand" : "pencil");
     // A selection moves only while the pointer lies inside its frame.
     if (frameShown && ts.SelectionDragging && insideFrame(x, y)) {
         if (dragTool_ == selectionMove_.get()) dragTool_->move(x, y);

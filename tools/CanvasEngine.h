@@ -2,24 +2,21 @@
 // The pointer engine of one image window's canvas: turns presses, moves and releases on picImage
 // into painting, reports the pointer's place and colour for the status bar and the colour
 // readout, keeps the pointer picture current, and scrolls the view when the pointer reaches its
-// edge. The tools are classes behind tools/Tool.h; this class only decides who gets each event:
-// the active tool gets the press, the tool whose press started a drag gets its moves and release.
+// edge. The tools are classes behind tools/Tool.h, made from the tool table; this class only
+// decides who gets each event: the active tool gets the press, the tool whose press started a
+// drag gets its moves and release. It sees its window only through a ToolEnvironment.
 
 #include "base/Color.h"
 #include "tools/PaintSettings.h"
 #include "tools/Tool.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <map>
 #include <memory>
 
 namespace morvane
 {
-
-class DrawingSurface;
-class frmImage;
 
 // Per-window pointer state.
 struct PointerState {
@@ -48,7 +45,8 @@ class CanvasEngine : public QObject, private ToolSink
 {
     Q_OBJECT
 public:
-    explicit CanvasEngine(frmImage* window);
+    // The environment must outlive the engine.
+    CanvasEngine(ToolEnvironment& environment, QObject* parent = nullptr);
     ~CanvasEngine() override;
 
     PointerState& state() { return state_; }
@@ -93,13 +91,14 @@ private:
     void showPointerInfo(int x, int y);
     void showStatus(int x, int y);
     void scrollAtEdges(int x, int y);
+    ToolStateRecord& toolState() const { return env_.toolState(); }
     bool followFloatingObjects(int x, int y);
     bool insideFrame(int x, int y) const;
     // The drag's owner and its stroke flag come and go together.
     void startDrag(Tool* tool);
     Tool* endDrag();
 
-    frmImage* window_;
+    ToolEnvironment& env_;
     PointerState state_;
     PaintSettings settings_;
     ToolContext context_;

@@ -1,42 +1,25 @@
 #include "tools/FreehandTools.h"
 
 #include "base/Rounding.h"
-#include "common/WaitUntilDone.h"
-#include "image/PictureBox.h"
-#include "image/frmImage.h"
+#include "document/DrawingSurface.h"
 #include "tools/CanvasEngine.h"
 #include "tools/SimplePaints.h"
 #include "tools/ToolStateRecord.h"
 
-#include <QPointer>
-
 namespace morvane
 {
-
-bool* FreehandTool::dragFlag(ToolStateRecord& ts) const
-{
-    switch (kind_) {
-    case Kind::Brush:
-        return &ts.BrushDown;
-    case Kind::Erase:
-        return &ts.EraseDown;
-    case Kind::Spray:
-        return &ts.SprayDown;
-    }
-    return nullptr;
-}
 
 // While a selection frame is shown the stroke goes into the selection buffer, the size of the
 // frame, at the pointer less the frame's top-left: nothing reaches the canvas outside the frame.
 DrawingSurface& FreehandTool::paintTarget()
 {
-    return (confined_ ? ctx.window.picTemp : ctx.window.picImage)->surface();
+    return confined_ ? ctx.env.selectionBuffer() : ctx.env.canvas();
 }
 
 QPoint FreehandTool::toTarget(double x, double y) const
 {
     const QPoint at{int(x), int(y)};
-    return confined_ ? at - ctx.window.bufferOrigin() : at;
+    return confined_ ? at - ctx.env.bufferOrigin() : at;
 }
 
 Rgb24 FreehandTool::strokeColor() const
@@ -48,17 +31,15 @@ Rgb24 FreehandTool::strokeColor() const
 // are still there (a release that came meanwhile has finished the stroke already).
 bool FreehandTool::setupStillHeld()
 {
-    const QPointer<frmImage> alive = &ctx.window;
-    if (!ctx.window.setupSelect() || !alive) return false;
-    bool* held = dragFlag(toolState());
-    return held && *held;
+    if (!ctx.env.setupSelect()) return false;
+    return dragFlag() && toolState().*dragFlag();
 }
 
 void FreehandTool::press(int, int x, int y)
 {
-    confined_ = ctx.window.selectionVisible();
+    confined_ = ctx.env.selectionVisible();
     if (kind_ == Kind::Spray) return sprayPress(x, y);
-    ctx.window.setDirty();
+    ctx.env.setDirty();
     ctx.pointer.StartX = x;
     ctx.pointer.StartY = y;
     if (confined_ && !setupStillHeld()) return;
@@ -81,13 +62,13 @@ void FreehandTool::release(int, int)
 {
     if (confined_) {
         confined_ = false;
-        ctx.window.finishSelect();
+        ctx.env.finishSelect();
     }
     if (kind_ == Kind::Spray) {
-        ctx.window.picImage->surface().commit();
-        ctx.window.setDirty();
+        ctx.env.canvas().commit();
+        ctx.env.setDirty();
     }
-    ctx.window.UpdateUndo();
+    ctx.env.UpdateUndo();
 }
 
 // One dab in the fore colour whatever the button.
@@ -108,9 +89,10 @@ void FreehandTool::sprayPress(int x, int y)
     if (confined_ && !setupStillHeld()) return;
     spray(x, y);
     // Pointer events arriving meanwhile go to this drag and add their dabs.
-    if (!letEventsRun(&ctx.window)) return;
-    ctx.window.picImage->surface().commit();
-    letEventsRun(&ctx.window);
+    ToolEnvironment& env = ctx.env;
+    if (!env.letEventsRun()) return;
+    env.canvas().commit();
+    env.letEventsRun();
 }
 
 } // namespace morvane

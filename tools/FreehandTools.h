@@ -17,7 +17,6 @@ public:
     enum class Kind { Brush, Erase, Spray };
     FreehandTool(const ToolContext& context, Kind kind) : Tool(context), kind_(kind) {}
 
-    bool* dragFlag(ToolStateRecord& ts) const override;
     void press(int button, int x, int y) override;
     void move(int x, int y) override;
     void release(int x, int y) override;

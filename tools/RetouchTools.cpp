@@ -1,15 +1,12 @@
 #include "tools/RetouchTools.h"
 
 #include "base/Rounding.h"
-#include "common/WaitUntilDone.h"
-#include "image/Overlays.h"
-#include "image/PictureBox.h"
-#include "image/frmImage.h"
+#include "document/DrawingSurface.h"
 #include "tools/CanvasEngine.h"
+#include "tools/Overlays.h"
+#include "tools/SelectionPixels.h"
 #include "tools/SimplePaints.h"
 #include "tools/ToolStateRecord.h"
-
-#include <QPointer>
 
 namespace morvane
 {
@@ -27,24 +24,16 @@ QRect square(double left, double top, double side)
     return QRect(whole(left), whole(top), whole(side), whole(side));
 }
 
-// The window whose right press picked the clone source. Another window's clip area may hold an
-// old selection instead, which a stroke there must not stamp; null once that window has gone.
-QPointer<frmImage>& sourceWindow()
-{
-    static QPointer<frmImage> window;
-    return window;
-}
+// The serial of the window whose right press picked the clone source. Another window's clip area
+// may hold an old selection instead, which a stroke there must not stamp; a window made after
+// that one has gone never has its serial.
+quint64 sourceWindow = 0;
 
 } // namespace
 
-bool* RetouchTool::dragFlag(ToolStateRecord& ts) const
-{
-    return &ts.RetouchDown;
-}
-
 DrawingSurface& RetouchTool::canvas()
 {
-    return ctx.window.picImage->surface();
+    return ctx.env.canvas();
 }
 
 void RetouchTool::press(int button, int x, int y)
@@ -78,55 +67,55 @@ void RetouchTool::move(int x, int y)
 
 void RetouchTool::release(int, int)
 {
-    frmImage& window = ctx.window;
+    ToolEnvironment& env = ctx.env;
     const QString& kind = ctx.settings.retouchKind;
     if (kind == "Soften" || kind == "Glitter") {
-        window.setDirty();
+        env.setDirty();
         canvas().commit();
     } else {
         // A left stroke uses up its source; a right press only picked it.
         if (ctx.pointer.Button == 1) {
             toolState().CloneSourceSet = false;
-            window.shRed->setVisible(false);
+            env.shRed().setVisible(false);
         }
         ctx.pointer.CloneFirstMove = false;
-        window.setDirty();
+        env.setDirty();
     }
     keepSourceInClip();
-    window.UpdateUndo();
+    env.UpdateUndo();
 }
 
 void RetouchTool::hover(int x, int y)
 {
-    frmImage& window = ctx.window;
+    ToolEnvironment& env = ctx.env;
     const bool clone = ctx.settings.retouchKind == "Clone";
-    OverlayShape* shown = clone ? window.shSquare : window.shCircle;
-    (clone ? window.shCircle : window.shSquare)->setVisible(false);
-    shown->setVisible(true);
+    OverlayShape& shown = clone ? env.shSquare() : env.shCircle();
+    (clone ? env.shCircle() : env.shSquare()).setVisible(false);
+    shown.setVisible(true);
     const double w = ctx.settings.drawWidth;
-    shown->setRect(square(x - w / 2 - 1, y - w / 2 - 1, w + 2));
+    shown.setRect(square(x - w / 2 - 1, y - w / 2 - 1, w + 2));
 }
 
 // ---- clone
 
 bool RetouchTool::sourceHere() const
 {
-    return toolState().CloneSourceSet && sourceWindow() == &ctx.window;
+    return toolState().CloneSourceSet && sourceWindow == ctx.env.serial();
 }
 
 void RetouchTool::pickSource(int x, int y)
 {
-    frmImage& window = ctx.window;
+    ToolEnvironment& env = ctx.env;
     PointerState& p = ctx.pointer;
     toolState().CloneSourceSet = true;
-    sourceWindow() = &window;
-    window.shRed->setVisible(true);
+    sourceWindow = env.serial();
+    env.shRed().setVisible(true);
     p.CloneSize = ctx.settings.drawWidth;
     p.CloneLeft = x - p.CloneSize / 2;
     p.CloneTop = y - p.CloneSize / 2;
     const QRect source = square(p.CloneLeft, p.CloneTop, p.CloneSize);
-    window.picClip.set(canvas().picture(), source);
-    window.shRed->setRect(source);
+    env.picClip().set(canvas().picture(), source);
+    env.shRed().setRect(source);
 }
 
 void RetouchTool::startStamping(int x, int y)
@@ -142,7 +131,7 @@ void RetouchTool::startStamping(int x, int y)
 void RetouchTool::stampFollowing(int x, int y)
 {
     PointerState& p = ctx.pointer;
-    ClipArea& clip = ctx.window.picClip;
+    ClipArea& clip = ctx.env.picClip();
     const QRect source = clip.clip();
     p.CloneLeft = x - source.width() / 2.0;
     p.CloneTop = y - source.height() / 2.0;
@@ -153,14 +142,14 @@ void RetouchTool::stampFollowing(int x, int y)
     }
     const QPoint from(whole(p.CloneLeft + p.CloneOffsetX), whole(p.CloneTop + p.CloneOffsetY));
     clip.setClip(QRect(from, source.size()));
-    OverlayShape* marker = ctx.window.shRed;
-    marker->setRect(QRect(from, marker->rect().size()));
+    OverlayShape& marker = ctx.env.shRed();
+    marker.setRect(QRect(from, marker.rect().size()));
     stamp();
 }
 
 void RetouchTool::stamp()
 {
-    ClipArea& clip = ctx.window.picClip;
+    ClipArea& clip = ctx.env.picClip();
     DrawingSurface& surface = canvas();
     const QPoint at(whole(ctx.pointer.CloneLeft), whole(ctx.pointer.CloneTop));
     cloneStamp(surface, clip.picture(), clip.clip(), at);
@@ -173,7 +162,7 @@ void RetouchTool::keepSourceInClip()
 {
     if (!sourceLent_) return;
     sourceLent_ = false;
-    ctx.window.picClip.setPicture(canvas().picture());
+    ctx.env.picClip().setPicture(canvas().picture());
 }
 
 // ---- soften
@@ -183,9 +172,10 @@ void RetouchTool::softenDab(int x, int y)
     const PaintSettings& s = ctx.settings;
     SoftenPaint(canvas(), x, y, int(roundHalfEven(s.drawWidth / 2)), int(roundHalfEven(s.steps)));
     // Pointer events arriving meanwhile go to this stroke and add their dabs.
-    if (!letEventsRun(&ctx.window)) return;
+    ToolEnvironment& env = ctx.env;
+    if (!env.letEventsRun()) return;
     canvas().commitTouched();
-    letEventsRun(&ctx.window);
+    env.letEventsRun();
 }
 
 } // namespace morvane

@@ -19,7 +19,6 @@ class RetouchTool : public Tool
 public:
     explicit RetouchTool(const ToolContext& context) : Tool(context) {}
 
-    bool* dragFlag(ToolStateRecord& ts) const override;
     void press(int button, int x, int y) override;
     void move(int x, int y) override;
     void release(int x, int y) override;

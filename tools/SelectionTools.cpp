@@ -1,10 +1,10 @@
 #include "tools/SelectionTools.h"
 
 #include "base/Rounding.h"
-#include "image/Overlays.h"
-#include "image/PictureBox.h"
-#include "image/frmImage.h"
+#include "document/DrawingSurface.h"
 #include "tools/CanvasEngine.h"
+#include "tools/Overlays.h"
+#include "tools/SelectionPixels.h"
 #include "tools/ToolStateRecord.h"
 
 namespace morvane
@@ -21,23 +21,23 @@ QPoint framePlace(const PointerState& p, int x, int y)
 
 void startMove(const ToolContext& ctx, int x, int y)
 {
-    const QRect frame = ctx.window.selectionFrame();
+    const QRect frame = ctx.env.selectionFrame();
     ctx.pointer.MoveOffsetX = x - frame.left();
     ctx.pointer.MoveOffsetY = y - frame.top();
 }
 
 void followPointer(const ToolContext& ctx, int x, int y)
 {
-    frmImage& w = ctx.window;
+    ToolEnvironment& w = ctx.env;
     const QPoint at = framePlace(ctx.pointer, x, y);
-    w.floating().drawAt(w.picImage->surface(), at);
-    w.shRect->setRect(QRect(at, w.selectionFrame().size()));
+    w.floating().drawAt(w.canvas(), at);
+    w.shRect().setRect(QRect(at, w.selectionFrame().size()));
 }
 
 // The moved pixels become part of the picture; the frame goes.
 void stamp(const ToolContext& ctx, bool changed)
 {
-    frmImage& w = ctx.window;
+    ToolEnvironment& w = ctx.env;
     if (changed) {
         w.UpdateUndo();
         w.setDirty();
@@ -50,28 +50,23 @@ void stamp(const ToolContext& ctx, bool changed)
 
 } // namespace
 
-bool* AntsTool::dragFlag(ToolStateRecord& ts) const
-{
-    return &ts.AntsDown;
-}
-
 void AntsTool::press(int, int x, int y)
 {
-    frmImage& w = ctx.window;
+    ToolEnvironment& w = ctx.env;
     w.hideSelectionFrame();
     PointerState& p = ctx.pointer;
     p.AnchorX = p.CornerX = x;
     p.AnchorY = p.CornerY = y;
     // The frame starts at the press point, not where the last selection was.
-    w.shRect->setRect(QRect(x, y, 0, 0));
+    w.shRect().setRect(QRect(x, y, 0, 0));
 }
 
 void AntsTool::move(int x, int y)
 {
-    frmImage& w = ctx.window;
+    ToolEnvironment& w = ctx.env;
     // A paste given during the drag took the frame: the drag no longer shapes it.
     if (toolState().PasteFloating) return;
-    const DrawingSurface& canvas = w.picImage->surface();
+    const DrawingSurface& canvas = w.canvas();
     PointerState& p = ctx.pointer;
     p.CornerX = clampToSide(x, canvas.width());
     p.CornerY = clampToSide(y, canvas.height());
@@ -86,33 +81,28 @@ void AntsTool::move(int x, int y)
 
 void AntsTool::release(int, int)
 {
-    frmImage& w = ctx.window;
+    ToolEnvironment& w = ctx.env;
     // A click that never showed a frame leaves no selection behind to take the next press, and
     // a frame a paste took during the drag stays the paste's.
     if (!w.selectionVisible() || toolState().PasteFloating) return;
     w.takeClipFromCanvas();
-    w.picTemp->surface().setDrawWidth(int(roundHalfEven(ctx.settings.drawWidth)));
+    w.selectionBuffer().setDrawWidth(int(roundHalfEven(ctx.settings.drawWidth)));
     toolState().SelectionActive = true;
     w.setHorzButtons();
 }
 
-bool* SelectionMoveTool::dragFlag(ToolStateRecord& ts) const
-{
-    return &ts.SelectionDragging;
-}
-
 void SelectionMoveTool::press(int, int x, int y)
 {
-    frmImage& w = ctx.window;
+    ToolEnvironment& w = ctx.env;
     startMove(ctx, x, y);
     // A frame of width or height 0 holds no pixels: nothing is lifted, nothing deleted.
-    w.floating().start(w.picClip.clipped());
+    w.floating().start(w.picClip().clipped());
     if (w.floatSelection() || w.floating().isNull()) return;
     const QRect frame = w.selectionFrame();
     w.mnuDelete();
     toolState().SelectionActive = true;
     w.showSelectionFrame(frame);
-    w.floating().drawAt(w.picImage->surface(), frame.topLeft());
+    w.floating().drawAt(w.canvas(), frame.topLeft());
 }
 
 void SelectionMoveTool::move(int x, int y)
@@ -123,12 +113,7 @@ void SelectionMoveTool::move(int x, int y)
 void SelectionMoveTool::release(int, int)
 {
     toolState().SelectionActive = false;
-    stamp(ctx, !ctx.window.floating().isNull());
-}
-
-bool* PasteFloatTool::dragFlag(ToolStateRecord& ts) const
-{
-    return &ts.PasteMoving;
+    stamp(ctx, !ctx.env.floating().isNull());
 }
 
 void PasteFloatTool::press(int, int x, int y)
@@ -145,7 +130,7 @@ void PasteFloatTool::release(int, int)
 {
     toolState().PasteFloating = false;
     // A paste floats in one window only; in another the press places nothing.
-    stamp(ctx, !ctx.window.floating().isNull());
+    stamp(ctx, !ctx.env.floating().isNull());
 }
 
 } // namespace morvane

@@ -14,7 +14,6 @@ class AntsTool : public Tool
 {
 public:
     using Tool::Tool;
-    bool* dragFlag(ToolStateRecord& ts) const override;
     void press(int button, int x, int y) override;
     void move(int x, int y) override;
     void release(int x, int y) override;
@@ -27,7 +26,6 @@ class SelectionMoveTool : public Tool
 {
 public:
     using Tool::Tool;
-    bool* dragFlag(ToolStateRecord& ts) const override;
     void press(int button, int x, int y) override;
     void move(int x, int y) override;
     void release(int x, int y) override;
@@ -38,7 +36,6 @@ class PasteFloatTool : public Tool
 {
 public:
     using Tool::Tool;
-    bool* dragFlag(ToolStateRecord& ts) const override;
     void press(int button, int x, int y) override;
     void move(int x, int y) override;
     void release(int x, int y) override;

@@ -12,7 +12,6 @@ class LineTool : public Tool
 {
 public:
     using Tool::Tool;
-    bool* dragFlag(ToolStateRecord& ts) const override;
     void press(int button, int x, int y) override;
     void move(int x, int y) override;
     void release(int x, int y) override;
@@ -25,7 +24,6 @@ class ShapeTool : public Tool
 public:
     enum class Kind { Rect, RectEmpty, Circle, CircleEmpty };
     ShapeTool(const ToolContext& context, Kind kind) : Tool(context), kind_(kind) {}
-    bool* dragFlag(ToolStateRecord& ts) const override;
     void press(int button, int x, int y) override;
     void move(int x, int y) override;
     void release(int x, int y) override;

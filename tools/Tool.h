@@ -4,16 +4,16 @@
 // that drag's moves and its release.
 
 #include "base/Color.h"
+#include "tools/ToolEnvironment.h"
+#include "tools/ToolStateRecord.h"
 
 #include <QString>
 
 namespace morvane
 {
 
-class frmImage;
 struct PaintSettings;
 struct PointerState;
-struct ToolStateRecord;
 
 // Where the tools send what the main window shows.
 class ToolSink
@@ -24,10 +24,10 @@ public:
     virtual void colorPicked(int button, Rgb24 color) = 0;
 };
 
-// What a tool works with: its window (canvas, overlays, history), the window's pointer state,
-// the paint settings of the moment and the sink.
+// What a tool works with: its window's environment (canvas, overlays, history), the window's
+// pointer state, the paint settings of the moment and the sink.
 struct ToolContext {
-    frmImage& window;
+    ToolEnvironment& env;
     PointerState& pointer;
     const PaintSettings& settings;
     ToolSink& sink;
@@ -42,8 +42,10 @@ public:
     Tool& operator=(const Tool&) = delete;
 
     // The shared stroke flag this tool's drag holds up while it lasts; nullptr for a tool that
-    // acts once on the press.
-    virtual bool* dragFlag(ToolStateRecord&) const { return nullptr; }
+    // acts once on the press. The engine sets it from the tool table.
+    using DragFlag = bool ToolStateRecord::*;
+    DragFlag dragFlag() const { return dragFlag_; }
+    void setDragFlag(DragFlag flag) { dragFlag_ = flag; }
     // Buttons 1 left, 2 right, 4 middle; canvas pixels.
     virtual void press(int button, int x, int y) = 0;
     virtual void move(int, int) {}
@@ -56,7 +58,12 @@ public:
     virtual bool scrollsAtRightEdge() const { return true; }
 
 protected:
+    ToolStateRecord& toolState() const { return ctx.env.toolState(); }
+
     const ToolContext& ctx;
+
+private:
+    DragFlag dragFlag_ = nullptr;
 };
 
 } // namespace morvane

@@ -1,4 +1,4 @@
-#include "tools/frmText.h"
+#include "image/frmText.h"
 
 #include "common/Globals.h"
 #include "common/PromptService.h"

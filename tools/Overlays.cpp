@@ -1,4 +1,4 @@
-#include "image/Overlays.h"
+#include "tools/Overlays.h"
 
 #include "document/SurfaceRaster.h"
 
