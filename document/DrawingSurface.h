@@ -7,6 +7,7 @@
 // All drawing is aliased: every pixel gets exactly one of the colours asked for.
 
 #include "base/Color.h"
+#include "base/PictureLimits.h"
 #include "document/SurfaceRaster.h"
 
 #include <QFont>
@@ -35,14 +36,13 @@ class DrawingSurface : public QObject
     Q_PROPERTY(bool autoRedraw READ autoRedraw WRITE setAutoRedraw)
 
 public:
-    // Largest surface accepted: 16-bit sides, and at most 2^28 pixels (1 GiB of working image).
-    static constexpr int kMaxSide = 32767;
-    static constexpr qint64 kMaxPixels = qint64(1) << 28;
-    // The one check of those limits; each caller says how small a side may be. The sides are
-    // judged first, so their product cannot overflow.
+    // Largest surface accepted: the canvas limits (16-bit sides, at most 2^28 pixels).
+    static constexpr int kMaxSide = kMaxCanvasSide;
+    static constexpr qint64 kMaxPixels = kMaxCanvasPixels;
+    // Each caller says how small a side may be.
     static constexpr bool withinLimits(qint64 width, qint64 height)
     {
-        return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+        return withinCanvasLimits(width, height);
     }
 
     explicit DrawingSurface(QObject* parent = nullptr);

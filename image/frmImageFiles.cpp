@@ -1,6 +1,7 @@
 // Opening picture files into image windows, the frames of animated GIFs, and the File menu's
 // File Info and Delete File.
 
+#include "base/MachineSettings.h"
 #include "common/MainModule.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
@@ -26,7 +27,6 @@
 #include <QProgressDialog>
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 namespace morvane
 {
@@ -70,11 +70,8 @@ struct FrameBudget {
 
 FrameBudget frameMemoryBudget()
 {
-    bool ok = false;
-    const qint64 mb = qEnvironmentVariable("MORVANE_FRAME_MEMORY_MB").toLongLong(&ok);
-    if (ok && mb >= 0) return {qMin(mb, qint64(1) << 40) * 1000000, false};
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && pageSize > 0) return {qint64(pages) * pageSize / 4, true};
+    if (const auto bytes = megabytesSetting("MORVANE_FRAME_MEMORY_MB")) return {*bytes, false};
+    if (const qint64 machine = machineMemory()) return {machine / 4, true};
     return {qint64(1) << 30, false};
 }
 
