@@ -2,6 +2,8 @@
 // Reading picture files (BMP, JPEG, PNG, GIF: the first image) into Morvane's one working format,
 // opaque 32-bit RGB, with failures given as the classic error numbers and texts.
 
+#include "base/ClassicError.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -12,12 +14,10 @@ namespace morvane
 {
 
 struct ReadResult {
-    QImage image; // Format_RGB32 on success, null on failure
-    int errorNumber = 0;
-    QString description; // the classic text of errorNumber, "Invalid picture"
-    QString detail;      // why, in Morvane's words, when known ("file cut short")
+    QImage image;       // Format_RGB32 on success, null on failure
+    ClassicError error; // its detail says why in Morvane's words, when known ("file cut short")
 
-    bool ok() const { return errorNumber == 0; }
+    bool ok() const { return !error.isError(); }
 };
 
 // The largest picture Morvane opens: 64 megapixels, 256 MB in the working format. Enough for a

@@ -225,7 +225,7 @@ void openFrameWindows(const QString& path)
             ReadResult read;
             read.image = animation.picture();
             read = frmImage::fitForCanvas(read);
-            if ((error = read.errorNumber)) break;
+            if ((error = read.error.number)) break;
             frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
             image->FitToImage();
             cancelled = !progress.opened(i);
@@ -245,9 +245,7 @@ void openFrameWindows(const QString& path)
 ReadResult frmImage::fitForCanvas(ReadResult r)
 {
     if (r.ok() && !DrawingSurface::withinLimits(r.image.width(), r.image.height())) {
-        const FileError e = makeError(ErrorNumber::OutOfMemory);
-        r.errorNumber = e.number;
-        r.description = e.description;
+        r.error = makeError(ErrorNumber::OutOfMemory, r.error.detail);
         r.image = QImage();
     }
     return r;
@@ -345,7 +343,7 @@ frmImage* frmImage::openPicture(const QString& path, bool askFrames,
     // windows.
     ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
     if (!read.ok()) {
-        MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
+        MsgBoxDetails(read.error.text(), read.error.detail);
         return nullptr;
     }
     composeFirstGifFrame(path, read);

@@ -159,7 +159,7 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
 {
     const ReadResult read = fitForCanvas(ReadPicture(path));
     if (!read.ok()) {
-        saveFailed({read.errorNumber, read.description});
+        saveFailed(read.error);
         return false;
     }
     // Saving ends the magnified view. Only a view differs in size from the file it was written
