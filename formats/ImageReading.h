@@ -3,6 +3,7 @@
 // opaque 32-bit RGB, with failures given as the classic error numbers and texts.
 
 #include "base/ClassicError.h"
+#include "base/PictureLimits.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -19,13 +20,6 @@ struct ReadResult {
 
     bool ok() const { return !error.isError(); }
 };
-
-// The largest picture Morvane opens: 64 megapixels, 256 MB in the working format. Enough for a
-// 50-megapixel photo; larger declared sizes are refused before anything is allocated.
-constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
-// Qt's own ceiling for one decoder allocation, a little above ours so that our size check is the
-// one that speaks; it still stops files whose declared size lies.
-constexpr int kAllocationLimitMb = 320;
 
 // The formats Morvane opens ("bmp", "jpeg", "gif", "png"), told by their first bytes whatever the
 // file is called; empty for anything else.
