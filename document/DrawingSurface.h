@@ -7,7 +7,6 @@
 // All drawing is aliased: every pixel gets exactly one of the colours asked for.
 
 #include "base/Color.h"
-#include "base/PictureLimits.h"
 #include "document/SurfaceRaster.h"
 
 #include <QFont>
@@ -36,15 +35,6 @@ class DrawingSurface : public QObject
     Q_PROPERTY(bool autoRedraw READ autoRedraw WRITE setAutoRedraw)
 
 public:
-    // Largest surface accepted: the canvas limits (16-bit sides, at most 2^28 pixels).
-    static constexpr int kMaxSide = kMaxCanvasSide;
-    static constexpr qint64 kMaxPixels = kMaxCanvasPixels;
-    // Each caller says how small a side may be.
-    static constexpr bool withinLimits(qint64 width, qint64 height)
-    {
-        return withinCanvasLimits(width, height);
-    }
-
     explicit DrawingSurface(QObject* parent = nullptr);
     DrawingSurface(int width, int height, QObject* parent = nullptr);
 
@@ -53,7 +43,8 @@ public:
     QSize size() const { return m_size; }
     QRect rect() const { return QRect(0, 0, width(), height()); }
     // Keeps the top-left pixels; new area gets the back colour. Refuses (false, nothing changed)
-    // negative sizes, sizes over the limits and failed allocations. 0 gives an empty surface.
+    // negative sizes, sizes over the canvas limits (base/PictureLimits.h) and failed allocations. 0
+    // gives an empty surface.
     bool tryResize(int width, int height);
     void resize(int width, int height) { tryResize(width, height); }
 

@@ -2,6 +2,7 @@
 // File Info and Delete File.
 
 #include "base/MachineSettings.h"
+#include "base/PictureLimits.h"
 #include "common/MainModule.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
@@ -244,7 +245,7 @@ void openFrameWindows(const QString& path)
 // like any other picture too large to open.
 ReadResult frmImage::fitForCanvas(ReadResult r)
 {
-    if (r.ok() && !DrawingSurface::withinLimits(r.image.width(), r.image.height())) {
+    if (r.ok() && !withinCanvasLimits(r.image.width(), r.image.height())) {
         r.error = makeError(ErrorNumber::OutOfMemory, r.error.detail);
         r.image = QImage();
     }
