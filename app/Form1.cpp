@@ -292,6 +292,14 @@ void Form1::enableHistoryButtons(bool canUndo, bool canRedo)
     if (redoAt >= 1 && redoAt <= actions.size()) actions.at(redoAt - 1)->setEnabled(canRedo);
 }
 
+void Form1::showBrowseButtons()
+{
+    showOnlyAllTagged(tbHorz);
+    vars().HorzButtonKey = buttonPosition(tbHorz, "pastenew");
+    if (QAction* pasteNew = buttonAt(tbHorz, vars().HorzButtonKey.toInt()))
+        pasteNew->setVisible(clipboardHasBitmap());
+}
+
 void Form1::updateCommandButtons()
 {
     frmImage* active = activeImage();

@@ -39,6 +39,7 @@ public:
     // installs.
     static Form1* instance();
 
+    QWidget* mainWidget() override { return this; }
     QMdiArea* mdiArea() const override { return mdi_; }
     QProgressBar* PB = nullptr;
     QToolBar* tbHorz = nullptr;
@@ -55,7 +56,7 @@ public:
 
     // Status bar panels, 1-based.
     Q_INVOKABLE QString panelText(int panel) const;
-    Q_INVOKABLE void setPanelText(int panel, const QString& text);
+    Q_INVOKABLE void setPanelText(int panel, const QString& text) override;
 
     // The active image window's view scale, in the panel at the status bar's right.
     void showViewScale(const QString& text) override;
@@ -66,6 +67,7 @@ public:
     void setProgressValue(int percent) override;
     // The "undo" and "redo" buttons, found by their remembered 1-based positions.
     void enableHistoryButtons(bool canUndo, bool canRedo) override;
+    void showBrowseButtons() override;
     void dropActiveTool() override;
     void chooseRetouch(const QString& kind) override;
 

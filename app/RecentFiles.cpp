@@ -1,6 +1,7 @@
 #include "app/RecentFiles.h"
 
 #include "app/Form1.h"
+#include "base/Folders.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "formats/FileError.h"
@@ -24,7 +25,7 @@ const char* const kKey = "RecentFiles";
 // the user's own folders (tests, a portable copy): its settings then live in that folder too.
 QSettings userSettings()
 {
-    const QString home = qEnvironmentVariable("MORVANE_HOME");
+    const QString home = homeFolder();
     if (!home.isEmpty())
         return QSettings(QDir(home).filePath("config/Morvane.conf"), QSettings::IniFormat);
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Morvane", "Morvane");

@@ -1,6 +1,7 @@
 #include "app/RecoveryKeeper.h"
 
 #include "app/Form1.h"
+#include "base/PictureLimits.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "document/DrawingSurface.h"
@@ -42,9 +43,8 @@ QString filePathOf(const QString& caption)
 QString whyNotRestorable(const ReadCopy& copy)
 {
     if (copy.record.picturePath.isEmpty()) return QStringLiteral("its picture is missing");
-    if (copy.outOfMemory ||
-        (!copy.picture.isNull() &&
-         !DrawingSurface::withinLimits(copy.picture.width(), copy.picture.height())))
+    if (copy.outOfMemory || (!copy.picture.isNull() &&
+                             !withinCanvasLimits(copy.picture.width(), copy.picture.height())))
         return QStringLiteral("too large to hold in memory");
     if (copy.picture.isNull()) return QStringLiteral("the copy is damaged");
     return {};

@@ -155,9 +155,8 @@ int hostile(const char* which)
         rusage use{};
         getrusage(RUSAGE_SELF, &use);
         std::printf("hostile tiff: %lld bytes, \"%s\" (%s), %.2f s, peak %ld MB\n",
-                    static_cast<long long>(bytes.size()),
-                    qPrintable(QString::number(r.errorNumber) + " - " + r.description),
-                    qPrintable(r.detail), seconds, use.ru_maxrss / 1024);
+                    static_cast<long long>(bytes.size()), qPrintable(r.error.text()),
+                    qPrintable(r.error.detail), seconds, use.ru_maxrss / 1024);
         return 0;
     } else if (std::strcmp(which, "scans") == 0) {
         paths << dir.filePath("scans.jpg");

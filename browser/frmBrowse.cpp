@@ -1,6 +1,5 @@
 #include "browser/frmBrowse.h"
 
-#include "app/Form1.h"
 #include "browser/BrowseLists.h"
 #include "browser/ThumbLoader.h"
 #include "common/Globals.h"
@@ -9,6 +8,7 @@
 #include "common/Variables.h"
 #include "common/WaitUntilDone.h"
 #include "formats/FileError.h"
+#include "image/MainWindowLink.h"
 #include "image/frmImage.h"
 
 #include <QFileInfo>
@@ -414,7 +414,7 @@ void frmBrowse::resizeEvent(QResizeEvent* event)
 
 void frmBrowse::clearStatusPanel()
 {
-    if (Form1* main = Form1::instance()) main->setPanelText(3, QString());
+    if (MainWindowLink* main = MainWindowLink::current()) main->setPanelText(3, QString());
 }
 
 void frmBrowse::mousePressEvent(QMouseEvent* event)

@@ -1,27 +1,23 @@
 // The browser's files: opening one into an image window, the toolbar while the browser is
 // active, and keeping the grid in step with files saved, added and deleted.
 
-#include "app/Form1.h"
-#include "app/Toolbars.h"
 #include "browser/BrowseLists.h"
 #include "browser/ThumbGrid.h"
 #include "browser/ThumbLoader.h"
 #include "browser/frmBrowse.h"
-#include "common/ClipboardQuery.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "formats/FileError.h"
 #include "formats/ImageReading.h"
 #include "image/BrowserLink.h"
+#include "image/MainWindowLink.h"
 #include "image/frmImage.h"
 
-#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QToolBar>
 #include <cerrno>
 
 namespace morvane
@@ -34,7 +30,7 @@ frmBrowse* frmBrowse::instance()
 
 frmBrowse* frmBrowse::showBrowser()
 {
-    Form1* main = Form1::instance();
+    MainWindowLink* main = MainWindowLink::current();
     if (!main) return nullptr;
     QMdiArea* area = main->mdiArea();
     for (QMdiSubWindow* sw : area->subWindowList()) {
@@ -63,19 +59,14 @@ frmBrowse* frmBrowse::showBrowser()
 
 void frmBrowse::setBrowseButtons()
 {
-    Form1* main = Form1::instance();
-    if (!main) return;
-    showOnlyAllTagged(main->tbHorz);
-    vars().HorzButtonKey = buttonPosition(main->tbHorz, "pastenew");
-    if (QAction* pasteNew = buttonAt(main->tbHorz, vars().HorzButtonKey.toInt()))
-        pasteNew->setVisible(clipboardHasBitmap());
+    if (MainWindowLink* main = MainWindowLink::current()) main->showBrowseButtons();
 }
 
 // The path is the window's own copy: the frame question lets events run, and a folder change or
 // a closed browser then takes the list it came from.
 void frmBrowse::openFile(QString path, bool fromThumbnail)
 {
-    Form1* main = Form1::instance();
+    MainWindowLink* main = MainWindowLink::current();
     if (main) {
         for (QMdiSubWindow* sw : main->mdiArea()->subWindowList()) {
             if (sw->widget() && samePictureFile(sw->widget()->windowTitle(), path)) {
@@ -168,7 +159,7 @@ void frmBrowse::addOne()
         ++i;
     if (i >= count) {
         // Nothing new here; a file written over one already shown gets its new picture.
-        Form1* main = Form1::instance();
+        const MainWindowLink* main = MainWindowLink::current();
         const frmImage* saved = main ? main->activeImage() : nullptr;
         if (saved && ThumbPaths.contains(saved->caption())) loader_->add(saved->caption());
         picHolder->update();

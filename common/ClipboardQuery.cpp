@@ -202,9 +202,9 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
         break;
     case Outcome::TooLarge:
         out.present = true;
-        out.read.errorNumber = ErrorNumber::OutOfMemory;
-        out.read.description = errorDescription(ErrorNumber::OutOfMemory);
-        out.read.detail = QStringLiteral("the picture offered is larger than Morvane can open");
+        out.read.error =
+            makeError(ErrorNumber::OutOfMemory,
+                      QStringLiteral("the picture offered is larger than Morvane can open"));
         break;
     case Outcome::NoAnswer:
         // An owner that does not answer offers nothing until the clipboard changes.

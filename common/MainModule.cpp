@@ -10,35 +10,12 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 #include <cmath>
 
 namespace morvane
 {
-
-bool runsInstalled()
-{
-    // An installed Morvane finds its desktop entry in the data folder beside its program
-    // folder; a build folder has none.
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    return QFileInfo::exists(programFolder.filePath(
-        QStringLiteral(MORVANE_DATADIR_FROM_BINDIR "/applications/morvane.desktop")));
-}
-
-QString baseFolder()
-{
-    const QString home = qEnvironmentVariable("MORVANE_HOME");
-    if (!home.isEmpty()) return QDir(home).absolutePath();
-    // The install folder is shared and read-only: an installed Morvane keeps its pictures and
-    // skin in the user's own data folder.
-    if (runsInstalled()) {
-        const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (!own.isEmpty()) return own;
-    }
-    return QCoreApplication::applicationDirPath();
-}
 
 QString picturesFolder()
 {
@@ -54,9 +31,9 @@ void ensurePicturesFolder()
 
 void keepSettingsInBaseFolder()
 {
-    const QString home = qEnvironmentVariable("MORVANE_HOME");
+    const QString home = homeFolder();
     if (home.isEmpty()) return;
-    const QString folder = QDir(home).absoluteFilePath("config");
+    const QString folder = QDir(home).filePath("config");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }

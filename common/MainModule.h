@@ -1,6 +1,8 @@
 #pragma once
-// Start-up routines: the base folder and its pictures folder, centring a window, the home-page
-// chance and the optional skin.
+// Start-up routines: the pictures folder in the base folder (base/Folders.h), centring a window,
+// the home-page chance and the optional skin.
+
+#include "base/Folders.h"
 
 #include <QString>
 #include <functional>
@@ -10,12 +12,6 @@ class QWidget;
 namespace morvane
 {
 
-// True when this program runs from an install tree (bin/morvane with
-// share/applications/morvane.desktop beside it) rather than from its build folder.
-bool runsInstalled();
-// The folder named by MORVANE_HOME; else, installed, the user's own data folder
-// (~/.local/share/Morvane); else the executable's folder.
-QString baseFolder();
 // baseFolder() joined with "KelbrinPics".
 QString picturesFolder();
 // Creates the pictures folder when nothing of that name exists. A file of that name, or a base

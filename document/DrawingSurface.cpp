@@ -1,5 +1,6 @@
 #include "document/DrawingSurface.h"
 
+#include "base/PictureLimits.h"
 #include "base/PixelMemory.h"
 
 #include <QFontMetrics>
@@ -22,7 +23,7 @@ QImage toWorkingFormat(const QImage& img)
 
 bool acceptableSize(int w, int h)
 {
-    return w >= 0 && h >= 0 && DrawingSurface::withinLimits(w, h);
+    return w >= 0 && h >= 0 && withinCanvasLimits(w, h);
 }
 
 // Copies the overlapping top-left block of src into dst (both Format_RGB32).

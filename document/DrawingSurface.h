@@ -35,16 +35,6 @@ class DrawingSurface : public QObject
     Q_PROPERTY(bool autoRedraw READ autoRedraw WRITE setAutoRedraw)
 
 public:
-    // Largest surface accepted: 16-bit sides, and at most 2^28 pixels (1 GiB of working image).
-    static constexpr int kMaxSide = 32767;
-    static constexpr qint64 kMaxPixels = qint64(1) << 28;
-    // The one check of those limits; each caller says how small a side may be. The sides are
-    // judged first, so their product cannot overflow.
-    static constexpr bool withinLimits(qint64 width, qint64 height)
-    {
-        return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
-    }
-
     explicit DrawingSurface(QObject* parent = nullptr);
     DrawingSurface(int width, int height, QObject* parent = nullptr);
 
@@ -53,7 +43,8 @@ public:
     QSize size() const { return m_size; }
     QRect rect() const { return QRect(0, 0, width(), height()); }
     // Keeps the top-left pixels; new area gets the back colour. Refuses (false, nothing changed)
-    // negative sizes, sizes over the limits and failed allocations. 0 gives an empty surface.
+    // negative sizes, sizes over the canvas limits (base/PictureLimits.h) and failed allocations. 0
+    // gives an empty surface.
     bool tryResize(int width, int height);
     void resize(int width, int height) { tryResize(width, height); }
 

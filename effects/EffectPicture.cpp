@@ -1,7 +1,5 @@
 #include "effects/EffectPicture.h"
 
-#include "formats/FileError.h"
-
 namespace morvane
 {
 
@@ -13,7 +11,7 @@ EffectSeams& effectSeams()
 
 RaisedError outOfMemory()
 {
-    return {ErrorNumber::OutOfMemory, QString(), errorDescription(ErrorNumber::OutOfMemory)};
+    return {makeError(ErrorNumber::OutOfMemory), QString()};
 }
 
 namespace

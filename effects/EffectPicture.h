@@ -2,6 +2,8 @@
 // What the whole-picture effects share: the buffer a result is written into, the error a
 // routine raises, and the progress report of a long pass.
 
+#include "base/ClassicError.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -10,13 +12,11 @@
 namespace morvane
 {
 
-// An error raised by an effect routine: its number, where it came from and what it says.
-struct RaisedError {
-    qint32 number = 0;
+// An error raised by an effect routine: a classic error, and where it came from.
+struct RaisedError : ClassicError {
     QString source;
-    QString description;
 
-    bool raised() const { return number != 0; }
+    bool raised() const { return isError(); }
     // "Error # 7 Out of memory", as the effect commands report a failure.
     QString message() const
     {

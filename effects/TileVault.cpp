@@ -1,8 +1,9 @@
 #include "effects/TileVault.h"
 
+#include "base/Folders.h"
+#include "base/MachineSettings.h"
 #include "base/PixelMemory.h"
 #include "effects/ChunkCodec.h"
-#include "formats/RecoveryStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,8 +32,8 @@ std::chrono::steady_clock::time_point refusedAt;
 
 qint64 physicalMemory()
 {
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : qint64(4) << 30;
+    const qint64 machine = machineMemory();
+    return machine > 0 ? machine : qint64(4) << 30;
 }
 
 // Fresh memory for `size` bytes: pooled for big chunks, the heap for single tiles.
@@ -193,17 +194,13 @@ TileVault& TileVault::instance()
 
 TileVault::TileVault() : m_budgets(defaultBudgets())
 {
-    bool ok = false;
-    const qint64 mb = qEnvironmentVariable("MORVANE_SPILL_MB").toLongLong(&ok);
-    if (ok && mb >= 0) m_spillLimit = qMin(mb, qint64(1) << 40) * 1000000;
+    if (const auto bytes = megabytesSetting("MORVANE_SPILL_MB")) m_spillLimit = *bytes;
     m_worker = std::thread([this] { work(); });
 }
 
 qint64 TileVault::defaultSpillLimit(const QString& folder, qint64 held)
 {
-    bool ok = false;
-    const qint64 mb = qEnvironmentVariable("MORVANE_SPILL_MB").toLongLong(&ok);
-    if (ok && mb >= 0) return qMin(mb, qint64(1) << 40) * 1000000;
+    if (const auto bytes = megabytesSetting("MORVANE_SPILL_MB")) return *bytes;
     struct statvfs disk {
     };
     if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0) return 0;
@@ -231,8 +228,7 @@ void TileVault::setSpillLimit(qint64 bytes)
 qint64 TileVault::spillLimit(qint64 wanted)
 {
     if (!m_spillLimitSet && (m_spillLimit < 0 || m_stats.spilledBytes + wanted > m_spillLimit))
-        m_spillLimit = defaultSpillLimit(m_spillFolder.isEmpty() ? RecoveryStore::defaultFolder()
-                                                                 : m_spillFolder,
+        m_spillLimit = defaultSpillLimit(m_spillFolder.isEmpty() ? recoveryFolder() : m_spillFolder,
                                          m_stats.spilledBytes);
     return m_spillLimit;
 }
@@ -258,10 +254,9 @@ qint64 TileVault::unkeptBytes() const
 TileVault::Budgets TileVault::defaultBudgets()
 {
     Budgets b;
-    bool ok = false;
-    const qint64 mb = qEnvironmentVariable("MORVANE_HISTORY_MEMORY_MB").toLongLong(&ok);
-    if (ok && mb > 0)
-        b.resident = qMin(mb, qint64(1) << 30) * 1000000;
+    // 0 is no budget at all: it leaves the default.
+    if (const auto bytes = megabytesSetting("MORVANE_HISTORY_MEMORY_MB", 1, qint64(1) << 30))
+        b.resident = *bytes;
     else
         b.resident = qMin(physicalMemory() / 4, qint64(4) << 30);
     b.packed = b.resident / 4;
@@ -560,7 +555,7 @@ void TileVault::noteRefusal()
 bool TileVault::openSpillFile()
 {
     if (m_spillFd >= 0) return true;
-    const QString folder = m_spillFolder.isEmpty() ? RecoveryStore::defaultFolder() : m_spillFolder;
+    const QString folder = m_spillFolder.isEmpty() ? recoveryFolder() : m_spillFolder;
     if (!QDir().mkpath(folder)) return false;
     QByteArray pattern = QFile::encodeName(QDir(folder).filePath("history-XXXXXX"));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);

@@ -2,6 +2,7 @@
 
 #include "effects/TileVault.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -160,6 +161,28 @@ qint64 UndoHistory::heldBytes() const
     for (const Entry& e : m_redo)
         pictures.append(e.picture);
     return TiledPicture::heldBytes(pictures);
+}
+
+ClassicError stepReadBackError(const ChunkFailure& failure)
+{
+    switch (failure.trouble) {
+    case ChunkTrouble::OutOfMemory:
+    case ChunkTrouble::None:
+        break;
+    case ChunkTrouble::ReadError:
+        return makeError(ErrorNumber::PathFileAccess,
+                         "The history file could not be read: " +
+                             QString::fromLocal8Bit(std::strerror(failure.error)) + ".");
+    case ChunkTrouble::CutShort:
+        return makeError(ErrorNumber::PathFileAccess,
+                         "The history file was cut short: this step is no longer in it.");
+    case ChunkTrouble::Damaged:
+        return makeError(ErrorNumber::PathFileAccess,
+                         "The history file is damaged: this step does not read back as it was "
+                         "written.");
+    }
+    return makeError(ErrorNumber::OutOfMemory,
+                     "There is not enough memory to bring this step back.");
 }
 
 } // namespace morvane

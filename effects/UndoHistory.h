@@ -44,6 +44,7 @@
 // The toolbar buttons are shared by all windows; apply this window's button rule when it is
 // activated too, so they never show another window's history.
 
+#include "base/ClassicError.h"
 #include "effects/TiledPicture.h"
 
 #include <QImage>
@@ -148,5 +149,9 @@ private:
     qint32 m_uniqueNum = 0;
     quint64 m_revision = 0;
 };
+
+// Why a step could not be read back (see TiledPicture::toImage), as the error the window
+// reports: 7 when memory ran out, otherwise 75 with what happened to the history file.
+ClassicError stepReadBackError(const ChunkFailure& failure);
 
 } // namespace morvane

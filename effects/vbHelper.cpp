@@ -13,6 +13,16 @@ namespace
 constexpr qint32 kInvalidBitsError = qint32(0x800403E9u);
 constexpr qint32 kPaletteError = qint32(0x800403EAu);
 
+// An error of the helper's own, with the routine that raised it.
+RaisedError raisedBy(const QString& source, qint32 number, const QString& description)
+{
+    RaisedError e;
+    e.number = number;
+    e.description = description;
+    e.source = source;
+    return e;
+}
+
 int sixteenBitsFor(int bitsPerPixel)
 {
     return bitsPerPixel == 15 ? 32 : 64; // the green field's range
@@ -129,9 +139,9 @@ bool validBitsPerPixel(int bitsPerPixel)
 
 RaisedError invalidBitsPerPixel(int bitsPerPixel)
 {
-    return {kInvalidBitsError, QStringLiteral("DDBHelper.GetBitmapPixels"),
-            QStringLiteral("Invalid number of bits per pixel: ") +
-                QString::number(std::abs(bitsPerPixel))};
+    return raisedBy(QStringLiteral("DDBHelper.GetBitmapPixels"), kInvalidBitsError,
+                    QStringLiteral("Invalid number of bits per pixel: ") +
+                        QString::number(std::abs(bitsPerPixel)));
 }
 
 qsizetype packedBytesPerRow(int bitsPerPixel, int width)
@@ -145,8 +155,8 @@ RaisedError MatchColorPalette(const QImage& picture)
 {
     if (picture.format() != QImage::Format_Indexed8) return {};
     if (picture.colorCount() < 1 || picture.colorCount() > 256)
-        return {kPaletteError, QStringLiteral("DDBHelper.MatchColorPalette"),
-                QStringLiteral("Error matching bitmap palette")};
+        return raisedBy(QStringLiteral("DDBHelper.MatchColorPalette"), kPaletteError,
+                        QStringLiteral("Error matching bitmap palette"));
     return {};
 }
 

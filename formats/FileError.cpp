@@ -8,32 +8,6 @@
 namespace morvane
 {
 
-QString errorDescription(int number)
-{
-    switch (number) {
-    case ErrorNumber::None:
-        return {};
-    case ErrorNumber::Overflow:
-        return QStringLiteral("Overflow");
-    case ErrorNumber::OutOfMemory:
-        return QStringLiteral("Out of memory");
-    case ErrorNumber::FileNotFound:
-        return QStringLiteral("File not found");
-    case ErrorNumber::DiskFull:
-        return QStringLiteral("Disk full");
-    case ErrorNumber::PermissionDenied:
-        return QStringLiteral("Permission denied");
-    case ErrorNumber::PathFileAccess:
-        return QStringLiteral("Path/File access error");
-    case ErrorNumber::InvalidPropertyValue:
-        return QStringLiteral("Invalid property value");
-    case ErrorNumber::InvalidPicture:
-        return QStringLiteral("Invalid picture");
-    default:
-        return QStringLiteral("Application-defined or object-defined error");
-    }
-}
-
 namespace
 {
 
@@ -65,11 +39,6 @@ FileError diskFullOr(int cause, const QFileDevice& file, int otherwise)
 }
 
 } // namespace
-
-FileError makeError(int number)
-{
-    return {number, errorDescription(number)};
-}
 
 FileError fileErrorFrom(const QFileDevice& file)
 {

@@ -1,38 +1,17 @@
 #pragma once
-// The classic run-time error numbers and texts that Morvane's messages show ("53 - File not
-// found"), and how file-system failures map onto them. Shared by the readers and writers.
+// How file-system failures map onto the classic errors (base/ClassicError.h) that Morvane's
+// messages show ("53 - File not found"). Shared by the readers and writers.
+
+#include "base/ClassicError.h"
 
 #include <QFileDevice>
-#include <QString>
 
 namespace morvane
 {
 
-namespace ErrorNumber
-{
-constexpr int None = 0;
-constexpr int Overflow = 6;
-constexpr int OutOfMemory = 7;
-constexpr int FileNotFound = 53;
-constexpr int DiskFull = 61;
-constexpr int PermissionDenied = 70;
-constexpr int PathFileAccess = 75;
-constexpr int InvalidPropertyValue = 380;
-constexpr int InvalidPicture = 481;
-} // namespace ErrorNumber
+// A file operation's failure is a classic error like any other.
+using FileError = ClassicError;
 
-struct FileError {
-    int number = ErrorNumber::None;
-    QString description;
-
-    bool isError() const { return number != ErrorNumber::None; }
-    // "481 - Invalid picture", the form the open and save messages use.
-    QString text() const { return QString::number(number) + QStringLiteral(" - ") + description; }
-};
-
-// The classic description of an error number ("Out of memory" for 7).
-QString errorDescription(int number);
-FileError makeError(int number);
 // A failure of a file operation as one of the classic errors; a write that failed on a full disk
 // (or past a quota) is 61 Disk full. Ask before the failed file is removed (a QSaveFile's
 // cancelWriting), while its bytes still take their room.

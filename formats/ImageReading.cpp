@@ -23,9 +23,7 @@ namespace
 ReadResult failure(int number, const QString& detail = QString())
 {
     ReadResult r;
-    r.errorNumber = number;
-    r.description = errorDescription(number);
-    r.detail = detail;
+    r.error = makeError(number, detail);
     return r;
 }
 

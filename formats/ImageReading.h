@@ -2,6 +2,9 @@
 // Reading picture files (BMP, JPEG, PNG, GIF: the first image) into Morvane's one working format,
 // opaque 32-bit RGB, with failures given as the classic error numbers and texts.
 
+#include "base/ClassicError.h"
+#include "base/PictureLimits.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -12,20 +15,11 @@ namespace morvane
 {
 
 struct ReadResult {
-    QImage image; // Format_RGB32 on success, null on failure
-    int errorNumber = 0;
-    QString description; // the classic text of errorNumber, "Invalid picture"
-    QString detail;      // why, in Morvane's words, when known ("file cut short")
+    QImage image;       // Format_RGB32 on success, null on failure
+    ClassicError error; // its detail says why in Morvane's words, when known ("file cut short")
 
-    bool ok() const { return errorNumber == 0; }
+    bool ok() const { return !error.isError(); }
 };
-
-// The largest picture Morvane opens: 64 megapixels, 256 MB in the working format. Enough for a
-// 50-megapixel photo; larger declared sizes are refused before anything is allocated.
-constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
-// Qt's own ceiling for one decoder allocation, a little above ours so that our size check is the
-// one that speaks; it still stops files whose declared size lies.
-constexpr int kAllocationLimitMb = 320;
 
 // The formats Morvane opens ("bmp", "jpeg", "gif", "png"), told by their first bytes whatever the
 // file is called; empty for anything else.

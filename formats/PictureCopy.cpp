@@ -1,5 +1,6 @@
 #include "formats/PictureCopy.h"
 
+#include "base/PictureLimits.h"
 #include "base/PixelMemory.h"
 
 #include <QIODevice>
@@ -22,9 +23,6 @@ constexpr char kMagic[4] = {'M', 'V', 'R', 'P'};
 constexpr quint32 kVersion = 2;
 constexpr quint32 kUncheckedVersion = 1;
 constexpr int kBandRows = 64;
-// As large as a canvas may be.
-constexpr qint32 kMaxSide = 32767;
-constexpr qint64 kMaxPixels = qint64(1) << 28;
 
 struct Header {
     char magic[4];
@@ -196,8 +194,8 @@ QImage readPictureCopy(QIODevice& device, bool* outOfMemory)
         return {};
     const qint32 width = qFromLittleEndian(h.width), height = qFromLittleEndian(h.height);
     const qint32 format = qFromLittleEndian(h.format);
-    if (qFromLittleEndian(h.bandRows) != kBandRows || width < 1 || height < 1 || width > kMaxSide ||
-        height > kMaxSide || qint64(width) * height > kMaxPixels || !keptFormat(format))
+    if (qFromLittleEndian(h.bandRows) != kBandRows || width < 1 || height < 1 ||
+        !withinCanvasLimits(width, height) || !keptFormat(format))
         return {};
     QImage picture = newPicture(width, height, QImage::Format(format));
     if (picture.isNull()) {

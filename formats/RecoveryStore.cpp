@@ -12,7 +12,6 @@
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -188,13 +187,6 @@ RecoveryStore::~RecoveryStore()
         m_lock.reset();
         QDir(m_sessionPath).removeRecursively();
     }
-}
-
-QString RecoveryStore::defaultFolder()
-{
-    const QString home = qEnvironmentVariable("MORVANE_HOME");
-    if (!home.isEmpty()) return QDir(home).filePath("recovery");
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/recovery";
 }
 
 QString RecoveryStore::sessionFolder() const

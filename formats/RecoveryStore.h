@@ -14,6 +14,8 @@
 // lock stays held until the user's answer has been carried out, so two instances starting
 // together never both restore the same pictures, and no instance takes a living one's copies.
 
+#include "base/Folders.h"
+
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -32,11 +34,11 @@ namespace morvane
 
 // One copy: its picture and its record, either of which may be missing or damaged.
 struct RecoveryRecord {
-    QString caption;    // empty when the record is missing or cannot be read
-    QString filePath;   // empty for a picture without a file
-    qint64 pid = 0;     // the process that wrote it
-    QString session;    // that process's folder name
-    qint64 written = 0; // milliseconds since the epoch; the picture's time without a record
+    QString caption;     // empty when the record is missing or cannot be read
+    QString filePath;    // empty for a picture without a file
+    qint64 pid = 0;      // the process that wrote it
+    QString session;     // that process's folder name
+    qint64 written = 0;  // milliseconds since the epoch; the picture's time without a record
     QString picturePath; // empty when the copy has no picture
     QString recordPath;  // empty when the copy has no record
 };
@@ -52,14 +54,12 @@ class RecoveryStore
 {
 public:
     // `folder` is the recovery folder, shared by every run of the user.
-    explicit RecoveryStore(QString folder = defaultFolder());
+    explicit RecoveryStore(QString folder = recoveryFolder());
     // A clean end: waits for the copies under way, then removes this run's folder.
     ~RecoveryStore();
     RecoveryStore(const RecoveryStore&) = delete;
     RecoveryStore& operator=(const RecoveryStore&) = delete;
 
-    // MORVANE_HOME + "/recovery" when that is set, else the per-user application data folder's.
-    static QString defaultFolder();
     QString folder() const { return m_folder; }
     // This run's own folder; empty until the first copy is made.
     QString sessionFolder() const;

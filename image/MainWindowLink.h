@@ -1,9 +1,9 @@
 #pragma once
-// What the image windows need of the main window, and nothing more: the document area and its
-// windows, the sizes of the frame's parts, the command toolbar's state, the progress bar, and the
-// two File commands the image windows share with it. The main window installs itself; image code
-// never names the main window's class, so it builds and runs without one (the tests of lone
-// windows do).
+// What the image windows, the browser and the print preview need of the main window, and nothing
+// more: the window itself, the document area and its windows, the sizes of the frame's parts, the
+// command toolbar's state, the status bar and the progress bar, and the two File commands the
+// image windows share with it. The main window installs itself; no window below it names the
+// main window's class, so each builds and runs without one (the tests of lone windows do).
 
 #include <QList>
 #include <QSize>
@@ -11,6 +11,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QWidget;
 
 namespace morvane
 {
@@ -36,6 +37,9 @@ public:
     // Installs the main window (not owned); nullptr when it goes.
     static void install(MainWindowLink* link);
 
+    // The main window itself: a window that belongs to its session parents to it, or goes when
+    // it goes.
+    virtual QWidget* mainWidget() = 0;
     // The area that holds the image windows and the browser.
     virtual QMdiArea* mdiArea() const = 0;
     // Puts an image window into the document area and returns its frame.
@@ -49,6 +53,9 @@ public:
     virtual void updateCommandButtons() = 0;
     // The toolbar's "undo" and "redo" buttons follow the active window's history.
     virtual void enableHistoryButtons(bool canUndo, bool canRedo) = 0;
+    // The command toolbar while the browser is active: the buttons every state shows, and
+    // "pastenew" only while the clipboard holds a picture.
+    virtual void showBrowseButtons() = 0;
 
     // Select None: the tool state is reset and no tool stays chosen on the palette.
     virtual void dropActiveTool() = 0;
@@ -60,6 +67,8 @@ public:
     virtual void setProgressVisible(bool visible) = 0;
     virtual void setProgressValue(int percent) = 0;
 
+    // A status bar panel's text; panels 1 to 3.
+    virtual void setPanelText(int panel, const QString& text) = 0;
     // The view scale of the active image window ("25 %"), in a status bar panel of its own;
     // empty with no image window.
     virtual void showViewScale(const QString&) {}

@@ -89,7 +89,7 @@ QImage frmImage::takeClipboardPicture(bool* present)
     if (!offered.present) return {};
     const ReadResult read = fitForCanvas(std::move(offered.read));
     if (!read.ok()) {
-        MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
+        MsgBoxDetails(read.error.text(), read.error.detail);
         return {};
     }
     return read.image;

@@ -1,6 +1,8 @@
 // Opening picture files into image windows, the frames of animated GIFs, and the File menu's
 // File Info and Delete File.
 
+#include "base/MachineSettings.h"
+#include "base/PictureLimits.h"
 #include "common/MainModule.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
@@ -26,7 +28,6 @@
 #include <QProgressDialog>
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 namespace morvane
 {
@@ -70,11 +71,8 @@ struct FrameBudget {
 
 FrameBudget frameMemoryBudget()
 {
-    bool ok = false;
-    const qint64 mb = qEnvironmentVariable("MORVANE_FRAME_MEMORY_MB").toLongLong(&ok);
-    if (ok && mb >= 0) return {qMin(mb, qint64(1) << 40) * 1000000, false};
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && pageSize > 0) return {qint64(pages) * pageSize / 4, true};
+    if (const auto bytes = megabytesSetting("MORVANE_FRAME_MEMORY_MB")) return {*bytes, false};
+    if (const qint64 machine = machineMemory()) return {machine / 4, true};
     return {qint64(1) << 30, false};
 }
 
@@ -228,7 +226,7 @@ void openFrameWindows(const QString& path)
             ReadResult read;
             read.image = animation.picture();
             read = frmImage::fitForCanvas(read);
-            if ((error = read.errorNumber)) break;
+            if ((error = read.error.number)) break;
             frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
             image->FitToImage();
             cancelled = !progress.opened(i);
@@ -247,10 +245,8 @@ void openFrameWindows(const QString& path)
 // like any other picture too large to open.
 ReadResult frmImage::fitForCanvas(ReadResult r)
 {
-    if (r.ok() && !DrawingSurface::withinLimits(r.image.width(), r.image.height())) {
-        const FileError e = makeError(ErrorNumber::OutOfMemory);
-        r.errorNumber = e.number;
-        r.description = e.description;
+    if (r.ok() && !withinCanvasLimits(r.image.width(), r.image.height())) {
+        r.error = makeError(ErrorNumber::OutOfMemory, r.error.detail);
         r.image = QImage();
     }
     return r;
@@ -348,7 +344,7 @@ frmImage* frmImage::openPicture(const QString& path, bool askFrames,
     // windows.
     ReadResult read = frmImage::fitForCanvas(ahead ? std::move(*ahead) : ReadPicture(path));
     if (!read.ok()) {
-        MsgBoxDetails(QString::number(read.errorNumber) + " - " + read.description, read.detail);
+        MsgBoxDetails(read.error.text(), read.error.detail);
         return nullptr;
     }
     composeFirstGifFrame(path, read);

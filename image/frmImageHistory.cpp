@@ -3,13 +3,10 @@
 
 #include "common/PromptService.h"
 #include "effects/TileVault.h"
-#include "formats/FileError.h"
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "tools/Magnify.h"
-
-#include <cstring>
 
 namespace morvane
 {
@@ -63,28 +60,8 @@ namespace
 void sayStepUnreadable(const ChunkFailure& failure, const QString& caption)
 {
     const QString kept = QStringLiteral(" %1 and its history stay as they are.").arg(caption);
-    switch (failure.trouble) {
-    case ChunkTrouble::OutOfMemory:
-    case ChunkTrouble::None:
-        MsgBoxDetails(makeError(ErrorNumber::OutOfMemory).text(),
-                      "There is not enough memory to bring this step back." + kept);
-        return;
-    case ChunkTrouble::ReadError:
-        MsgBoxDetails(makeError(ErrorNumber::PathFileAccess).text(),
-                      "The history file could not be read: " +
-                          QString::fromLocal8Bit(std::strerror(failure.error)) + "." + kept);
-        return;
-    case ChunkTrouble::CutShort:
-        MsgBoxDetails(makeError(ErrorNumber::PathFileAccess).text(),
-                      "The history file was cut short: this step is no longer in it." + kept);
-        return;
-    case ChunkTrouble::Damaged:
-        MsgBoxDetails(makeError(ErrorNumber::PathFileAccess).text(),
-                      "The history file is damaged: this step does not read back as it was "
-                      "written." +
-                          kept);
-        return;
-    }
+    const ClassicError error = stepReadBackError(failure);
+    MsgBoxDetails(error.text(), error.detail + kept);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/PromptService.h"
 #include "common/Variables.h"
 #include "common/WaitUntilDone.h"
+#include "formats/BmpFile.h"
 #include "formats/DibSection.h"
 #include "formats/FileError.h"
 #include "formats/Gif.h"
@@ -22,9 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPointer>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace morvane
@@ -91,24 +90,6 @@ QString suggestedName(const QString& caption)
     return dot > 0 ? name.left(dot) : name;
 }
 
-FileError writeBitmap(const QImage& source, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fileErrorFrom(file);
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(source)) {
-        FileError error = fileErrorFrom(file);
-        file.cancelWriting();
-        return error.isError() ? error : makeError(ErrorNumber::PathFileAccess);
-    }
-    // A failed flush inside commit() is not reported by every Qt; flushing first catches it.
-    if (!file.flush() || !file.commit()) {
-        const FileError error = fileErrorFrom(file);
-        return error.isError() ? error : makeError(ErrorNumber::PathFileAccess);
-    }
-    return {};
-}
-
 } // namespace
 
 void frmImage::setMagnifiedState(bool magnified, double factor)
@@ -146,7 +127,7 @@ bool frmImage::writePicture(const QImage& source, const QString& path, int forma
         return false;
     }
     case Bitmap: {
-        const FileError error = writeBitmap(source, path);
+        const FileError error = WriteBmpFile(source, path);
         if (error.isError()) saveFailed(error);
         return !error.isError();
     }
@@ -178,7 +159,7 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
 {
     const ReadResult read = fitForCanvas(ReadPicture(path));
     if (!read.ok()) {
-        saveFailed({read.errorNumber, read.description});
+        saveFailed(read.error);
         return false;
     }
     // Saving ends the magnified view. Only a view differs in size from the file it was written

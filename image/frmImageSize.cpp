@@ -1,6 +1,7 @@
 // New pictures, canvas size and picture resize: the image window's handlers that ask for a width
 // and a height through the options dialog.
 
+#include "base/PictureLimits.h"
 #include "base/Rounding.h"
 #include "common/OptionsHandshake.h"
 #include "common/PromptService.h"
@@ -40,7 +41,7 @@ void frmImage::sayTooLarge(long long width, long long height)
 bool frmImage::canHoldPicture(long long width, long long height)
 {
     // The surface's own limits: sides the window system can show, and at most 1 GiB of pixels.
-    if (width >= 1 && height >= 1 && DrawingSurface::withinLimits(width, height)) return true;
+    if (width >= 1 && height >= 1 && withinCanvasLimits(width, height)) return true;
     sayTooLarge(width, height);
     return false;
 }

@@ -1,9 +1,9 @@
 #include "print/frmPrint.h"
 
-#include "app/Form1.h"
 #include "base/Twips.h"
 #include "common/Globals.h"
 #include "common/PromptService.h"
+#include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
 #include "print/PagePrinter.h"
@@ -87,7 +87,8 @@ frmPrint::frmPrint()
     SetControlColors(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmPrint::onFocusWindowChanged);
     // The preview belongs to the main window's session: it goes when that window goes.
-    if (Form1* main = Form1::instance()) connect(main, &QObject::destroyed, this, &QWidget::close);
+    if (MainWindowLink* main = MainWindowLink::current())
+        connect(main->mainWidget(), &QObject::destroyed, this, &QWidget::close);
 }
 
 void frmPrint::buildMenus()

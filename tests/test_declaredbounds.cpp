@@ -230,8 +230,8 @@ void TestDeclaredBounds::hostileHeadersRefused()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     if (QImageReader(&buffer).format() != format) return;
-    QVERIFY2(r.detail.contains(reason), qPrintable(r.detail));
-    QCOMPARE(r.errorNumber, check.tooLarge ? 7 : 481);
+    QVERIFY2(r.error.detail.contains(reason), qPrintable(r.error.detail));
+    QCOMPARE(r.error.number, check.tooLarge ? 7 : 481);
 }
 
 void TestDeclaredBounds::ordinaryPicturesOpen_data()
@@ -260,7 +260,7 @@ void TestDeclaredBounds::ordinaryPicturesOpen()
     QCOMPARE(bound.size, size);
     if (offeredAs(format).isEmpty()) return;
     const ReadResult r = ReadOfferedPictureData(bytes, offeredAs(format));
-    QVERIFY2(r.ok(), qPrintable(r.description + ": " + r.detail));
+    QVERIFY2(r.ok(), qPrintable(r.error.description + ": " + r.error.detail));
     QCOMPARE(r.image.size(), size);
 }
 

@@ -1,11 +1,13 @@
 // Tiled snapshots and the undo/redo history of an image window.
 
+#include "effects/TileVault.h"
 #include "effects/TiledPicture.h"
 #include "effects/UndoHistory.h"
 #include "support/PictureWords.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <cerrno>
 #include <cstring>
 
 using namespace morvane;
@@ -83,6 +85,8 @@ private slots:
     void script();
     void recordComparesWithTheShownPictureAfterUndo();
     void historyMemoryGrowsByChangedTiles();
+    void readBackErrors_data();
+    void readBackErrors();
 };
 
 void TestHistory::roundTrip_data()
@@ -391,6 +395,37 @@ void TestHistory::historyMemoryGrowsByChangedTiles()
         flip(img, QPoint((19 - i) * 25, (19 - i) * 25));
         MORVANE_COMPARE_PICTURES(h.undo()->toImage(), img, Bytes);
     }
+}
+
+// What the window tells when a step does not read back: the error and why.
+void TestHistory::readBackErrors_data()
+{
+    QTest::addColumn<int>("trouble");
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("memory") << int(ChunkTrouble::OutOfMemory) << 0 << "7 - Out of memory"
+                            << "There is not enough memory to bring this step back.";
+    QTest::newRow("read refused") << int(ChunkTrouble::ReadError) << EIO
+                                  << "75 - Path/File access error"
+                                  << "The history file could not be read: " +
+                                         QString::fromLocal8Bit(std::strerror(EIO)) + ".";
+    QTest::newRow("cut short") << int(ChunkTrouble::CutShort) << 0 << "75 - Path/File access error"
+                               << "The history file was cut short: this step is no longer in it.";
+    QTest::newRow("damaged") << int(ChunkTrouble::Damaged) << 0 << "75 - Path/File access error"
+                             << "The history file is damaged: this step does not read back as it "
+                                "was written.";
+}
+
+void TestHistory::readBackErrors()
+{
+    QFETCH(int, trouble);
+    QFETCH(int, cause);
+    QFETCH(QString, text);
+    QFETCH(QString, detail);
+    const ClassicError error = stepReadBackError({ChunkTrouble(trouble), cause});
+    QCOMPARE(error.text(), text);
+    QCOMPARE(error.detail, detail);
 }
 
 QTEST_GUILESS_MAIN(TestHistory)

@@ -439,8 +439,8 @@ void TestJpeg::manyScans()
     QCOMPARE(ReadJpegData(data, qint64(1) << 26, &image),
              opens ? JpegDecode::Done : JpegDecode::Failed);
     const ReadResult r = ReadPictureData(data);
-    QCOMPARE(r.errorNumber, opens ? 0 : 481);
-    if (!opens) QCOMPARE(r.detail, QString("more than 500 scans"));
+    QCOMPARE(r.error.number, opens ? 0 : 481);
+    if (!opens) QCOMPARE(r.error.detail, QString("more than 500 scans"));
 }
 
 QTEST_GUILESS_MAIN(TestJpeg)

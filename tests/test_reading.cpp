@@ -236,8 +236,8 @@ void TestReading::notPictures()
     const ReadResult r = ReadPicture(path);
     QVERIFY(!r.ok());
     QVERIFY(r.image.isNull());
-    QCOMPARE(r.errorNumber, number);
-    QCOMPARE(QString::number(r.errorNumber) + " - " + r.description, text);
+    QCOMPARE(r.error.number, number);
+    QCOMPARE(QString::number(r.error.number) + " - " + r.error.description, text);
 }
 
 void TestReading::workingFormat()
@@ -254,7 +254,7 @@ void TestReading::workingFormat()
                                                "0202440a00"
                                                "3b");
     const ReadResult r = ReadPictureData(gif);
-    QVERIFY2(r.ok(), qPrintable(r.description));
+    QVERIFY2(r.ok(), qPrintable(r.error.description));
     QCOMPARE(r.image.format(), QImage::Format_RGB32);
     QCOMPARE(r.image.size(), QSize(2, 1));
     QCOMPARE(r.image.pixel(0, 0), qRgb(255, 0, 0));
@@ -272,7 +272,7 @@ void TestReading::largePhotoAllowed()
         QVERIFY(WriteJpegFile(dib, path, 90));
     }
     const ReadResult r = ReadPicture(path);
-    QVERIFY2(r.ok(), qPrintable(r.description));
+    QVERIFY2(r.ok(), qPrintable(r.error.description));
     QCOMPARE(r.image.size(), QSize(8200, 6100));
     QCOMPARE(r.image.format(), QImage::Format_RGB32);
 }
@@ -291,9 +291,9 @@ void TestReading::oversizedDeclaredRefused()
     big[sof + 7] = char(8200 >> 8);
     big[sof + 8] = char(8200 & 0xFF);
     ReadResult r = ReadPictureData(big);
-    QCOMPARE(r.errorNumber, 7);
-    QCOMPARE(r.description, QString("Out of memory"));
-    QVERIFY(r.detail.contains("8200 x 8200"));
+    QCOMPARE(r.error.number, 7);
+    QCOMPARE(r.error.description, QString("Out of memory"));
+    QVERIFY(r.error.detail.contains("8200 x 8200"));
 
     // A GIF whose screen is 65535 x 65535.
     const QByteArray gif = QByteArray::fromHex("474946383961ffffffff000000"
@@ -301,7 +301,7 @@ void TestReading::oversizedDeclaredRefused()
                                                "000202440100"
                                                "3b");
     r = ReadPictureData(gif);
-    QCOMPARE(r.errorNumber, 7);
+    QCOMPARE(r.error.number, 7);
 }
 
 void TestReading::damageQtLetsThrough_data()
@@ -326,8 +326,8 @@ void TestReading::damageQtLetsThrough()
     QVERIFY(!data.isEmpty());
     if (cut) data.truncate(cut);
     const ReadResult r = ReadPictureData(data);
-    QCOMPARE(r.errorNumber, 481);
-    QVERIFY(r.description.startsWith("Invalid picture"));
+    QCOMPARE(r.error.number, 481);
+    QVERIFY(r.error.description.startsWith("Invalid picture"));
 }
 
 void TestReading::corpusSweep()
@@ -345,8 +345,8 @@ void TestReading::corpusSweep()
             QVERIFY(!r.image.isNull());
         } else {
             ++refused;
-            QVERIFY2(known.contains(r.errorNumber), qPrintable(path));
-            QVERIFY(!r.description.isEmpty());
+            QVERIFY2(known.contains(r.error.number), qPrintable(path));
+            QVERIFY(!r.error.description.isEmpty());
             QVERIFY(r.image.isNull());
         }
     }
@@ -356,7 +356,7 @@ void TestReading::corpusSweep()
     const QString bmp = kCorpora + "/bmpsuite-2.8/g/";
     for (const QString& name : QDir(bmp).entryList({"*.bmp"})) {
         const ReadResult r = ReadPicture(bmp + name);
-        QVERIFY2(r.ok(), qPrintable(name + ": " + r.description));
+        QVERIFY2(r.ok(), qPrintable(name + ": " + r.error.description));
         const QImage ref(kCorpora + "/bmpsuite-2.8/reference-png/" + name.chopped(4) + ".png");
         if (ref.isNull()) continue;
         QCOMPARE(r.image.size(), ref.size());
@@ -409,7 +409,7 @@ void TestReading::ancellVerdicts()
             QVERIFY2(r.ok() == mustReject, qPrintable(name + " now agrees with the suite"));
             continue;
         }
-        QVERIFY2(r.ok() != mustReject, qPrintable(name + ": " + r.description));
+        QVERIFY2(r.ok() != mustReject, qPrintable(name + ": " + r.error.description));
         if (mustReject) continue;
         // The first frame, transparent pixels on white, against the suite's RGBA pixels.
         const QString pixels =
@@ -473,10 +473,10 @@ void TestReading::rleBounds()
         QVERIFY(!file.isEmpty());
     }
     const ReadResult r = ReadPictureData(file);
-    QVERIFY2(r.ok() == opens, qPrintable(r.description));
+    QVERIFY2(r.ok() == opens, qPrintable(r.error.description));
     if (!opens) {
-        QCOMPARE(r.description, QString("Invalid picture"));
-        QVERIFY(!r.detail.isEmpty());
+        QCOMPARE(r.error.description, QString("Invalid picture"));
+        QVERIFY(!r.error.detail.isEmpty());
     }
 }
 
@@ -516,7 +516,7 @@ void TestReading::bitFieldBmps()
     QFETCH(QByteArray, file);
     QFETCH(QList<QRgb>, expected);
     const ReadResult r = ReadPictureData(file);
-    QVERIFY2(r.ok(), qPrintable(r.description));
+    QVERIFY2(r.ok(), qPrintable(r.error.description));
     QCOMPARE(r.image.format(), QImage::Format_RGB32);
     QList<QRgb> actual;
     for (int y = 0; y < r.image.height(); ++y)
@@ -561,7 +561,7 @@ void TestReading::bitFieldSuiteFiles()
     const QString dir = kCorpora + "/bmpsuite-2.8/";
     if (!QFileInfo::exists(dir + file)) QSKIP("test pictures folder absent");
     const ReadResult r = ReadPicture(dir + file);
-    QVERIFY2(r.ok(), qPrintable(r.description));
+    QVERIFY2(r.ok(), qPrintable(r.error.description));
     const QImage ref(dir + "reference-png/" + reference + ".png");
     QVERIFY(!ref.isNull());
     QCOMPARE(r.image.size(), ref.size());
@@ -607,7 +607,7 @@ void TestReading::hugeBmpSizes()
 {
     QFETCH(QByteArray, file);
     const ReadResult r = ReadPictureData(file);
-    QCOMPARE(r.errorNumber, 481);
+    QCOMPARE(r.error.number, 481);
     const MaskedBmp own = readMaskedBmp(file);
     QVERIFY(own.status != MaskedBmpStatus::Done);
     QVERIFY(own.image.isNull());

@@ -319,7 +319,7 @@ void TestSelectionPixels::clipboardContents()
     const OfferedPicture offered = readPicture(&data);
     QCOMPARE(offered.present, present);
     if (!present) return;
-    QCOMPARE(offered.read.errorNumber, error);
+    QCOMPARE(offered.read.error.number, error);
     if (error) {
         QVERIFY(offered.read.image.isNull());
         return;

@@ -134,8 +134,7 @@ OfferedPicture readPicture(const QMimeData* data)
     out.present = true;
     out.read.image = opaque(image);
     if (out.read.image.isNull()) {
-        out.read.errorNumber = ErrorNumber::OutOfMemory;
-        out.read.description = errorDescription(ErrorNumber::OutOfMemory);
+        out.read.error = makeError(ErrorNumber::OutOfMemory);
     }
     return out;
 }
