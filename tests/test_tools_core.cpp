@@ -2,6 +2,7 @@
 // and overlays stands in for the image window, and the tests drive the engine as the canvas's
 // pointer does. Linked against the core alone.
 
+#include "base/PictureLimits.h"
 #include "document/DrawingSurface.h"
 #include "support/PictureDiff.h"
 #include "tools/CanvasEngine.h"
@@ -75,7 +76,7 @@ public:
     void FitToImage() override {}
     bool canHoldPicture(long long width, long long height) override
     {
-        return DrawingSurface::withinLimits(width, height);
+        return withinCanvasLimits(width, height);
     }
     void sayTooLarge(long long, long long) override { errors << "too large"; }
 
