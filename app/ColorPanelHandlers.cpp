@@ -6,9 +6,9 @@
 #include "base/Rounding.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
-#include "effects/frmBrightContrast.h"
 #include "image/Overlays.h"
 #include "image/PictureBox.h"
+#include "image/frmBrightContrast.h"
 #include "image/frmImage.h"
 
 #include <QComboBox>

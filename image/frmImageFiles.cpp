@@ -41,26 +41,6 @@ void setSizeGlobals(qint64 length)
     vars().FileSizeUnit = size.unit;
 }
 
-// A new, shown image window holding the picture, its first history step recorded.
-frmImage* showPictureWindow(const QImage& picture, const QString& caption)
-{
-    auto* image = new frmImage();
-    image->picImage->setAutoRedraw(true);
-    image->picImage->setAutoSize(true);
-    image->picImage->surface().setPicture(picture);
-    image->setCaption(caption);
-    MainWindowLink* main = MainWindowLink::current();
-    QMdiSubWindow* sw = main ? main->addImageWindow(image) : nullptr;
-    if (sw) {
-        sw->show();
-        main->mdiArea()->setActiveSubWindow(sw);
-    } else {
-        image->show();
-    }
-    image->UpdateUndo();
-    return image;
-}
-
 // The memory the frame windows of one file may take together: a quarter of the machine's, or
 // MORVANE_FRAME_MEMORY_MB (decimal megabytes) when set.
 struct FrameBudget {
@@ -229,8 +209,8 @@ void openFrameWindows(const QString& path)
             read.image = animation.picture();
             read = frmImage::fitForCanvas(read);
             if ((error = read.errorNumber)) break;
-            frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
-            image->FitToImage();
+            frmImage::showInNewWindow(read.image, QString("Image %1").arg(v.ImageCount),
+                                      {.fit = true});
             cancelled = !progress.opened(i);
         }
     }
@@ -254,6 +234,32 @@ ReadResult frmImage::fitForCanvas(ReadResult r)
         r.image = QImage();
     }
     return r;
+}
+
+frmImage* frmImage::showInNewWindow(const QImage& picture, const QString& caption, NewWindow how)
+{
+    auto* image = new frmImage();
+    image->picImage->setAutoSize(true);
+    image->picImage->surface().setPicture(picture);
+    image->setCaption(caption);
+    MainWindowLink* main = MainWindowLink::current();
+    image->showActive(main ? main->addImageWindow(image) : nullptr);
+    image->setHorzButtons();
+    image->UpdateUndo();
+    if (how.changed) image->setDirty();
+    if (how.fit) image->FitToImage();
+    return image;
+}
+
+void frmImage::showActive(QMdiSubWindow* frame)
+{
+    MainWindowLink* main = MainWindowLink::current();
+    if (!frame || !main) {
+        show();
+        return;
+    }
+    frame->show();
+    main->mdiArea()->setActiveSubWindow(frame);
 }
 
 void frmImage::FileOpen()
@@ -353,7 +359,7 @@ frmImage* frmImage::openPicture(const QString& path, bool askFrames,
     }
     composeFirstGifFrame(path, read);
     if (askFrames) openFrameWindows(path);
-    frmImage* image = showPictureWindow(read.image, path);
+    frmImage* image = showInNewWindow(read.image, path, {});
     if (MainWindowLink* main = MainWindowLink::current()) main->noteRecentFile(path);
     return image;
 }
