@@ -315,8 +315,6 @@ private:
 
     // Freed picture buffers wait in the pool for reuse while any image window is open.
     PixelPool::Keeper poolKeeper_;
-    // Shows a history picture on the canvas; `before` is what the canvas showed. False, with the
-    // canvas as it was, when the picture cannot be read back; `failure` says why.
     // Undo and redo's window side: the floating paste drawn again, the buttons, the fit.
     void showStep(const PictureDocument::StepOutcome& step, bool fit);
     void applyButtonRule();

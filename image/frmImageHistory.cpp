@@ -78,8 +78,9 @@ void frmImage::sayStepsGivenUp()
            MsgButtons::Ok, MsgIcon::Warning);
 }
 
-// A step that could not be read back: the canvas got its picture back, the floating paste is
-// drawn again and the user hears why.
+// After the document moved (or tried to move) a step: a paste still floating is drawn again over
+// whatever the canvas now holds, the buttons follow the history (also when nothing moved, which
+// mends buttons left showing another window's), and a step that could not be read back is told.
 void frmImage::showStep(const PictureDocument::StepOutcome& step, bool fit)
 {
     if (step.canvasSet) redrawFloating(); // a paste still floating stays in view
