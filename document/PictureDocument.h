@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QVariant>
 #include <functional>
 
 namespace morvane
@@ -41,6 +42,15 @@ public:
     const UndoHistory& history() const { return history_; }
     int undoCount() const { return int(history_.colUndo().size()); }
     int redoCount() const { return int(history_.colRedo().size()); }
+
+    // The size of its file as File Info tells it ("Not Saved" for a new picture), and the unit.
+    QString fileSize() const { return fileSize_.toString(); }
+    QString fileSizeUnit() const { return fileSizeUnit_; }
+    void setFileSize(const QVariant& size, const QString& unit)
+    {
+        fileSize_ = size;
+        fileSizeUnit_ = unit;
+    }
 
     // Changed since it was last saved or opened.
     bool isDirty() const { return dirty_; }
@@ -122,6 +132,8 @@ private:
     double magnifyFactor_ = 0;
     ClipArea clip_;
     FloatingPicture floating_;
+    QVariant fileSize_;
+    QString fileSizeUnit_;
     bool writing_ = false;
     bool busy_ = false;
 };

@@ -166,8 +166,7 @@ void frmImage::load()
     for (const QString& key : pointerKeys())
         cursors_.insert(key, pointerCursor(key));
     setCanvasPointer("pencil");
-    windowFileSize_ = vars().FileSizeValue;
-    windowFileSizeUnit_ = vars().FileSizeUnit;
+    document_->setFileSize(vars().FileSizeValue, vars().FileSizeUnit);
 }
 
 QMdiSubWindow* frmImage::subWindow() const

@@ -114,8 +114,8 @@ public:
     // The canvas size that fills the document area of a maximized window.
     QSize fillSize() const;
 
-    QString windowFileSize() const { return windowFileSize_.toString(); }
-    QString windowFileSizeUnit() const { return windowFileSizeUnit_; }
+    QString windowFileSize() const { return document_->fileSize(); }
+    QString windowFileSizeUnit() const { return document_->fileSizeUnit(); }
 
     // The file dialog's file name: start-up and the browser hand FileOpen and setGifOptions the
     // path to open through it.
@@ -321,8 +321,6 @@ private:
     // The message that the oldest steps of this window's history were given up for room.
     void sayStepsGivenUp();
 
-    QVariant windowFileSize_;
-    QString windowFileSizeUnit_;
     QHash<QString, QCursor> cursors_;
     QString canvasPointer_;
     CanvasEngine* engine_ = nullptr;

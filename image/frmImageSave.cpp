@@ -184,8 +184,7 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
     // its moves restore.
     redrawFloating();
     const SizeTextParts size = SizeText(QFileInfo(path).size());
-    windowFileSize_ = size.value;
-    windowFileSizeUnit_ = size.unit;
+    document_->setFileSize(size.value, size.unit);
     return true;
 }
 
