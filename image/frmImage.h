@@ -278,8 +278,9 @@ private:
     void createOverlays();
     void createScrollBars();
     void createViewActions();
-    // Shows the window in its frame (alone without one), the active one of the document area.
-    void showActive(QMdiSubWindow* frame);
+    // A new window's last steps: shown in its frame (alone without one) as the active one of the
+    // document area, its first history step recorded, then as `how` asks.
+    void present(QMdiSubWindow* frame, NewWindow how);
     // Where the layout puts the canvas: centred when it is smaller than the view both ways.
     QPoint layoutPlace() const;
     void zoomAbout(const ViewScale& scale, QPoint anchor, bool underPointer);

@@ -243,23 +243,23 @@ frmImage* frmImage::showInNewWindow(const QImage& picture, const QString& captio
     image->picImage->surface().setPicture(picture);
     image->setCaption(caption);
     MainWindowLink* main = MainWindowLink::current();
-    image->showActive(main ? main->addImageWindow(image) : nullptr);
-    image->setHorzButtons();
-    image->UpdateUndo();
-    if (how.changed) image->setDirty();
-    if (how.fit) image->FitToImage();
+    image->present(main ? main->addImageWindow(image) : nullptr, how);
     return image;
 }
 
-void frmImage::showActive(QMdiSubWindow* frame)
+void frmImage::present(QMdiSubWindow* frame, NewWindow how)
 {
     MainWindowLink* main = MainWindowLink::current();
-    if (!frame || !main) {
+    if (frame && main) {
+        frame->show();
+        main->mdiArea()->setActiveSubWindow(frame);
+    } else {
         show();
-        return;
     }
-    frame->show();
-    main->mdiArea()->setActiveSubWindow(frame);
+    setHorzButtons();
+    UpdateUndo();
+    if (how.changed) setDirty();
+    if (how.fit) FitToImage();
 }
 
 void frmImage::FileOpen()

@@ -110,8 +110,7 @@ void frmImage::FileNew()
     }
     image->picImage->surface().Cls();
     image->setCaption(QString("Image %1").arg(v.ImageCount));
-    image->showActive(sw);
-    image->UpdateUndo();
+    image->present(sw, {});
     closeShared();
 }
 
