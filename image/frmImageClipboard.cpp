@@ -60,7 +60,8 @@ void frmImage::mnuDelete()
 // meanwhile cannot empty the canvas; the clipboard still receives them.
 bool frmImage::FileCrop()
 {
-    if (isWriting()) return false;
+    // Refused whole, clipboard included, while the picture is written or an effect works on it.
+    if (document_->refusesCommands()) return false;
     const QImage cropped = picClip.clipped();
     if (cropped.isNull()) return false;
     putClipboardPicture(cropped);

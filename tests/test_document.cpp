@@ -3,9 +3,11 @@
 
 #include "document/Magnify.h"
 #include "document/PictureDocument.h"
+#include "effects/TileVault.h"
 #include "support/PictureDiff.h"
 #include "support/PictureWords.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace morvane;
@@ -37,6 +39,16 @@ PictureCompute giving(const QImage& result, int* runs = nullptr)
     };
 }
 
+// The history's memory as the test left it: budgets, spill bound and read-back back to normal.
+struct VaultReset {
+    ~VaultReset()
+    {
+        TileVault::instance().setReadBackRefused(false);
+        TileVault::instance().setSpillLimit(-1);
+        TileVault::instance().setBudgets(TileVault::defaultBudgets());
+    }
+};
+
 } // namespace
 
 class TestDocument : public QObject
@@ -51,6 +63,11 @@ private slots:
     void busyThroughTheWorkOnly();
     void drawnStepsUndoToTheBase();
     void magnifiedStepIsTheTruePicture();
+    void unreadableStepChangesNothing_data();
+    void unreadableStepChangesNothing();
+
+private:
+    QTemporaryDir m_spill;
 };
 
 void TestDocument::applyIsOneStep_data()
@@ -246,6 +263,43 @@ void TestDocument::magnifiedStepIsTheTruePicture()
     QVERIFY(doc.canvas().tryResize(13, 8));
     QVERIFY(doc.record());
     QCOMPARE(doc.canvas().size(), magnifiedSize(doc.original().size(), 2));
+}
+
+void TestDocument::unreadableStepChangesNothing_data()
+{
+    QTest::addColumn<bool>("redo");
+    QTest::newRow("undo") << false;
+    QTest::newRow("redo") << true;
+}
+
+void TestDocument::unreadableStepChangesNothing()
+{
+    QFETCH(bool, redo);
+    VaultReset reset;
+    TileVault& vault = TileVault::instance();
+    vault.setSpillFolder(m_spill.path());
+    vault.setBudgets({1, 0});             // every step goes to the spill file
+    vault.setSpillLimit(qint64(1) << 30); // whatever the test machine's disk holds
+    PictureDocument doc;
+    open(doc, randomPicture(150, 90, 14));
+    QVERIFY(doc.apply(giving(randomPicture(90, 150, 15))).done());
+    QVERIFY(doc.apply(giving(randomPicture(90, 150, 16))).done());
+    if (redo) QVERIFY(doc.undo().shown);
+    vault.settle();
+    QVERIFY(vault.stats().spilledBytes > 0);
+    vault.setReadBackRefused(true);
+    // A paste floating over the canvas: the canvas gets its committed picture back.
+    const QImage committed = doc.canvas().picture();
+    doc.canvas().PSet(3, 3, rgb24(1, 2, 3));
+    const int undos = doc.undoCount(), redos = doc.redoCount();
+
+    const PictureDocument::StepOutcome step = redo ? doc.redo() : doc.undo();
+    QVERIFY(step.hadStep && !step.shown);
+    QVERIFY(step.canvasSet);
+    QCOMPARE(step.failure.trouble, ChunkTrouble::OutOfMemory);
+    MORVANE_COMPARE_PICTURES(doc.canvas().image(), committed, Words);
+    QCOMPARE(doc.undoCount(), undos);
+    QCOMPARE(doc.redoCount(), redos);
 }
 
 QTEST_MAIN(TestDocument)
