@@ -6,8 +6,8 @@
 #include "base/Rounding.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
-#include "effects/frmBrightContrast.h"
 #include "image/PictureBox.h"
+#include "image/frmBrightContrast.h"
 #include "image/frmImage.h"
 #include "tools/Overlays.h"
 

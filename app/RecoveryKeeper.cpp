@@ -247,19 +247,7 @@ void RecoveryKeeper::noteNumberedCaption(const QString& caption)
 
 frmImage* RecoveryKeeper::restoreWindow(const QImage& picture, const QString& caption)
 {
-    auto* image = new frmImage();
-    QMdiSubWindow* sw = m_main->addImageWindow(image);
-    sw->show();
-    m_main->mdiArea()->setActiveSubWindow(sw);
-    image->picImage->setAutoRedraw(true);
-    image->picImage->setAutoSize(true);
-    image->picImage->surface().setPicture(picture);
-    image->setCaption(caption);
-    image->UpdateUndo();
-    image->setDirty();
-    image->FitToImage();
-    image->setHorzButtons();
-    return image;
+    return frmImage::showInNewWindow(picture, caption, {.changed = true, .fit = true});
 }
 
 } // namespace morvane

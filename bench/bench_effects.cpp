@@ -13,9 +13,9 @@
 #include "effects/FlipRotate.h"
 #include "effects/Grayscale.h"
 #include "effects/UndoHistory.h"
-#include "effects/frmBrightContrast.h"
 #include "effects/mBrightContrast.h"
 #include "image/PictureBox.h"
+#include "image/frmBrightContrast.h"
 #include "image/frmImage.h"
 
 #include <QAction>

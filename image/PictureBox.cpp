@@ -52,7 +52,8 @@ void runSideBySide(TaskOwner& helpers, std::vector<std::function<void()>> jobs)
 
 } // namespace
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
+PictureBox::PictureBox(QWidget* parent, DrawingSurface* shown)
+    : QWidget(parent), m_surface(shown ? *shown : m_ownSurface)
 {
     // Every pixel is painted from the image, and a grown box keeps what it showed.
     setAttribute(Qt::WA_OpaquePaintEvent);

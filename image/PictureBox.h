@@ -30,7 +30,8 @@ public:
     enum class ScaleMode { Pixels, Twips };
     Q_ENUM(ScaleMode)
 
-    explicit PictureBox(QWidget* parent = nullptr);
+    // Shows its own surface, or `shown`, which must outlive the box (a document's).
+    explicit PictureBox(QWidget* parent = nullptr, DrawingSurface* shown = nullptr);
     ~PictureBox() override;
 
     DrawingSurface& surface() { return m_surface; }
@@ -110,7 +111,8 @@ private:
     void paintZoomedIn(QPainter& p, const QRect& r);
     void paintGrid(QPainter& p, const QRect& r);
 
-    DrawingSurface m_surface;
+    DrawingSurface m_ownSurface;
+    DrawingSurface& m_surface;
     std::vector<std::unique_ptr<Overlay>> m_overlays; // painted in the order added
     ScaleMode m_scaleMode = ScaleMode::Pixels;
     QCursor m_customCursor;

@@ -39,13 +39,22 @@ int clamp16(long long v)
 
 } // namespace
 
-frmImage::frmImage(QWidget* parent) : QWidget(parent)
+frmImage::frmImage(QWidget* parent)
+    : QWidget(parent), document_(std::make_unique<PictureDocument>()), picClip(document_->clip())
 {
     setObjectName("frmImage");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Image");
     setProperty("Tag", "picImage");
     createCanvas();
+    connect(document_.get(), &PictureDocument::magnifiedChanged, this,
+            [this](bool magnified) { picImage->setProperty("Tag", magnified ? "True" : ""); });
+    // Told once, after the command that made it so has finished: when memory and disk cannot
+    // keep every step, the oldest go, whichever window's recording needed the room.
+    document_->history().setStepsGivenUpHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { sayStepsGivenUp(); }, Qt::QueuedConnection);
+    });
     createOverlays();
     createScrollBars();
     Timer1 = new QTimer(this);
@@ -64,10 +73,11 @@ frmImage::frmImage(QWidget* parent) : QWidget(parent)
 }
 
 // The pointer engine goes first: a drag it cancels hides overlays of the canvas, which must still
-// be there (children go only after this window's own part is gone).
+// be there. The boxes that show the document's surfaces go before the document.
 frmImage::~frmImage()
 {
     delete engine_;
+    delete picHolder;
 }
 
 frmImage* frmImage::shared()
@@ -98,25 +108,17 @@ void frmImage::createCanvas()
     grey.setColor(QPalette::Window, QColor(128, 128, 128));
     picHolder->setPalette(grey);
 
-    picImage = new PictureBox(picHolder);
+    picImage = new PictureBox(picHolder, &document_->canvas());
     picImage->setObjectName("picImage");
     picImage->setProperty("Tag", "picImage");
-    picImage->surface().setBackColor(rgb24(255, 255, 255));
-    picImage->setAutoRedraw(true);
     // A canvas that changes size is placed again, as when the window changes size.
     connect(&picImage->surface(), &DrawingSurface::resized, this, [this] { layoutViewport(); });
-    // What was drawn since the last history step: the history compares only those tiles.
-    connect(&picImage->surface(), &DrawingSurface::changed, this,
-            [this](const QRect& area) { changedSinceRecord_ |= area; });
 
-    picOrig = new PictureBox(picHolder);
+    picOrig = new PictureBox(picHolder, &document_->original());
     picOrig->setObjectName("picOrig");
-    picOrig->setAutoRedraw(true);
-    picTemp = new PictureBox(picHolder);
+    picTemp = new PictureBox(picHolder, &document_->work());
     picTemp->setObjectName("picTemp");
     picTemp->setScaleMode(PictureBox::ScaleMode::Twips);
-    picTemp->setAutoRedraw(true);
-    picTemp->setAutoSize(true);
     picDelete = new PictureBox(picHolder);
     picDelete->setObjectName("picDelete");
     for (PictureBox* hidden : {picOrig, picTemp, picDelete})
@@ -170,9 +172,7 @@ void frmImage::load()
     for (const QString& key : pointerKeys())
         cursors_.insert(key, pointerCursor(key));
     setCanvasPointer("pencil");
-    magnified_ = false;
-    windowFileSize_ = vars().FileSizeValue;
-    windowFileSizeUnit_ = vars().FileSizeUnit;
+    document_->setFileSize(vars().FileSizeValue, vars().FileSizeUnit);
 }
 
 QMdiSubWindow* frmImage::subWindow() const
@@ -304,7 +304,7 @@ void frmImage::keepSmallestFrame(QMdiSubWindow* frame)
 
 void frmImage::closeEvent(QCloseEvent* event)
 {
-    if (dirty_) {
+    if (isDirty()) {
         const MsgAnswer answer = MsgBox("Do you wish to save changes to: " + caption(),
                                         MsgButtons::YesNoCancel, MsgIcon::Question);
         // A window never closes with changes the user neither saved nor discarded.

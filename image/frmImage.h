@@ -4,11 +4,10 @@
 
 #include "base/Color.h"
 #include "base/PixelMemory.h"
+#include "document/PictureDocument.h"
 #include "document/ViewScale.h"
-#include "effects/UndoHistory.h"
 #include "formats/ImageReading.h"
 #include "image/OffsetScrollBar.h"
-#include "tools/SelectionPixels.h"
 
 #include <QCursor>
 #include <QHash>
@@ -39,6 +38,10 @@ class frmImage : public QWidget
     Q_PROPERTY(int UniqueNum READ uniqueNum)
     Q_PROPERTY(bool Magnified READ isMagnified)
     Q_PROPERTY(QString caption READ caption)
+
+    // First, so that the named parts below can stand for its state.
+    std::unique_ptr<PictureDocument> document_;
+
 public:
     // The window's outer size when it is made.
     static constexpr double kOuterWidthTwips = 5310;
@@ -69,17 +72,20 @@ public:
     OverlayShape* Shape1 = nullptr;
     OverlayLine* Line1 = nullptr;
     // The selection's clip area: the picture the selected pixels are taken from, and the frame.
-    ClipArea picClip;
+    ClipArea& picClip;
     QMenu* mnuPopup = nullptr;
     QAction* mnuFloat = nullptr;
 
-    bool isDirty() const { return dirty_; }
-    void setDirtyFlag(bool dirty) { dirty_ = dirty; }
-    int uniqueNum() const { return history_.uniqueNum(); }
-    const UndoHistory& history() const { return history_; }
-    Q_INVOKABLE int undoCount() const { return int(history_.colUndo().size()); }
-    Q_INVOKABLE int redoCount() const { return int(history_.colRedo().size()); }
-    bool isMagnified() const { return magnified_; }
+    // The picture this window shows, with its history and state.
+    PictureDocument& document() { return *document_; }
+    const PictureDocument& document() const { return *document_; }
+    bool isDirty() const { return document_->isDirty(); }
+    void setDirtyFlag(bool dirty) { document_->setDirty(dirty); }
+    int uniqueNum() const { return history().uniqueNum(); }
+    const UndoHistory& history() const { return document_->history(); }
+    Q_INVOKABLE int undoCount() const { return document_->undoCount(); }
+    Q_INVOKABLE int redoCount() const { return document_->redoCount(); }
+    bool isMagnified() const { return document_->isMagnified(); }
     QString caption() const { return windowTitle(); }
     void setCaption(const QString& caption) { setWindowTitle(caption); }
 
@@ -109,14 +115,14 @@ public:
     // The canvas size that fills the document area of a maximized window.
     QSize fillSize() const;
 
-    QString windowFileSize() const { return windowFileSize_.toString(); }
-    QString windowFileSizeUnit() const { return windowFileSizeUnit_; }
+    QString windowFileSize() const { return document_->fileSize(); }
+    QString windowFileSizeUnit() const { return document_->fileSizeUnit(); }
 
     // The file dialog's file name: start-up and the browser hand FileOpen and setGifOptions the
     // path to open through it.
     QString comDiaFileName;
 
-    double magnifyFactor() const { return magnifyFactor_; }
+    double magnifyFactor() const { return document_->magnifyFactor(); }
     // The magnified view: the canvas shows the picture scaled while picOrig keeps its true size.
     void setMagnifiedState(bool magnified, double factor);
     // The pointer engine of the canvas, with this window's pointer state.
@@ -133,7 +139,7 @@ public:
     void setCanvasPointer(const QString& key);
 
 public slots:
-    void setDirty() { dirty_ = true; }
+    void setDirty() { document_->setDirty(); }
     void FitToImage();
     void setHorzButtons();
     void setScrollBars();
@@ -216,7 +222,7 @@ public:
     // "&Float Selection" carries its check mark: a moved selection leaves its pixels in place.
     bool floatSelection() const;
     // The picture that follows the pointer while a selection or a paste is moved.
-    FloatingPicture& floating() { return floating_; }
+    FloatingPicture& floating() { return document_->floating(); }
     // The selection's pop-up menu at a screen point; returns when it has closed.
     void showSelectionMenu(const QPoint& globalPos);
     // Painting inside a shown frame: the tools draw into picTemp at the pointer less
@@ -232,6 +238,14 @@ public:
     // number, marked changed, with its first history step. False after the message when the
     // picture cannot be held.
     static bool pasteIntoNewWindow(const QImage& picture);
+    // The one way a picture gets a window of its own: a new image window holding the picture
+    // with its size, captioned, shown and active in the document area (shown alone without
+    // one), with its first history step. changed marks it Dirty; fit fits the window to it.
+    struct NewWindow {
+        bool changed = false;
+        bool fit = false;
+    };
+    static frmImage* showInNewWindow(const QImage& picture, const QString& caption, NewWindow how);
     // The clipboard's picture, or a null one. A picture that cannot be taken (too large,
     // damaged) is reported as opening a file reports it.
     static QImage takeClipboardPicture(bool* present = nullptr);
@@ -244,10 +258,10 @@ public:
     // one history step, and the window is marked changed.
     void takeEffectResult(const QImage& result);
     // True while an effect works on this window's picture: it then takes no other command.
-    bool effectRunning() const { return effectRunning_; }
+    bool effectRunning() const { return document_->isBusy(); }
     // True while the picture is written to its file: the file is read back into the canvas
     // afterwards, so a change made meanwhile would be lost.
-    bool isWriting() const;
+    bool isWriting() const { return document_->isWriting(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -265,6 +279,9 @@ private:
     void createOverlays();
     void createScrollBars();
     void createViewActions();
+    // A new window's last steps: shown in its frame (alone without one) as the active one of the
+    // document area, its first history step recorded, then as `how` asks.
+    void present(QMdiSubWindow* frame, NewWindow how);
     // Where the layout puts the canvas: centred when it is smaller than the view both ways.
     QPoint layoutPlace() const;
     void zoomAbout(const ViewScale& scale, QPoint anchor, bool underPointer);
@@ -300,22 +317,12 @@ private:
 
     // Freed picture buffers wait in the pool for reuse while any image window is open.
     PixelPool::Keeper poolKeeper_;
-    bool dirty_ = false;
-    // Shows a history picture on the canvas; `before` is what the canvas showed. False, with the
-    // canvas as it was, when the picture cannot be read back; `failure` says why.
-    bool showHistoryPicture(const TiledPicture& shown, const TiledPicture& before,
-                            ChunkFailure& failure);
-    bool showMagnifiedStep(const TiledPicture& shown, ChunkFailure* failure = nullptr);
+    // Undo and redo's window side: the floating paste drawn again, the buttons, the fit.
+    void showStep(const PictureDocument::StepOutcome& step, bool fit);
     void applyButtonRule();
     // The message that the oldest steps of this window's history were given up for room.
     void sayStepsGivenUp();
 
-    UndoHistory history_;
-    QRect changedSinceRecord_; // canvas pixels drawn since the last step
-    bool magnified_ = false;
-    double magnifyFactor_ = 0;
-    QVariant windowFileSize_;
-    QString windowFileSizeUnit_;
     QHash<QString, QCursor> cursors_;
     QString canvasPointer_;
     // What the canvas tools see of this window; it outlives the engine.
@@ -326,14 +333,18 @@ private:
     QMenu* mnuEdit_ = nullptr;
     QMenu* mnuWindows_ = nullptr;
     QMenu* mnuSelection_ = nullptr;
-    FloatingPicture floating_;
     QPoint bufferOrigin_;
     QRect bufferFrame_; // the frame painting inside it started with
 
     QMenu* buildEffectsMenu();
     void flipCommand(bool leftRight);
     void rotateCommand(int degrees);
-    bool effectRunning_ = false;
+    // A whole-picture command through the document's apply. An effect runs with the window
+    // taking no input (and, on a large picture, with the wait pointer); a failure is told by
+    // sayFailure, or as the effects tell it. fit: the window fits itself to the new picture.
+    enum class Run { Effect, Plain };
+    bool applyToPicture(const PictureCompute& compute, Run run, bool fit,
+                        const std::function<void(const RaisedError&)>& sayFailure = {});
 };
 
 } // namespace morvane

@@ -60,22 +60,23 @@ void frmImage::mnuDelete()
 // meanwhile cannot empty the canvas; the clipboard still receives them.
 bool frmImage::FileCrop()
 {
-    if (isWriting()) return false;
+    // Refused whole, clipboard included, while the picture is written or an effect works on it.
+    if (document_->refusesCommands()) return false;
     const QImage cropped = picClip.clipped();
     if (cropped.isNull()) return false;
     putClipboardPicture(cropped);
     setCanvasPointer("pencil");
-    DrawingSurface& canvas = picImage->surface();
-    if (!canvas.adoptImage(cropped)) return false;
+    const auto crop = [&cropped](const QImage&, QImage& taken) {
+        taken = cropped;
+        return RaisedError{};
+    };
+    if (!applyToPicture(crop, Run::Plain, true, [](const RaisedError&) {})) return false;
     picClip.set(cropped, cropped.rect());
-    FitToImage();
     ToolStateRecord& ts = toolState();
     ts.SelectionActive = false;
     ts.SelectionDragging = false;
     ts.PasteFloating = false;
-    floating_.clear();
-    UpdateUndo();
-    setDirty();
+    floating().clear();
     hideSelectionFrame();
     setHorzButtons();
     setCanvasPointer("pencil");
@@ -97,22 +98,10 @@ QImage frmImage::takeClipboardPicture(bool* present)
 
 bool frmImage::pasteIntoNewWindow(const QImage& picture)
 {
-    MainWindowLink* main = MainWindowLink::current();
-    if (!main || picture.isNull()) return false;
-    auto* image = new frmImage();
-    QMdiSubWindow* sw = main->addImageWindow(image);
-    sw->show();
-    main->mdiArea()->setActiveSubWindow(sw);
-    image->setHorzButtons();
-    image->picImage->setAutoSize(true);
-    image->picImage->setAutoRedraw(true);
-    image->picImage->surface().setPicture(picture);
-    image->FitToImage();
-    image->UpdateUndo();
-    image->setDirty();
+    if (!MainWindowLink::current() || picture.isNull()) return false;
     Variables& v = vars();
     ++v.ImageCount;
-    image->setCaption(QString("Image %1").arg(v.ImageCount));
+    showInNewWindow(picture, QString("Image %1").arg(v.ImageCount), {.changed = true, .fit = true});
     return true;
 }
 
@@ -139,9 +128,10 @@ void frmImage::FilePasteNewSelection()
     if (!alive || picture.isNull()) return;
     picClip.set(picture, picture.rect());
     // A paste still floating from before goes, as the next move would take it away.
-    if (!floating_.drawn().isEmpty()) restoreCommitted(picImage->surface(), floating_.drawn());
-    floating_.start(picture);
-    floating_.drawAt(picImage->surface(), QPoint(0, 0));
+    FloatingPicture& paste = floating();
+    if (!paste.drawn().isEmpty()) restoreCommitted(picImage->surface(), paste.drawn());
+    paste.start(picture);
+    paste.drawAt(picImage->surface(), QPoint(0, 0));
     showSelectionFrame(QRect(0, 0, picture.width() + 2, picture.height() + 2));
     ToolStateRecord& ts = toolState();
     // The frame now belongs to the paste: a selection shown before is over.

@@ -6,10 +6,10 @@
 #include "common/WaitUntilDone.h"
 #include "effects/FlipRotate.h"
 #include "effects/Grayscale.h"
-#include "effects/frmBrightContrast.h"
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/WaitCursor.h"
+#include "image/frmBrightContrast.h"
 #include "image/frmImage.h"
 
 #include <QAction>
@@ -24,15 +24,14 @@ namespace morvane
 namespace
 {
 
-// While an effect changes a window's picture the window takes no other command: the effect
-// handlers check the running flag, closing is refused, and the only events let through are
-// those that are not user input, so no stroke lands on a half-made picture.
+// While an effect changes a window's picture the window takes no other command: the document
+// refuses them while it is busy, closing is refused, and the only events let through are those
+// that are not user input, so no stroke lands on a half-made picture.
 class EffectRun : public QObject
 {
 public:
-    EffectRun(frmImage* window, bool& running, bool longWork) : running_(running)
+    EffectRun(frmImage* window, bool longWork) : document_(window->document())
     {
-        running_ = true;
         window->installEventFilter(this);
         if (QMdiSubWindow* sw = window->subWindow()) sw->installEventFilter(this);
         if (longWork) {
@@ -41,19 +40,11 @@ public:
             letEventsRun(window, LetRun::NoUserInput);
         }
     }
-    ~EffectRun() override { finish(); }
-
-    // Back to normal: the default pointer, and the window takes commands again.
-    void finish()
-    {
-        pointer_.reset();
-        running_ = false;
-    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (running_ && event->type() == QEvent::Close) {
+        if (document_.isBusy() && event->type() == QEvent::Close) {
             event->ignore();
             return true;
         }
@@ -61,18 +52,9 @@ protected:
     }
 
 private:
-    bool& running_;
+    const PictureDocument& document_;
     std::optional<WaitCursor> pointer_;
 };
-
-// The surface takes the picture and its size, whatever its own automatic sizing.
-void takePicture(DrawingSurface& surface, const QImage& picture)
-{
-    const bool autoSize = surface.autoSize();
-    surface.setAutoSize(true);
-    surface.setPicture(picture);
-    surface.setAutoSize(autoSize);
-}
 
 QAction* addItem(QMenu* menu, const QString& text, const char* name)
 {
@@ -137,98 +119,102 @@ void frmImage::mnu270()
     rotateCommand(270);
 }
 
-void frmImage::flipCommand(bool leftRight)
+bool frmImage::applyToPicture(const PictureCompute& compute, Run run, bool fit,
+                              const std::function<void(const RaisedError&)>& sayFailure)
 {
-    if (effectRunning_ || isWriting()) return;
-    EffectRun run(this, effectRunning_, isLongWork(picImage->surface().size()));
-    DrawingSurface& temp = picTemp->surface();
-    temp.Cls();
-    QImage mirrored;
-    if (!flipPicture(picImage->surface().image(), mirrored,
-                     leftRight ? FlipAxis::LeftRight : FlipAxis::TopBottom)) {
-        run.finish();
-        MsgBox(outOfMemory().message());
-        temp.Cls();
-        temp.setPicture(QImage());
-        return;
+    std::optional<EffectRun> effect;
+    const PictureDocument::ApplyResult result = document_->apply(compute, [&] {
+        if (run == Run::Effect) effect.emplace(this, isLongWork(picImage->surface().size()));
+    });
+    if (result.outcome == PictureDocument::Outcome::Refused) return false;
+    if (!result.done()) {
+        effect.reset(); // the default pointer, and the window takes commands, before the message
+        if (sayFailure)
+            sayFailure(result.error);
+        else
+            MsgBox(result.error.message());
+        return false;
     }
-    takePicture(temp, mirrored);
-    temp.commit();
-    DrawingSurface& canvas = picImage->surface();
-    canvas.setPicture(temp.picture());
-    canvas.commit();
-    UpdateUndo();
-    dirty_ = true;
+    if (fit || result.viewRemade) FitToImage();
     picImage->update();
+    applyButtonRule();
+    return true;
 }
 
-bool frmImage::rotatePic(PictureBox* picSrc, PictureBox* picDest, qint16 rotdeg)
+void frmImage::flipCommand(bool leftRight)
 {
-    if (rotdeg != 90 && rotdeg != 180 && rotdeg != 270) return false;
+    applyToPicture(
+        [this, leftRight](const QImage& canvas, QImage& mirrored) {
+            DrawingSurface& temp = document_->work();
+            temp.Cls();
+            if (flipPicture(canvas, mirrored,
+                            leftRight ? FlipAxis::LeftRight : FlipAxis::TopBottom))
+                return RaisedError{};
+            temp.setPicture(QImage()); // the work buffer holds no half-made picture
+            return outOfMemory();
+        },
+        Run::Effect, false);
+}
+
+namespace
+{
+
+// Turns the picture clockwise, moving the main window's progress bar as rows are done.
+bool turnWithProgress(QWidget* window, const QImage& source, QImage& turned, int degrees)
+{
+    if (degrees != 90 && degrees != 180 && degrees != 270) return false;
     MainWindowLink* main = MainWindowLink::current();
-    const bool showProgress = main && showsProgress(picSrc->surface().size());
+    const bool showProgress = main && showsProgress(source.size());
     if (showProgress) {
         main->setProgressVisible(true);
-        letEventsRun(this, LetRun::NoUserInput);
+        letEventsRun(window, LetRun::NoUserInput);
     }
     EffectProgress progress;
     if (main)
         progress = [main](double percent) { main->setProgressValue(int(roundHalfEven(percent))); };
-    QImage turned;
-    const bool done = rotatePicture(picSrc->surface().image(), turned, rotdeg, progress);
-    if (done) takePicture(picDest->surface(), turned);
+    const bool done = rotatePicture(source, turned, degrees, progress);
     if (showProgress) main->setProgressVisible(false);
     return done;
 }
 
+} // namespace
+
+bool frmImage::rotatePic(PictureBox* picSrc, PictureBox* picDest, qint16 rotdeg)
+{
+    QImage turned;
+    if (!turnWithProgress(this, picSrc->surface().image(), turned, rotdeg)) return false;
+    takeWithSize(picDest->surface(), turned);
+    return true;
+}
+
 void frmImage::rotateCommand(int degrees)
 {
-    if (effectRunning_ || isWriting()) return;
-    EffectRun run(this, effectRunning_, isLongWork(picImage->surface().size()));
-    if (!rotatePic(picImage, picTemp, qint16(degrees))) {
-        run.finish();
-        MsgBox(outOfMemory().message());
-        return;
-    }
-    DrawingSurface& temp = picTemp->surface();
-    temp.commit();
-    takePicture(picImage->surface(), temp.picture());
-    FitToImage();
-    dirty_ = true;
-    UpdateUndo();
+    applyToPicture(
+        [this, degrees](const QImage& canvas, QImage& turned) {
+            return turnWithProgress(this, canvas, turned, degrees) ? RaisedError{} : outOfMemory();
+        },
+        Run::Effect, true);
 }
 
 void frmImage::mnuGray()
 {
-    if (effectRunning_ || isWriting()) return;
-    EffectRun run(this, effectRunning_, isLongWork(picImage->surface().size()));
-    QImage gray;
-    int bitsPerPixel = 0;
-    const RaisedError error = grayscalePicture(picImage->surface().image(), gray, bitsPerPixel);
-    if (error.raised()) {
-        run.finish();
-        MsgBox(error.message());
-        return;
-    }
-    DrawingSurface& temp = picTemp->surface();
-    takePicture(temp, gray);
-    temp.commit();
-    DrawingSurface& canvas = picImage->surface();
-    canvas.setPicture(temp.picture());
-    canvas.commit();
-    dirty_ = true;
-    UpdateUndo();
+    applyToPicture(
+        [](const QImage& canvas, QImage& gray) {
+            int bitsPerPixel = 0;
+            return grayscalePicture(canvas, gray, bitsPerPixel);
+        },
+        Run::Effect, false);
 }
 
 void frmImage::takeEffectResult(const QImage& result)
 {
-    if (result.isNull() || effectRunning_ || isWriting()) return;
-    takePicture(picImage->surface(), result);
-    picImage->surface().commit();
-    FitToImage();
-    UpdateUndo();
-    dirty_ = true;
-    picImage->update();
+    if (result.isNull()) return;
+    applyToPicture(
+        [&result](const QImage&, QImage& taken) {
+            taken = result;
+            return RaisedError{};
+        },
+        Run::Plain, true);
 }
 
 void frmImage::mnuBright()

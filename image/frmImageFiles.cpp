@@ -42,26 +42,6 @@ void setSizeGlobals(qint64 length)
     vars().FileSizeUnit = size.unit;
 }
 
-// A new, shown image window holding the picture, its first history step recorded.
-frmImage* showPictureWindow(const QImage& picture, const QString& caption)
-{
-    auto* image = new frmImage();
-    image->picImage->setAutoRedraw(true);
-    image->picImage->setAutoSize(true);
-    image->picImage->surface().setPicture(picture);
-    image->setCaption(caption);
-    MainWindowLink* main = MainWindowLink::current();
-    QMdiSubWindow* sw = main ? main->addImageWindow(image) : nullptr;
-    if (sw) {
-        sw->show();
-        main->mdiArea()->setActiveSubWindow(sw);
-    } else {
-        image->show();
-    }
-    image->UpdateUndo();
-    return image;
-}
-
 // The memory the frame windows of one file may take together: a quarter of the machine's, or
 // MORVANE_FRAME_MEMORY_MB (decimal megabytes) when set.
 struct FrameBudget {
@@ -227,8 +207,8 @@ void openFrameWindows(const QString& path)
             read.image = animation.picture();
             read = frmImage::fitForCanvas(read);
             if ((error = read.error.number)) break;
-            frmImage* image = showPictureWindow(read.image, QString("Image %1").arg(v.ImageCount));
-            image->FitToImage();
+            frmImage::showInNewWindow(read.image, QString("Image %1").arg(v.ImageCount),
+                                      {.fit = true});
             cancelled = !progress.opened(i);
         }
     }
@@ -250,6 +230,32 @@ ReadResult frmImage::fitForCanvas(ReadResult r)
         r.image = QImage();
     }
     return r;
+}
+
+frmImage* frmImage::showInNewWindow(const QImage& picture, const QString& caption, NewWindow how)
+{
+    auto* image = new frmImage();
+    image->picImage->setAutoSize(true);
+    image->picImage->surface().setPicture(picture);
+    image->setCaption(caption);
+    MainWindowLink* main = MainWindowLink::current();
+    image->present(main ? main->addImageWindow(image) : nullptr, how);
+    return image;
+}
+
+void frmImage::present(QMdiSubWindow* frame, NewWindow how)
+{
+    MainWindowLink* main = MainWindowLink::current();
+    if (frame && main) {
+        frame->show();
+        main->mdiArea()->setActiveSubWindow(frame);
+    } else {
+        show();
+    }
+    setHorzButtons();
+    UpdateUndo();
+    if (how.changed) setDirty();
+    if (how.fit) FitToImage();
 }
 
 void frmImage::FileOpen()
@@ -349,7 +355,7 @@ frmImage* frmImage::openPicture(const QString& path, bool askFrames,
     }
     composeFirstGifFrame(path, read);
     if (askFrames) openFrameWindows(path);
-    frmImage* image = showPictureWindow(read.image, path);
+    frmImage* image = showInNewWindow(read.image, path, {});
     if (MainWindowLink* main = MainWindowLink::current()) main->noteRecentFile(path);
     return image;
 }

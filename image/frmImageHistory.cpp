@@ -6,7 +6,6 @@
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
-#include "tools/Magnify.h"
 
 namespace morvane
 {
@@ -14,40 +13,13 @@ namespace morvane
 void frmImage::applyButtonRule()
 {
     if (MainWindowLink* main = MainWindowLink::current())
-        main->enableHistoryButtons(history_.canUndo(), history_.canRedo());
+        main->enableHistoryButtons(history().canUndo(), history().canRedo());
 }
 
 void frmImage::UpdateUndo()
 {
-    // Told once, after the command that made it so has finished: when memory and disk cannot
-    // keep every step, the oldest go, whichever window's recording needed the room.
-    if (!history_.hasStepsGivenUpHandler())
-        history_.setStepsGivenUpHandler([this] {
-            QMetaObject::invokeMethod(
-                this, [this] { sayStepsGivenUp(); }, Qt::QueuedConnection);
-        });
-    DrawingSurface& s = picImage->surface();
-    s.commit();
-    QImage step = s.picture();
-    // Only the tiles drawn since the last step need comparing, when the size stayed.
-    QRect changed = changedSinceRecord_;
-    if (magnified_) {
-        // A step holds the picture at its true size: the view is folded back as saving does,
-        // so no later undo, redo or zoom can mistake a view for the picture.
-        DrawingSurface& orig = picOrig->surface();
-        foldBackInto(orig, step, magnifyFactor_);
-        step = orig.picture();
-        changed = QRect(); // drawn in view pixels; every tile of the picture is compared
-    }
-    const TiledPicture current = history_.current();
-    const QRect hint = !current.isNull() && current.size() == step.size() ? changed : QRect();
-    history_.record(step, hint);
-    changedSinceRecord_ = QRect();
-    // A canvas resized while magnified to a size the factor does not divide shows a strip the
-    // true picture cannot keep: the view is made again from the step, so nothing drawn there is
-    // lost at the next fold-back.
-    if (magnified_ && s.size() != magnifiedSize(step.size(), magnifyFactor_)) {
-        showMagnifiedStep(history_.current());
+    if (document_->record()) {
+        picImage->update();
         FitToImage(); // the window was fitted to the canvas before it was made again
     }
     applyButtonRule();
@@ -72,7 +44,7 @@ void frmImage::sayStepsGivenUp()
         return n == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(n);
     };
     // When only steps to redo were left to give up, those went, not the oldest.
-    const QString which = history_.givenUpRedoSteps() > 0
+    const QString which = history().givenUpRedoSteps() > 0
                               ? QStringLiteral("the steps it could redo were given up")
                               : QStringLiteral("its oldest steps were given up");
     QString left = steps(qMax(0, undoCount() - 1)) + " can still be undone";
@@ -83,104 +55,44 @@ void frmImage::sayStepsGivenUp()
            MsgButtons::Ok, MsgIcon::Warning);
 }
 
-// While magnified the step becomes the true-size picture in picOrig, at the step's size, and the
-// view is rebuilt from it at the current factor.
-bool frmImage::showMagnifiedStep(const TiledPicture& shown, ChunkFailure* failure)
+// After the document moved (or tried to move) a step: a paste still floating is drawn again over
+// whatever the canvas now holds, the buttons follow the history (also when nothing moved, which
+// mends buttons left showing another window's), and a step that could not be read back is told.
+void frmImage::showStep(const PictureDocument::StepOutcome& step, bool fit)
 {
-    QImage picture;
-    if (!shown.toImage(picture, nullptr, failure)) return false;
-    DrawingSurface& canvas = picImage->surface();
-    DrawingSurface& orig = picOrig->surface();
-    orig.setBackColor(canvas.backColor());
-    orig.setAutoSize(true);
-    orig.setPicture(picture);
-    orig.commit();
-    // A view too large to hold is shown at the largest factor that fits.
-    for (double factor = magnifyFactor_;; factor -= 1) {
-        const QSize view = magnifiedSize(orig.size(), factor);
-        if (canvas.tryResize(view.width(), view.height()) || factor <= 1) {
-            setMagnifiedState(true, qMax(1.0, factor));
-            break;
-        }
+    if (step.canvasSet) redrawFloating(); // a paste still floating stays in view
+    if (step.hadStep) picImage->update();
+    applyButtonRule();
+    if (step.hadStep && !step.shown) {
+        sayStepUnreadable(step.failure, caption());
+        return;
     }
-    showMagnified(canvas, orig.picture(), magnifyFactor_);
-    changedSinceRecord_ = QRect();
-    picImage->update();
-    return true;
-}
-
-bool frmImage::showHistoryPicture(const TiledPicture& shown, const TiledPicture& before,
-                                  ChunkFailure& failure)
-{
-    if (magnified_) {
-        if (!showMagnifiedStep(shown, &failure)) return false;
-        redrawFloating(); // a paste still floating stays in view, as it does unmagnified
-        picImage->update();
-        return true;
-    }
-    DrawingSurface& s = picImage->surface();
-    // Only tiles that differ need writing when the canvas still holds exactly the last step;
-    // anything set or drawn since (a reloaded file, say) means a full rewrite.
-    const bool canvasIsBefore = changedSinceRecord_.isEmpty() && !before.isNull();
-    QImage canvas = s.picture();
-    const bool patch =
-        canvasIsBefore && canvas.size() == shown.size() && before.size() == shown.size();
-    // A step is the whole picture with its size: keeping the canvas's size, as automatic sizing
-    // off would, cuts off or pads the picture, and the next step or save keeps the damage.
-    const bool autoSize = s.autoSize();
-    s.setAutoSize(true);
-    s.setPicture(QImage()); // drop our reference so the rebuild can reuse the buffer
-    const bool shownWhole = shown.toImage(canvas, patch ? &before : nullptr, &failure);
-    // A step that cannot be read back leaves `canvas` as it was: the canvas takes it again.
-    s.setPicture(canvas);
-    s.setAutoSize(autoSize);
-    if (shownWhole) changedSinceRecord_ = QRect();
-    redrawFloating();
-    picImage->update();
-    return shownWhole;
+    if (fit) FitToImage();
 }
 
 void frmImage::DoUnDo()
 {
     if (isWriting()) return;
-    const TiledPicture before = history_.current();
-    const TiledPicture shown = history_.undoPicture();
-    ChunkFailure failure;
-    if (!shown.isNull() && !showHistoryPicture(shown, before, failure)) {
-        applyButtonRule();
-        sayStepUnreadable(failure, caption());
-        return;
-    }
-    if (!shown.isNull()) history_.undo();
-    applyButtonRule();
-    if (!shown.isNull()) FitToImage();
+    const PictureDocument::StepOutcome step = document_->undo();
+    showStep(step, step.hadStep);
 }
 
 void frmImage::DoReDo()
 {
     if (isWriting()) return;
-    const TiledPicture before = history_.current();
-    const TiledPicture shown = history_.redoPicture();
-    ChunkFailure failure;
-    if (!shown.isNull() && !showHistoryPicture(shown, before, failure)) {
-        applyButtonRule();
-        sayStepUnreadable(failure, caption());
-        return;
-    }
-    if (!shown.isNull()) history_.redo();
-    applyButtonRule();
+    const PictureDocument::StepOutcome step = document_->redo();
     // With nothing to redo the canvas already shows the last step; its size is reapplied.
-    if (!shown.isNull() || !before.isNull()) FitToImage();
+    showStep(step, step.hadStep || step.hadCurrent);
 }
 
 void frmImage::DeleteCollections()
 {
-    history_.deleteCollections();
+    document_->history().deleteCollections();
 }
 
 void frmImage::ClearRedo()
 {
-    history_.clearRedo();
+    document_->history().clearRedo();
 }
 
 } // namespace morvane

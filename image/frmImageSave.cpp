@@ -18,7 +18,6 @@
 #include "image/PictureBox.h"
 #include "image/WaitCursor.h"
 #include "image/frmImage.h"
-#include "tools/Magnify.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,39 +37,28 @@ enum SaveFormat { Jpeg = 1, Bitmap = 2, Gif = 3, TransparentGif = 4, Png = 5 };
 const QStringList kSaveFilters = {"JPG File (*.jpg)", "Bitmaps (*.bmp)", "Gif (*.gif)",
                                   "Transparent Gif (*.gif)", "PNG (*.png)"};
 
-// Windows whose picture is being written. The GIF writer lets events run while it works: a
-// second save of the same window then waits its turn instead of racing the first, and the canvas
-// takes no strokes that the reload after writing would throw away. The pointers clear when their
-// window goes, so that a window made at the address of one closed mid-write is not taken for it.
-QList<QPointer<const QObject>> windowsWriting;
-
-bool beingWritten(const QObject* window)
-{
-    return std::any_of(windowsWriting.cbegin(), windowsWriting.cend(),
-                       [&](const QPointer<const QObject>& w) { return w == window; });
-}
-
+// The GIF writer lets events run while it works: while the document is being written a second
+// save of it waits its turn instead of racing the first, and the canvas takes no strokes that
+// the reload after writing would throw away. The flag lives in the document, so a window made
+// at the address of one closed mid-write is never taken for it.
 class WritingGuard
 {
 public:
-    WritingGuard(const QObject* window, QWidget* canvas) : window_(window), canvas_(canvas)
+    WritingGuard(PictureDocument& document, QWidget* canvas) : document_(&document), canvas_(canvas)
     {
-        windowsWriting.append(window_);
+        document.setWriting(true);
         canvas_->setEnabled(false);
     }
     ~WritingGuard()
     {
-        // A gone window's entry is null; a live window at the same address is never removed.
-        const QObject* window = window_.data();
-        windowsWriting.removeIf(
-            [&](const QPointer<const QObject>& w) { return w.isNull() || w == window; });
+        if (document_) document_->setWriting(false);
         if (canvas_) canvas_->setEnabled(true);
     }
     WritingGuard(const WritingGuard&) = delete;
     WritingGuard& operator=(const WritingGuard&) = delete;
 
 private:
-    QPointer<const QObject> window_;
+    QPointer<PictureDocument> document_;
     QPointer<QWidget> canvas_;
 };
 
@@ -94,21 +82,14 @@ QString suggestedName(const QString& caption)
 
 void frmImage::setMagnifiedState(bool magnified, double factor)
 {
-    magnified_ = magnified;
-    magnifyFactor_ = magnified ? factor : 0;
-    picImage->setProperty("Tag", magnified ? "True" : "");
+    document_->setMagnified(magnified, factor);
 }
 
 // Commits the canvas and gives the picture at its true size: a magnified canvas is scaled back
 // into picOrig first, so everything painted while magnified reaches the file.
 QImage frmImage::prepareSavePicture()
 {
-    DrawingSurface& canvas = picImage->surface();
-    canvas.commit();
-    if (!magnified_) return canvas.picture();
-    DrawingSurface& orig = picOrig->surface();
-    foldBackInto(orig, canvas.picture(), magnifyFactor_);
-    return orig.picture();
+    return document_->truePicture();
 }
 
 // Writes the file; the old one is replaced only by a complete new one. False after telling the
@@ -165,7 +146,7 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
     // Saving ends the magnified view. Only a view differs in size from the file it was written
     // to, so only then does the canvas take the file's size; otherwise auto-sizing stays as the
     // user's tools left it.
-    const bool wasMagnified = magnified_;
+    const bool wasMagnified = isMagnified();
     setMagnifiedState(false, 0);
     if (restartHistory) {
         if (undoCount() > 0) DeleteCollections();
@@ -178,14 +159,13 @@ bool frmImage::reloadSaved(const QString& path, bool restartHistory)
     if (restartHistory)
         UpdateUndo();
     else
-        changedSinceRecord_ = picImage->surface().rect(); // the decoded file differs anywhere
+        document_->markCanvasChanged(); // the decoded file differs anywhere
     // A paste given while the GIF writer let events run still floats over what the file holds;
     // drawn only after the step is taken, it stays out of the step and of the committed picture
     // its moves restore.
     redrawFloating();
     const SizeTextParts size = SizeText(QFileInfo(path).size());
-    windowFileSize_ = size.value;
-    windowFileSizeUnit_ = size.unit;
+    document_->setFileSize(size.value, size.unit);
     return true;
 }
 
@@ -199,17 +179,17 @@ bool frmImage::saveToFile()
         (ending != "jpg" && ending != "bmp" && ending != "png"))
         return saveAsFile();
 
-    if (beingWritten(this)) return false;
+    if (isWriting()) return false;
     QPointer<frmImage> self(this);
     WaitCursor wait;
-    WritingGuard writing(this, picImage);
-    const bool wasMagnified = magnified_;
+    WritingGuard writing(*document_, picImage);
+    const bool wasMagnified = isMagnified();
     const QImage source = prepareSavePicture();
     if (wasMagnified) letEventsRun(this);
     const int format = ending == "jpg" ? Jpeg : ending == "png" ? Png : Bitmap;
     if (!self || !writePicture(source, path, format) || !self) return false;
     if (!reloadSaved(path, wasMagnified)) return false;
-    dirty_ = false;
+    setDirtyFlag(false);
     browserSaveOne(path);
     if (MainWindowLink* main = MainWindowLink::current()) main->noteRecentFile(path);
     return true;
@@ -217,7 +197,7 @@ bool frmImage::saveToFile()
 
 bool frmImage::saveAsFile()
 {
-    if (beingWritten(this)) return false;
+    if (isWriting()) return false;
     Variables& v = vars();
     FileDialogRequest request;
     request.title = "Save As";
@@ -233,23 +213,18 @@ bool frmImage::saveAsFile()
 
     QPointer<frmImage> self(this);
     WaitCursor wait;
-    if (!letEventsRun(this) || beingWritten(this)) return false;
-    WritingGuard writing(this, picImage);
-    const bool wasMagnified = magnified_;
+    if (!letEventsRun(this) || isWriting()) return false;
+    WritingGuard writing(*document_, picImage);
+    const bool wasMagnified = isMagnified();
     const QImage source = prepareSavePicture();
     if (wasMagnified) letEventsRun(this);
     if (!self || !writePicture(source, path, chosen.filterIndex) || !self) return false;
     if (!reloadSaved(path, true)) return false;
-    dirty_ = false;
+    setDirtyFlag(false);
     setCaption(path);
     browserAddOne();
     if (MainWindowLink* main = MainWindowLink::current()) main->noteRecentFile(path);
     return true;
-}
-
-bool frmImage::isWriting() const
-{
-    return beingWritten(this);
 }
 
 void frmImage::FileSave()

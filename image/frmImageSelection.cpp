@@ -37,8 +37,9 @@ QRect frmImage::selectionFrame() const
 
 void frmImage::redrawFloating()
 {
-    if (shRect->isVisible() && !floating_.drawn().isEmpty())
-        floating_.drawAt(picImage->surface(), floating_.drawn().topLeft());
+    FloatingPicture& paste = floating();
+    if (shRect->isVisible() && !paste.drawn().isEmpty())
+        paste.drawAt(picImage->surface(), paste.drawn().topLeft());
 }
 
 void frmImage::takeClipFromCanvas()

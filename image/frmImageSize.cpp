@@ -111,12 +111,7 @@ void frmImage::FileNew()
     }
     image->picImage->surface().Cls();
     image->setCaption(QString("Image %1").arg(v.ImageCount));
-    if (sw)
-        sw->show();
-    else
-        image->show();
-    if (main && sw) main->mdiArea()->setActiveSubWindow(sw);
-    image->UpdateUndo();
+    image->present(sw, {});
     closeShared();
 }
 
@@ -137,7 +132,7 @@ void frmImage::changeImageSize()
     if (!letEventsRun(self)) return;
     if (fill) size = fillSize();
     if (!setCanvasSize(size.width(), size.height())) return;
-    dirty_ = true;
+    setDirty();
     picImage->update();
 }
 
@@ -162,17 +157,23 @@ void frmImage::mnuResizeImage()
     const long long width = wholeNumber(dlg->widthNumber());
     const long long height = wholeNumber(dlg->heightNumber());
     if (!canHoldPicture(width, height)) return;
-    const QImage original = picImage->surface().picture().isNull() ? picImage->surface().image()
-                                                                   : picImage->surface().picture();
-    picTemp->surface().setPicture(original);
-    if (!setCanvasSize(width, height)) return;
-    DrawingSurface& s = picImage->surface();
-    s.setPicture(QImage());
-    s.Cls();
-    s.PaintPicture(picTemp->surface().picture(), 0, 0, int(width), int(height));
-    FitToImage();
-    UpdateUndo();
-    dirty_ = true;
+    const DrawingSurface& surface = picImage->surface();
+    const QImage original = surface.picture().isNull() ? surface.image() : surface.picture();
+    const Rgb24 back = surface.backColor();
+    // Stretched onto the back colour, nearest neighbour; a size whose memory cannot be had
+    // changes nothing.
+    applyToPicture(
+        [&](const QImage&, QImage& stretched) {
+            DrawingSurface made;
+            made.setBackColor(back);
+            if (!made.tryResize(int(width), int(height))) return outOfMemory();
+            made.Cls();
+            made.PaintPicture(original, 0, 0, int(width), int(height));
+            made.commit();
+            stretched = made.picture();
+            return RaisedError{};
+        },
+        Run::Plain, true, [&](const RaisedError&) { sayTooLarge(width, height); });
 }
 
 } // namespace morvane

@@ -3,7 +3,7 @@
 
 #include "app/ColorPanel.h"
 #include "effects/EffectPicture.h"
-#include "effects/frmBrightContrast.h"
+#include "image/frmBrightContrast.h"
 #include "support/AppFixture.h"
 #include "support/PictureWords.h"
 #include "support/WhileWriting.h"

@@ -4,7 +4,7 @@
 // floating paste. Afterwards the canvas shows what is committed and the history leads back.
 
 #include "app/ColorPanel.h"
-#include "effects/frmBrightContrast.h"
+#include "image/frmBrightContrast.h"
 #include "support/AppFixture.h"
 #include "support/HookedPrompts.h"
 #include "support/PictureWindows.h"

@@ -3,9 +3,9 @@
 // from the clipboard's content.
 
 #include "document/DrawingSurface.h"
+#include "document/SelectionPixels.h"
 #include "support/PictureWords.h"
 #include "tools/ClipboardPicture.h"
-#include "tools/SelectionPixels.h"
 #include "tools/SimplePaints.h"
 
 #include <QBuffer>

@@ -1,9 +1,9 @@
 // The pixel side of the line, shape, fill, magnifier and text tools, without windows.
 
 #include "document/DrawingSurface.h"
+#include "document/Magnify.h"
 #include "support/PictureWords.h"
 #include "support/SurfaceChecks.h"
-#include "tools/Magnify.h"
 #include "tools/PrintMultiline.h"
 #include "tools/ShapeDrawing.h"
 

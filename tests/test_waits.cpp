@@ -4,7 +4,7 @@
 // sanitizer build reports any such use).
 
 #include "app/ColorPanel.h"
-#include "effects/frmBrightContrast.h"
+#include "image/frmBrightContrast.h"
 #include "image/frmNewOptions.h"
 #include "image/frmText.h"
 #include "support/AppFixture.h"

@@ -1,4 +1,4 @@
-#include "tools/SelectionPixels.h"
+#include "document/SelectionPixels.h"
 
 #include "base/PixelMemory.h"
 #include "document/DrawingSurface.h"

@@ -1,6 +1,5 @@
-#include "effects/frmBrightContrast.h"
+#include "image/frmBrightContrast.h"
 
-#include "app/Form1.h"
 #include "base/Rounding.h"
 #include "base/Twips.h"
 #include "common/Artwork.h"
@@ -8,6 +7,7 @@
 #include "common/MainModule.h"
 #include "common/PromptService.h"
 #include "effects/mBrightContrast.h"
+#include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
 #include "image/TwipsPlace.h"
 #include "image/WaitCursor.h"
@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -61,7 +62,11 @@ PictureBox* preview(QWidget* frame, const char* name)
 
 frmBrightContrast* frmBrightContrast::instance()
 {
-    if (!theDialog) theDialog = new frmBrightContrast(Form1::instance());
+    if (!theDialog) {
+        // Kept above the main window, whose child it is.
+        const MainWindowLink* main = MainWindowLink::current();
+        theDialog = new frmBrightContrast(main ? main->mdiArea()->window() : nullptr);
+    }
     return theDialog;
 }
 
@@ -196,7 +201,7 @@ void frmBrightContrast::PushButton10Click()
 
 void frmBrightContrast::PushButton2Click()
 {
-    Form1* main = Form1::instance();
+    const MainWindowLink* main = MainWindowLink::current();
     frmImage* target = main ? main->activeImage() : nullptr;
     // A window whose picture is being written reads its file back afterwards, which would throw
     // the result away: Ok is refused until the writing is done, and the dialog stays open.

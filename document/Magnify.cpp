@@ -1,4 +1,4 @@
-#include "tools/Magnify.h"
+#include "document/Magnify.h"
 
 #include "base/Rounding.h"
 #include "document/DrawingSurface.h"
