@@ -4,10 +4,10 @@
 
 #include "base/PictureLimits.h"
 #include "document/DrawingSurface.h"
+#include "document/SelectionPixels.h"
 #include "support/PictureDiff.h"
 #include "tools/CanvasEngine.h"
 #include "tools/Overlays.h"
-#include "tools/SelectionPixels.h"
 #include "tools/ToolEnvironment.h"
 #include "tools/ToolTable.h"
 

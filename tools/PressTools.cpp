@@ -1,8 +1,8 @@
 #include "tools/PressTools.h"
 
 #include "document/DrawingSurface.h"
+#include "document/Magnify.h"
 #include "tools/CanvasEngine.h"
-#include "tools/Magnify.h"
 #include "tools/PrintMultiline.h"
 #include "tools/ShapeDrawing.h"
 #include "tools/ToolStateRecord.h"

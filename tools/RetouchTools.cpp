@@ -2,9 +2,9 @@
 
 #include "base/Rounding.h"
 #include "document/DrawingSurface.h"
+#include "document/SelectionPixels.h"
 #include "tools/CanvasEngine.h"
 #include "tools/Overlays.h"
-#include "tools/SelectionPixels.h"
 #include "tools/SimplePaints.h"
 #include "tools/ToolStateRecord.h"
 
