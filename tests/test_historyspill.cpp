@@ -122,6 +122,8 @@ private slots:
     void undoThroughSpilledSteps();
     void budgetHeldWithSeveralHistories();
     void spillBound();
+    void memoryBudgetSetting_data();
+    void memoryBudgetSetting();
     void spillingResumesWhenRoomComesBack();
     void oldestStepsGoWhenNothingKeepsThem_data();
     void oldestStepsGoWhenNothingKeepsThem();
@@ -310,6 +312,37 @@ void TestHistorySpill::spillBound()
     QVERIFY2(bound >= expected - (qint64(64) << 20),
              qPrintable(QString("%1 < %2").arg(bound).arg(expected)));
     if (!saved.isNull()) qputenv("MORVANE_SPILL_MB", saved);
+}
+
+void TestHistorySpill::memoryBudgetSetting_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<qint64>("resident"); // -1: the machine's default
+    QTest::newRow("decimal megabytes") << QByteArray("5") << qint64(5000000);
+    QTest::newRow("zero") << QByteArray("0") << qint64(-1);
+    QTest::newRow("negative") << QByteArray("-3") << qint64(-1);
+    QTest::newRow("words") << QByteArray("lots") << qint64(-1);
+    QTest::newRow("past the most") << QByteArray("99999999999") << (qint64(1) << 30) * 1000000;
+}
+
+// The history's memory budget: the setting when it names a size of at least 1 MB, at most 2^30
+// MB; 0, unlike the spill file's 0, is no budget and leaves the machine's default.
+void TestHistorySpill::memoryBudgetSetting()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(qint64, resident);
+    const QByteArray saved = qgetenv("MORVANE_HISTORY_MEMORY_MB");
+    qunsetenv("MORVANE_HISTORY_MEMORY_MB");
+    const qint64 machine = TileVault::defaultBudgets().resident;
+    QVERIFY(machine > 0);
+    qputenv("MORVANE_HISTORY_MEMORY_MB", setting);
+    const TileVault::Budgets budgets = TileVault::defaultBudgets();
+    if (saved.isNull())
+        qunsetenv("MORVANE_HISTORY_MEMORY_MB");
+    else
+        qputenv("MORVANE_HISTORY_MEMORY_MB", saved);
+    QCOMPARE(budgets.resident, resident < 0 ? machine : resident);
+    QCOMPARE(budgets.packed, budgets.resident / 4);
 }
 
 // The default bound follows the disk: a spill file at its bound takes steps again once there is

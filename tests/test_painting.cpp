@@ -138,6 +138,10 @@ void TestPainting::choosingTools_data()
                           << "pencil" << false << false << false << false;
     QTest::newRow("rect") << "rect"
                           << "pencil" << false << false << false << false;
+    QTest::newRow("rectempty") << "rectempty"
+                               << "pencil" << false << false << false << false;
+    QTest::newRow("circle") << "circle"
+                            << "pencil" << false << false << false << false;
     QTest::newRow("circleempty") << "circleempty"
                                  << "pencil" << false << false << false << false;
     QTest::newRow("dropper") << "dropper"

@@ -201,6 +201,8 @@ class TestToolsCore : public QObject
 private slots:
     void tableToolsHoldTheirFlagForTheDrag_data();
     void tableToolsHoldTheirFlagForTheDrag();
+    void dragStatus_data();
+    void dragStatus();
     void brushStroke_data();
     void brushStroke();
     void figures_data();
@@ -234,6 +236,36 @@ void TestToolsCore::tableToolsHoldTheirFlagForTheDrag()
     QVERIFY(c.env.record.*flag);
     c.release(8, 8);
     QVERIFY(!(c.env.record.*flag));
+}
+
+// The status bar shows the band's corners and size while a rectangle or a selection is dragged,
+// the pointer alone for every other drag: the flag each tool holds decides it.
+void TestToolsCore::dragStatus_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("status");
+    const QString band = "(5,5) => (8,10) [4 X 6]", point = "8,10";
+    QTest::newRow("rect") << "rect" << band;
+    QTest::newRow("rectempty") << "rectempty" << band;
+    QTest::newRow("ants") << "ants" << band;
+    for (const char* key : {"brush", "erase", "spray", "line", "circle", "circleempty", "retouch"})
+        QTest::newRow(key) << key << point;
+}
+
+void TestToolsCore::dragStatus()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, status);
+    Canvas c(key);
+    QStringList shown;
+    connect(&c.engine, &CanvasEngine::statusText, this, [&](int panel, const QString& text) {
+        if (panel == 1) shown << text;
+    });
+    c.press(5, 5);
+    c.move(8, 10);
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last(), status);
+    c.release(8, 10);
 }
 
 void TestToolsCore::brushStroke_data()
