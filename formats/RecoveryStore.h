@@ -14,12 +14,13 @@
 // lock stays held until the user's answer has been carried out, so two instances starting
 // together never both restore the same pictures, and no instance takes a living one's copies.
 
+#include "base/TaskOwner.h"
+
 #include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,11 +33,11 @@ namespace morvane
 
 // One copy: its picture and its record, either of which may be missing or damaged.
 struct RecoveryRecord {
-    QString caption;    // empty when the record is missing or cannot be read
-    QString filePath;   // empty for a picture without a file
-    qint64 pid = 0;     // the process that wrote it
-    QString session;    // that process's folder name
-    qint64 written = 0; // milliseconds since the epoch; the picture's time without a record
+    QString caption;     // empty when the record is missing or cannot be read
+    QString filePath;    // empty for a picture without a file
+    qint64 pid = 0;      // the process that wrote it
+    QString session;     // that process's folder name
+    qint64 written = 0;  // milliseconds since the epoch; the picture's time without a record
     QString picturePath; // empty when the copy has no picture
     QString recordPath;  // empty when the copy has no record
 };
@@ -123,7 +124,8 @@ private:
     QSet<QString> m_pending;
     QSet<QString> m_failed;
     WrittenHandler m_written;
-    QThreadPool m_pool; // one thread: copies and removals of a window happen in order
+    // One lane: copies and removals of a window happen in order. Last, so it ends first.
+    TaskOwner m_tasks{TaskOwner::Order::InOrder};
 };
 
 } // namespace morvane
