@@ -39,7 +39,7 @@ ThumbLoader::ThumbLoader(QObject* parent, int threads, qint64 memoryBudget)
 {
     qRegisterMetaType<morvane::Thumbnail>();
     shared_->receiver = this;
-    pool_.setMaxThreadCount(threads > 0 ? threads : defaultThreadCount());
+    decodes_.setMaxRunning(threads > 0 ? threads : defaultThreadCount());
     slicer_.setInterval(0);
     connect(&slicer_, &QTimer::timeout, this, &ThumbLoader::handOver);
 }
@@ -58,8 +58,7 @@ ThumbLoader::~ThumbLoader()
         shared_->done.clear();
     }
     shared_->budget.wake();
-    pool_.clear();
-    pool_.waitForDone();
+    // decodes_ ends first of the members: it drops the queued decodes and waits for the running.
 }
 
 qint64 ThumbLoader::memoryPeak() const
@@ -80,7 +79,7 @@ void ThumbLoader::cancel()
         shared_->done.clear();
     }
     shared_->budget.wake();
-    pool_.clear();
+    decodes_.dropQueued();
     finished_.clear();
     nextHanded_ = nextRequest_;
     pending_ = 0;
@@ -105,7 +104,7 @@ void ThumbLoader::queue(int index, const QString& path)
     const int generation = generation_;
     const qint64 request = nextRequest_++;
     std::shared_ptr<Shared> shared = shared_;
-    pool_.start([shared, generation, request, index, path] {
+    decodes_.run([shared, generation, request, index, path] {
         {
             QMutexLocker lock(&shared->mutex);
             if (shared->generation != generation) return;
@@ -176,7 +175,7 @@ bool ThumbLoader::waitForDone(int msecs, const std::function<bool()>& letEventsR
 {
     QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(msecs));
     while (pending_ > 0 && !deadline.hasExpired()) {
-        pool_.waitForDone(10);
+        decodes_.waitForDone(10);
         if (!letEventsRun()) return false;
     }
     return pending_ == 0;
