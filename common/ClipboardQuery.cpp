@@ -103,7 +103,7 @@ void ClipboardWatch::refresh()
     emit bitmapChanged();
     if (!asking_) return;
     const std::shared_ptr<Shared> shared = shared_;
-    requests_.run([this, shared, generation](const CancelToken& ending) {
+    const bool queued = requests_.run([this, shared, generation](const CancelToken& ending) {
         const auto stale = [&] { return ending.canceled() || shared->generation != generation; };
         if (stale()) return;
         QStringList types;
@@ -119,6 +119,7 @@ void ClipboardWatch::refresh()
         QMetaObject::invokeMethod(
             this, [this, generation, types] { answer(generation, types); }, Qt::QueuedConnection);
     });
+    if (!queued) asking_ = false; // program end: no answer comes
 }
 
 void ClipboardWatch::answer(int generation, const QStringList& types)
@@ -154,7 +155,7 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
     QEventLoop loop;
     fetch->loop = &loop;
     if (waiter) connect(waiter, &QObject::destroyed, &loop, &QEventLoop::quit);
-    requests_.run(
+    const bool queued = requests_.run(
         [this, shared, fetch, generation, types = pictureTypes_](const CancelToken& ending) {
             const auto stale = [&] {
                 return ending.canceled() || fetch->abandoned || shared->generation != generation;
@@ -185,6 +186,7 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
                 },
                 Qt::QueuedConnection);
         });
+    if (!queued) return {}; // program end: nobody would answer
     const QPointer<QObject> waiterAlive(waiter);
     // Repaints and timers go on; input waits until the other program answered or gave up.
     if (!fetch->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
