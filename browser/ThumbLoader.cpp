@@ -2,9 +2,8 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -26,7 +25,7 @@ struct ThumbLoader::Shared {
     explicit Shared(qint64 budgetBytes) : budget(budgetBytes) {}
     // Has its own lock, never taken while the mutex below is held.
     DecodeBudget budget;
-    QMutex mutex;
+    std::mutex mutex; // the standard one, which a thread checker sees
     ThumbLoader* receiver = nullptr;
     int generation = 0;
     std::vector<Result> done;
@@ -52,7 +51,7 @@ int ThumbLoader::defaultThreadCount()
 ThumbLoader::~ThumbLoader()
 {
     {
-        QMutexLocker lock(&shared_->mutex);
+        const std::lock_guard lock(shared_->mutex);
         shared_->receiver = nullptr;
         ++shared_->generation;
         shared_->done.clear();
@@ -74,7 +73,7 @@ qint64 ThumbLoader::memoryBudget() const
 void ThumbLoader::cancel()
 {
     {
-        QMutexLocker lock(&shared_->mutex);
+        const std::lock_guard lock(shared_->mutex);
         generation_ = ++shared_->generation;
         shared_->done.clear();
     }
@@ -106,13 +105,13 @@ void ThumbLoader::queue(int index, const QString& path)
     std::shared_ptr<Shared> shared = shared_;
     decodes_.run([shared, generation, request, index, path] {
         {
-            QMutexLocker lock(&shared->mutex);
+            const std::lock_guard lock(shared->mutex);
             if (shared->generation != generation) return;
         }
         Result r{generation, request, index, path, {}};
         // Every request must be answered, or the ones after it would wait for ever.
         const auto abandoned = [&shared, generation] {
-            QMutexLocker lock(&shared->mutex);
+            const std::lock_guard lock(shared->mutex);
             return shared->generation != generation;
         };
         try {
@@ -120,7 +119,7 @@ void ThumbLoader::queue(int index, const QString& path)
         } catch (...) {
             r.thumbnail = Thumbnail();
         }
-        QMutexLocker lock(&shared->mutex);
+        const std::lock_guard lock(shared->mutex);
         ThumbLoader* loader = shared->receiver;
         if (!loader || shared->generation != generation) return;
         shared->done.push_back(std::move(r));
@@ -135,7 +134,7 @@ void ThumbLoader::collect()
 {
     std::vector<Result> done;
     {
-        QMutexLocker lock(&shared_->mutex);
+        const std::lock_guard lock(shared_->mutex);
         shared_->wakePosted = false;
         done.swap(shared_->done);
     }
