@@ -111,10 +111,11 @@ void drain(const std::shared_ptr<TaskState>& s)
 }
 
 // Starts runnables up to the owner's limit; called with the state's lock held, returns how many
-// to hand to the pool once it is released.
+// to hand to the pool once it is released. A runnable busy with a task takes no queued one until
+// it is done, so the tasks running count beside those queued.
 int runnablesWanted(TaskState& s)
 {
-    const int wanted = std::min<qsizetype>(s.maxRunning, s.queue.size()) - s.scheduled;
+    const int wanted = std::min<qsizetype>(s.maxRunning, s.running + s.queue.size()) - s.scheduled;
     if (wanted <= 0) return 0;
     s.scheduled += wanted;
     return wanted;

@@ -4,6 +4,7 @@
 #include "base/TaskOwner.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -27,6 +28,7 @@ private slots:
     void runningTaskSeesTheCancelAndNoMoreIsTaken();
     void tasksKeepToTheOwnersLimit_data();
     void tasksKeepToTheOwnersLimit();
+    void aTaskQueuedWhileAnotherRunsStartsBesideIt();
     void droppedTasksNeverRunAndTheOwnerGoesOn();
     void anOwnerEndedByItsOwnTaskDoesNotWaitForIt();
     void sideBySideRunsEveryJobOnce_data();
@@ -174,6 +176,20 @@ void TestTaskOwner::tasksKeepToTheOwnersLimit()
             QCOMPARE(done[i], i);
     else
         QVERIFY(most > 1); // it really runs side by side
+}
+
+// Within the limit a task starts at once, however many of the owner's tasks run already.
+void TestTaskOwner::aTaskQueuedWhileAnotherRunsStartsBesideIt()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    Gate gate;
+    TaskOwner owner(TaskOwner::Order::Parallel, &pool);
+    const auto letGo = qScopeGuard([&] { gate.release.release(3); }); // before the owner waits
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(owner.run([&] { gate.hold(); }));
+        QVERIFY2(gate.started.tryAcquire(1, 5000), qPrintable(QString("task %1").arg(i)));
+    }
 }
 
 void TestTaskOwner::droppedTasksNeverRunAndTheOwnerGoesOn()
