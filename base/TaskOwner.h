@@ -19,6 +19,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 class QThreadPool;
 
@@ -97,6 +98,11 @@ private:
     std::shared_ptr<detail::TaskState> m_state;
     bool m_inOrder = false;
 };
+
+// Runs the jobs on this thread and on idle threads of `helpers`' pool together, at most
+// `helpers.maxRunning()` at once, and returns when all are done. Jobs no helper took in time run
+// on this thread, so a busy pool costs speed, never a wait.
+void runSideBySide(TaskOwner& helpers, std::vector<std::function<void()>> jobs);
 
 // Program end: cancels every owner still alive and waits for their running tasks, then for the
 // shared pool's threads. Later tasks are refused. Safe to call more than once.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <chrono>
 #include <new>
 #include <utility>
 
@@ -18,14 +19,15 @@ namespace morvane
 bool DecodeBudget::reserve(qint64 bytes, const std::function<bool()>& abandoned)
 {
     bytes = qMax<qint64>(bytes, 0);
-    QMutexLocker lock(&mutex_);
+    std::unique_lock lock(mutex_);
     while (holders_ > 0 && held_ + bytes > limit_) {
         // Asked without the lock: abandoned() takes its owner's own.
         lock.unlock();
         const bool stop = abandoned && abandoned();
-        lock.relock();
+        lock.lock();
         if (stop) return false;
-        if (holders_ > 0 && held_ + bytes > limit_) changed_.wait(&mutex_, 20);
+        if (holders_ > 0 && held_ + bytes > limit_)
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
     }
     held_ += bytes;
     ++holders_;
@@ -36,27 +38,27 @@ bool DecodeBudget::reserve(qint64 bytes, const std::function<bool()>& abandoned)
 void DecodeBudget::release(qint64 bytes)
 {
     {
-        QMutexLocker lock(&mutex_);
+        const std::lock_guard lock(mutex_);
         held_ -= qMax<qint64>(bytes, 0);
         --holders_;
     }
-    changed_.wakeAll();
+    changed_.notify_all();
 }
 
 void DecodeBudget::wake()
 {
-    changed_.wakeAll();
+    changed_.notify_all();
 }
 
 qint64 DecodeBudget::held() const
 {
-    QMutexLocker lock(&mutex_);
+    const std::lock_guard lock(mutex_);
     return held_;
 }
 
 qint64 DecodeBudget::peak() const
 {
-    QMutexLocker lock(&mutex_);
+    const std::lock_guard lock(mutex_);
     return peak_;
 }
 

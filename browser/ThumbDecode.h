@@ -5,11 +5,11 @@
 // before any of it is read.
 
 #include <QImage>
-#include <QMutex>
 #include <QSize>
 #include <QString>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace morvane
 {
@@ -39,8 +39,9 @@ public:
     qint64 peak() const;
 
 private:
-    mutable QMutex mutex_;
-    QWaitCondition changed_;
+    // The standard ones, which a thread checker sees, unlike Qt's.
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
     const qint64 limit_;
     qint64 held_ = 0;
     qint64 peak_ = 0;

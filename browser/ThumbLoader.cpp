@@ -2,9 +2,8 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -26,7 +25,7 @@ struct ThumbLoader::Shared {
     explicit Shared(qint64 budgetBytes) : budget(budgetBytes) {}
     // Has its own lock, never taken while the mutex below is held.
     DecodeBudget budget;
-    QMutex mutex;
+    std::mutex mutex; // the standard one, which a thread checker sees
     ThumbLoader* receiver = nullptr;
     int generation = 0;
     std::vector<Result> done;
@@ -39,7 +38,7 @@ ThumbLoader::ThumbLoader(QObject* parent, int threads, qint64 memoryBudget)
 {
     qRegisterMetaType<morvane::Thumbnail>();
     shared_->receiver = this;
-    pool_.setMaxThreadCount(threads > 0 ? threads : defaultThreadCount());
+    decodes_.setMaxRunning(threads > 0 ? threads : defaultThreadCount());
     slicer_.setInterval(0);
     connect(&slicer_, &QTimer::timeout, this, &ThumbLoader::handOver);
 }
@@ -52,14 +51,13 @@ int ThumbLoader::defaultThreadCount()
 ThumbLoader::~ThumbLoader()
 {
     {
-        QMutexLocker lock(&shared_->mutex);
+        const std::lock_guard lock(shared_->mutex);
         shared_->receiver = nullptr;
         ++shared_->generation;
         shared_->done.clear();
     }
     shared_->budget.wake();
-    pool_.clear();
-    pool_.waitForDone();
+    // decodes_ ends first of the members: it drops the queued decodes and waits for the running.
 }
 
 qint64 ThumbLoader::memoryPeak() const
@@ -75,12 +73,12 @@ qint64 ThumbLoader::memoryBudget() const
 void ThumbLoader::cancel()
 {
     {
-        QMutexLocker lock(&shared_->mutex);
+        const std::lock_guard lock(shared_->mutex);
         generation_ = ++shared_->generation;
         shared_->done.clear();
     }
     shared_->budget.wake();
-    pool_.clear();
+    decodes_.dropQueued();
     finished_.clear();
     nextHanded_ = nextRequest_;
     pending_ = 0;
@@ -105,15 +103,15 @@ void ThumbLoader::queue(int index, const QString& path)
     const int generation = generation_;
     const qint64 request = nextRequest_++;
     std::shared_ptr<Shared> shared = shared_;
-    pool_.start([shared, generation, request, index, path] {
+    decodes_.run([shared, generation, request, index, path] {
         {
-            QMutexLocker lock(&shared->mutex);
+            const std::lock_guard lock(shared->mutex);
             if (shared->generation != generation) return;
         }
         Result r{generation, request, index, path, {}};
         // Every request must be answered, or the ones after it would wait for ever.
         const auto abandoned = [&shared, generation] {
-            QMutexLocker lock(&shared->mutex);
+            const std::lock_guard lock(shared->mutex);
             return shared->generation != generation;
         };
         try {
@@ -121,7 +119,7 @@ void ThumbLoader::queue(int index, const QString& path)
         } catch (...) {
             r.thumbnail = Thumbnail();
         }
-        QMutexLocker lock(&shared->mutex);
+        const std::lock_guard lock(shared->mutex);
         ThumbLoader* loader = shared->receiver;
         if (!loader || shared->generation != generation) return;
         shared->done.push_back(std::move(r));
@@ -136,7 +134,7 @@ void ThumbLoader::collect()
 {
     std::vector<Result> done;
     {
-        QMutexLocker lock(&shared_->mutex);
+        const std::lock_guard lock(shared_->mutex);
         shared_->wakePosted = false;
         done.swap(shared_->done);
     }
@@ -176,7 +174,7 @@ bool ThumbLoader::waitForDone(int msecs, const std::function<bool()>& letEventsR
 {
     QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(msecs));
     while (pending_ > 0 && !deadline.hasExpired()) {
-        pool_.waitForDone(10);
+        decodes_.waitForDone(10);
         if (!letEventsRun()) return false;
     }
     return pending_ == 0;

@@ -5,11 +5,11 @@
 // its timers and input. A new folder (start) or cancel() makes every pending result of the last
 // one void; destroying the loader waits for the decodes already running and drops their results.
 
+#include "base/TaskOwner.h"
 #include "browser/ThumbDecode.h"
 
 #include <QObject>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -36,7 +36,7 @@ public:
     // meanwhile, and the wait ends at once.
     bool waitForDone(int msecs, const std::function<bool()>& letEventsRun);
     int pending() const { return pending_; }
-    int threadCount() const { return pool_.maxThreadCount(); }
+    int threadCount() const { return decodes_.maxRunning(); }
     // Every core but one, so the user-interface thread keeps a core of its own.
     static int defaultThreadCount();
     // What the decodes running at once may reserve together, whatever the number of cores: room
@@ -67,13 +67,14 @@ private:
     void handOver();
 
     std::shared_ptr<Shared> shared_;
-    QThreadPool pool_;
     QTimer slicer_;
     std::map<qint64, Result> finished_; // by request number, waiting for their turn
     qint64 nextRequest_ = 0;            // the number the next request gets
     qint64 nextHanded_ = 0;             // the number whose result goes out next
     int generation_ = 0;
     int pending_ = 0;
+    // The decodes use only shared_, which they keep alive; last all the same, so it ends first.
+    TaskOwner decodes_;
 };
 
 } // namespace morvane

@@ -37,8 +37,7 @@ struct BusyPointer {
 // What the watch's tasks share with it. The connection is opened on the worker, on first use.
 struct ClipboardWatch::Shared {
     std::atomic<int> generation{0}; // raised at each clipboard change
-    std::atomic<bool> ending{false};
-    std::mutex mutex; // the connection, one task at a time
+    std::mutex mutex;               // the connection, one task at a time
     std::unique_ptr<XSelection> selection;
     QByteArray display;
 
@@ -73,18 +72,15 @@ ClipboardWatch& ClipboardWatch::instance()
 ClipboardWatch::ClipboardWatch()
     : QObject(QCoreApplication::instance()), shared_(std::make_shared<Shared>())
 {
-    pool_.setMaxThreadCount(1);
+    xServer_.setMaxThreadCount(1);
     x11_ = QGuiApplication::platformName() == QLatin1String("xcb");
     shared_->display = qgetenv("DISPLAY");
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ClipboardWatch::refresh);
     refresh();
 }
 
-ClipboardWatch::~ClipboardWatch()
-{
-    shared_->ending = true;
-    pool_.waitForDone();
-}
+// requests_ ends first of the members: it drops the requests queued and stops the one under way.
+ClipboardWatch::~ClipboardWatch() = default;
 
 bool ClipboardWatch::readsDirectly() const
 {
@@ -107,8 +103,8 @@ void ClipboardWatch::refresh()
     emit bitmapChanged();
     if (!asking_) return;
     const std::shared_ptr<Shared> shared = shared_;
-    pool_.start([this, shared, generation] {
-        const auto stale = [&] { return shared->ending || shared->generation != generation; };
+    const bool queued = requests_.run([this, shared, generation](const CancelToken& ending) {
+        const auto stale = [&] { return ending.canceled() || shared->generation != generation; };
         if (stale()) return;
         QStringList types;
         Outcome o = Outcome::Broken;
@@ -123,6 +119,7 @@ void ClipboardWatch::refresh()
         QMetaObject::invokeMethod(
             this, [this, generation, types] { answer(generation, types); }, Qt::QueuedConnection);
     });
+    if (!queued) asking_ = false; // program end: no answer comes
 }
 
 void ClipboardWatch::answer(int generation, const QStringList& types)
@@ -158,36 +155,38 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
     QEventLoop loop;
     fetch->loop = &loop;
     if (waiter) connect(waiter, &QObject::destroyed, &loop, &QEventLoop::quit);
-    pool_.start([this, shared, fetch, generation, types = pictureTypes_] {
-        const auto stale = [&] {
-            return shared->ending || fetch->abandoned || shared->generation != generation;
-        };
-        Outcome o = Outcome::Broken;
-        QString type;
-        QByteArray bytes;
-        {
-            const std::lock_guard<std::mutex> lock(shared->mutex);
-            if (XSelection* x = shared->connection()) {
-                for (const QString& t : types) {
-                    o = x->read(t, &bytes, kMaxOfferedBytes, kDataWaitMs, kDataTotalMs, stale);
-                    if (o == Outcome::Done && bytes.isEmpty()) o = Outcome::Refused;
-                    type = t;
-                    if (o != Outcome::Refused) break;
+    const bool queued = requests_.run(
+        [this, shared, fetch, generation, types = pictureTypes_](const CancelToken& ending) {
+            const auto stale = [&] {
+                return ending.canceled() || fetch->abandoned || shared->generation != generation;
+            };
+            Outcome o = Outcome::Broken;
+            QString type;
+            QByteArray bytes;
+            {
+                const std::lock_guard<std::mutex> lock(shared->mutex);
+                if (XSelection* x = shared->connection()) {
+                    for (const QString& t : types) {
+                        o = x->read(t, &bytes, kMaxOfferedBytes, kDataWaitMs, kDataTotalMs, stale);
+                        if (o == Outcome::Done && bytes.isEmpty()) o = Outcome::Refused;
+                        type = t;
+                        if (o != Outcome::Refused) break;
+                    }
                 }
+                shared->dropIfBroken(o);
             }
-            shared->dropIfBroken(o);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [fetch, o, type, bytes] {
-                fetch->done = true;
-                fetch->outcome = o;
-                fetch->type = type;
-                fetch->bytes = bytes;
-                if (fetch->loop) fetch->loop->quit();
-            },
-            Qt::QueuedConnection);
-    });
+            QMetaObject::invokeMethod(
+                this,
+                [fetch, o, type, bytes] {
+                    fetch->done = true;
+                    fetch->outcome = o;
+                    fetch->type = type;
+                    fetch->bytes = bytes;
+                    if (fetch->loop) fetch->loop->quit();
+                },
+                Qt::QueuedConnection);
+        });
+    if (!queued) return {}; // program end: nobody would answer
     const QPointer<QObject> waiterAlive(waiter);
     // Repaints and timers go on; input waits until the other program answered or gave up.
     if (!fetch->done) loop.exec(QEventLoop::ExcludeUserInputEvents);

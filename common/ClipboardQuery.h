@@ -10,6 +10,7 @@
 // answer counts as a clipboard without a picture. Morvane's own copy, and the clipboards of
 // other platforms (whose list of types comes without a request), are read directly.
 
+#include "base/TaskOwner.h"
 #include "tools/ClipboardPicture.h"
 
 #include <QEventLoop>
@@ -61,12 +62,16 @@ private:
 
     struct Shared;
     std::shared_ptr<Shared> shared_;
-    QThreadPool pool_; // one thread: the requests go to the X server in order
     QPointer<QEventLoop> awaiting_; // a paste waiting for the list of types
     bool x11_ = false;
     bool asking_ = false;
     bool hasBitmap_ = false;
     QStringList pictureTypes_; // the owner's picture types, as pictureTypesAmong orders them
+    // A thread of its own rather than one of the shared pool: a request waits seconds on another
+    // program, and must not hold a thread the picture work needs meanwhile.
+    QThreadPool xServer_;
+    // One lane: the requests go to the X server in order. Ends first of the members.
+    TaskOwner requests_{TaskOwner::Order::InOrder, &xServer_};
 };
 
 bool clipboardHasBitmap();

@@ -195,7 +195,12 @@ TileVault& TileVault::instance()
 TileVault::TileVault() : m_budgets(defaultBudgets())
 {
     if (const auto bytes = megabytesSetting("MORVANE_SPILL_MB")) m_spillLimit = *bytes;
-    m_worker = std::thread([this] { work(); });
+    // A worker waiting between tries hears of the program's end at once.
+    m_worker.setCancelHandler([this] {
+        const std::lock_guard lock(m_mutex);
+        m_wake.notify_all();
+        m_idle.notify_all();
+    });
 }
 
 qint64 TileVault::defaultSpillLimit(const QString& folder, qint64 held)
@@ -218,7 +223,7 @@ void TileVault::setSpillLimit(qint64 bytes)
     m_spillLimit = bytes >= 0 ? bytes : -1;
     m_spillLimitSet = bytes >= 0;
     m_diskRefused = false;
-    m_wake.notify_all();
+    wakeWorker();
 }
 
 // Called with the lock held, on the worker. The default follows the disk: it is worked out as the
@@ -268,7 +273,7 @@ void TileVault::setBudgets(Budgets budgets)
     std::lock_guard lock(m_mutex);
     m_budgets = budgets;
     m_diskRefused = false;
-    m_wake.notify_all();
+    wakeWorker();
 }
 
 TileVault::Budgets TileVault::budgets() const
@@ -294,8 +299,15 @@ TileVault::Stats TileVault::stats() const
 void TileVault::settle()
 {
     std::unique_lock lock(m_mutex);
-    m_wake.notify_all();
-    m_idle.wait_for(lock, std::chrono::seconds(60), [this] { return !m_busy && !hasWork(); });
+    const auto settled = [this] { return workerGone() || (!m_busy && !hasWork()); };
+    // Asked again every second: a refused disk is tried again after a while, with no event.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!settled() && std::chrono::steady_clock::now() < deadline) {
+        wakeWorker();
+        m_idle.wait_until(
+            lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(1)),
+            settled);
+    }
 }
 
 void TileVault::touch(const TileChunk* const* chunks, qsizetype count)
@@ -317,12 +329,12 @@ void TileVault::add(TileChunk* chunk)
     chunk->m_residentAt = m_residentLru.insert(m_residentLru.end(), chunk);
     chunk->m_inResident = true;
     if (!overBudget()) return;
-    m_wake.notify_all();
+    wakeWorker();
     // Steps recorded faster than the worker packs them would run past the budget without end:
     // well past it, the recording waits for the worker to catch up.
     if (farPastBudget())
         m_idle.wait_for(lock, std::chrono::seconds(10),
-                        [this] { return !farPastBudget() || !hasWork(); });
+                        [this] { return !farPastBudget() || !hasWork() || workerGone(); });
 }
 
 bool TileVault::farPastBudget() const
@@ -359,7 +371,7 @@ void TileVault::makeResident(TileChunk* chunk, std::shared_ptr<const uchar> byte
     chunk->m_inResident = true;
     m_stats.residentBytes += chunk->m_size;
     ++m_stats.reloads;
-    if (overBudget()) m_wake.notify_all();
+    if (overBudget()) wakeWorker();
 }
 
 void TileVault::dropResident(TileChunk* chunk)
@@ -406,30 +418,49 @@ bool TileVault::mustSpill() const
     return m_stats.packedBytes > m_budgets.packed && !m_packedLru.empty() && mayWrite();
 }
 
-void TileVault::work()
+void TileVault::wakeWorker()
+{
+    if (m_workerQueued) {
+        m_wake.notify_all(); // it may wait between tries
+        return;
+    }
+    if (m_workerRefused || !hasWork()) return;
+    m_workerQueued = m_worker.run([this](const CancelToken& stop) { work(stop); });
+    // Program end: nothing is packed any more, and nobody waits for it.
+    m_workerRefused = !m_workerQueued;
+    if (m_workerRefused) m_idle.notify_all();
+}
+
+bool TileVault::workerGone() const
+{
+    return m_workerRefused || m_worker.isCanceled();
+}
+
+// The worker task: runs while there is work, then ends; the next chunk recorded or read back past
+// the budget, or the next extent given up, starts another.
+void TileVault::work(const CancelToken& stop)
 {
     std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return hasWork(); });
-        if (!hasWork()) {
-            m_idle.notify_all();
-            continue;
-        }
-        m_busy = true;
-        // Space given back first, so that spilling can reuse it; then spilling: it takes little
-        // processor time, and compressing feeds it.
-        bool progressed = true;
-        if (!m_released.empty())
-            giveBackReleased(lock);
-        else
-            progressed = mustSpill() ? spillOldest(lock) : compressOldest(lock);
-        m_busy = false;
-        m_idle.notify_all();
-        if (!progressed) {
-            m_idle.notify_all();
+    while (!stop.canceled() && hasWork())
+        if (!workStep(lock) && !stop.canceled())
             m_wake.wait_for(lock, std::chrono::milliseconds(200));
-        }
-    }
+    m_workerQueued = false;
+    m_idle.notify_all();
+}
+
+bool TileVault::workStep(std::unique_lock<std::mutex>& lock)
+{
+    m_busy = true;
+    // Space given back first, so that spilling can reuse it; then spilling: it takes little
+    // processor time, and compressing feeds it.
+    bool progressed = true;
+    if (!m_released.empty())
+        giveBackReleased(lock);
+    else
+        progressed = mustSpill() ? spillOldest(lock) : compressOldest(lock);
+    m_busy = false;
+    m_idle.notify_all();
+    return progressed;
 }
 
 // Chunks and pixel memory are let go with the lock released: the last owner of a chunk takes the
@@ -617,7 +648,7 @@ qint64 TileVault::allocateExtent(qint64 length)
 void TileVault::freeExtent(qint64 offset, qint64 length)
 {
     m_released.emplace_back(offset, length);
-    m_wake.notify_all();
+    wakeWorker();
 }
 
 std::shared_ptr<const PixelBuffer>

@@ -5,7 +5,7 @@
 // step's changed tiles, or a single tile's block. Tiles shared between steps share their chunk,
 // so whatever happens to a chunk happens once for every step that uses it.
 //
-// When the chunks held in memory pass the resident budget, a worker thread packs the least
+// When the chunks held in memory pass the resident budget, a background task packs the least
 // recently used ones (see ChunkCodec.h) and lets their pixels go; once the packed chunks in memory
 // fill the second budget, what it packs goes straight to a spill file in the recovery folder
 // (unlinked at once, so nothing is left behind by a crash), in one write per chunk. Recording
@@ -14,6 +14,8 @@
 // spill file back to the system, on the worker. The spill file has a bound of its own; when the
 // disk refuses a write or the file is at its bound, compressed chunks stay in memory, and past
 // the budgets the histories give up their oldest steps (see unkeptBytes).
+
+#include "base/TaskOwner.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -24,7 +26,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace morvane
@@ -158,7 +159,12 @@ private:
     bool mustSpill() const;
     bool mayWrite() const;
     bool farPastBudget() const;
-    void work();
+    // Called with the lock held: starts the worker task when there is work and none runs, or
+    // wakes the one that waits.
+    void wakeWorker();
+    bool workerGone() const;
+    void work(const CancelToken& stop);
+    bool workStep(std::unique_lock<std::mutex>& lock);
     bool compressOldest(std::unique_lock<std::mutex>& lock);
     bool spillOldest(std::unique_lock<std::mutex>& lock);
     qint64 writeSpill(std::unique_lock<std::mutex>& lock, const uchar* data, qint64 length);
@@ -176,8 +182,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::thread m_worker;
     bool m_busy = false;
+    bool m_workerQueued = false;  // a worker task is queued or running
+    bool m_workerRefused = false; // program end: no worker task runs any more
     Budgets m_budgets;
     Stats m_stats;
     std::list<TileChunk*> m_residentLru; // least recently used first
@@ -196,6 +203,9 @@ private:
     qint64 m_spillLimit = -1;       // -1: the default, not worked out yet
     bool m_spillLimitSet = false;   // set by setSpillLimit rather than the default
     std::atomic<bool> m_readBackRefused{false};
+    // One task at a time packs, spills and gives space back; it runs while there is work, and the
+    // next event that brings work starts another.
+    TaskOwner m_worker{TaskOwner::Order::InOrder};
 };
 
 } // namespace morvane

@@ -1,12 +1,12 @@
 #include "formats/DibSection.h"
 
+#include "base/TaskOwner.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace morvane
 {
@@ -44,16 +44,14 @@ void cDIBSection::CreateFromPicture(const QImage& picThis)
     }
     // The first touch of each page of a large buffer costs more than the copy itself; a second
     // core takes half the rows.
-    const int half = m_height / 2;
-    std::thread other;
-    if (qint64(m_stride) * m_height >= (qint64(8) << 20)) {
-        try {
-            other = std::thread([&] { fillRows(rgb, half, m_height); });
-        } catch (const std::system_error&) {
-        }
+    if (qint64(m_stride) * m_height < (qint64(8) << 20)) {
+        fillRows(rgb, 0, m_height);
+        return;
     }
-    fillRows(rgb, 0, other.joinable() ? half : m_height);
-    if (other.joinable()) other.join();
+    const int half = m_height / 2;
+    TaskOwner helper;
+    runSideBySide(helper,
+                  {[&] { fillRows(rgb, 0, half); }, [&] { fillRows(rgb, half, m_height); }});
 }
 
 void cDIBSection::fillRows(const QImage& rgb, int from, int to)

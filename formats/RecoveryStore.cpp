@@ -172,15 +172,12 @@ void emptyClaimed(const QString& path, const QSet<QString>& keep)
 
 } // namespace
 
-RecoveryStore::RecoveryStore(QString folder) : m_folder(std::move(folder))
-{
-    m_pool.setMaxThreadCount(1);
-    m_pool.setExpiryTimeout(-1);
-}
+RecoveryStore::RecoveryStore(QString folder) : m_folder(std::move(folder)) {}
 
 RecoveryStore::~RecoveryStore()
 {
-    m_pool.waitForDone();
+    // Every copy queued is written (at program end they were dropped already).
+    m_tasks.waitForDone();
     m_claims.clear();
     if (m_lock) {
         m_lock->unlock();
@@ -288,9 +285,13 @@ void RecoveryStore::save(const QString& id, PictureSource picture, const QString
     record.caption = caption;
     record.filePath = filePath;
     record.pid = QCoreApplication::applicationPid();
-    m_pool.start([this, id, record, picture = std::move(picture)] {
+    const bool queued = m_tasks.run([this, id, record, picture = std::move(picture)] {
         markDone(id, writeCopy(id, picture, record));
     });
+    if (!queued) { // program end: the copy is not made
+        QMutexLocker locker(&m_mutex);
+        m_pending.remove(id);
+    }
 }
 
 void RecoveryStore::remove(const QString& id)
@@ -300,7 +301,7 @@ void RecoveryStore::remove(const QString& id)
         m_failed.remove(id);
     }
     // After any copy of it queued before, which may be the one that makes this run's folder.
-    m_pool.start([this, id] {
+    m_tasks.run([this, id] {
         QString folder;
         {
             QMutexLocker locker(&m_sessionMutex);
@@ -328,7 +329,7 @@ bool RecoveryStore::failed(const QString& id) const
 
 void RecoveryStore::waitForWrites()
 {
-    m_pool.waitForDone();
+    m_tasks.waitForDone();
 }
 
 QList<RecoveryRecord> RecoveryStore::claimLeftBehind()
@@ -379,8 +380,8 @@ void RecoveryStore::readPictures(QList<RecoveryRecord> records, QObject* context
                                  std::function<void(QList<ReadCopy>)> done)
 {
     // The context is told through its events: a posted event dies with its receiver, and the
-    // pool, which this task is part of, is joined before the store goes.
-    m_pool.start([records = std::move(records), context, done = std::move(done)] {
+    // store waits for this task before it goes.
+    m_tasks.run([records = std::move(records), context, done = std::move(done)] {
         QList<ReadCopy> read;
         for (const RecoveryRecord& r : records) {
             ReadCopy copy{r, QImage(), false};

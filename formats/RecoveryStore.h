@@ -15,13 +15,13 @@
 // together never both restore the same pictures, and no instance takes a living one's copies.
 
 #include "base/Folders.h"
+#include "base/TaskOwner.h"
 
 #include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -123,7 +123,8 @@ private:
     QSet<QString> m_pending;
     QSet<QString> m_failed;
     WrittenHandler m_written;
-    QThreadPool m_pool; // one thread: copies and removals of a window happen in order
+    // One lane: copies and removals of a window happen in order. Last, so it ends first.
+    TaskOwner m_tasks{TaskOwner::Order::InOrder};
 };
 
 } // namespace morvane

@@ -3,54 +3,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 namespace morvane
 {
-
-namespace
-{
-
-// Runs the jobs on this thread and on the helpers' idle threads together and returns when all are
-// done. A busy pool only leaves more of them to this thread; helpers that have not started by
-// then are dropped, and one that starts after the last job was taken finds nothing left and
-// touches only the shared counters it keeps alive.
-void runSideBySide(TaskOwner& helpers, std::vector<std::function<void()>> jobs)
-{
-    struct Shared {
-        std::vector<std::function<void()>> jobs;
-        std::atomic<size_t> next{0};
-        std::atomic<size_t> done{0};
-        std::mutex mutex;
-        std::condition_variable allDone;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->jobs = std::move(jobs);
-    const size_t count = shared->jobs.size();
-    auto work = [shared, count] {
-        for (size_t i; (i = shared->next.fetch_add(1)) < count;) {
-            shared->jobs[i]();
-            if (shared->done.fetch_add(1) + 1 == count) {
-                const std::lock_guard<std::mutex> lock(shared->mutex);
-                shared->allDone.notify_all();
-            }
-        }
-    };
-    const int helping = std::min(int(count) - 1, helpers.maxRunning() - 1);
-    for (int i = 0; i < helping; ++i)
-        helpers.run(work);
-    work();
-    {
-        std::unique_lock<std::mutex> lock(shared->mutex);
-        shared->allDone.wait(lock, [&] { return shared->done.load() == count; });
-    }
-    helpers.dropQueued();
-}
-
-} // namespace
 
 PictureBox::PictureBox(QWidget* parent, DrawingSurface* shown)
     : QWidget(parent), m_surface(shown ? *shown : m_ownSurface)

@@ -4,11 +4,13 @@
 #include "base/TaskOwner.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,8 +28,11 @@ private slots:
     void runningTaskSeesTheCancelAndNoMoreIsTaken();
     void tasksKeepToTheOwnersLimit_data();
     void tasksKeepToTheOwnersLimit();
+    void aTaskQueuedWhileAnotherRunsStartsBesideIt();
     void droppedTasksNeverRunAndTheOwnerGoesOn();
     void anOwnerEndedByItsOwnTaskDoesNotWaitForIt();
+    void sideBySideRunsEveryJobOnce_data();
+    void sideBySideRunsEveryJobOnce();
     // Last: after program end no task of this process runs any more.
     void programEndJoinsWhatIsLeftAndRefusesMore();
 };
@@ -173,6 +178,20 @@ void TestTaskOwner::tasksKeepToTheOwnersLimit()
         QVERIFY(most > 1); // it really runs side by side
 }
 
+// Within the limit a task starts at once, however many of the owner's tasks run already.
+void TestTaskOwner::aTaskQueuedWhileAnotherRunsStartsBesideIt()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    Gate gate;
+    TaskOwner owner(TaskOwner::Order::Parallel, &pool);
+    const auto letGo = qScopeGuard([&] { gate.release.release(3); }); // before the owner waits
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(owner.run([&] { gate.hold(); }));
+        QVERIFY2(gate.started.tryAcquire(1, 5000), qPrintable(QString("task %1").arg(i)));
+    }
+}
+
 void TestTaskOwner::droppedTasksNeverRunAndTheOwnerGoesOn()
 {
     TaskOwner owner(TaskOwner::Order::InOrder);
@@ -198,6 +217,52 @@ void TestTaskOwner::anOwnerEndedByItsOwnTaskDoesNotWaitForIt()
         ended.release();
     }));
     QVERIFY(ended.tryAcquire(1, 5000)); // a deadlock never gets here
+}
+
+void TestTaskOwner::sideBySideRunsEveryJobOnce_data()
+{
+    QTest::addColumn<bool>("poolBusy");
+    QTest::newRow("idle pool") << false;
+    // Every thread held by another owner: the caller does all the work, and never waits.
+    QTest::newRow("every thread busy") << true;
+}
+
+void TestTaskOwner::sideBySideRunsEveryJobOnce()
+{
+    QFETCH(bool, poolBusy);
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    TaskOwner other(TaskOwner::Order::Parallel, &pool);
+    Gate busy;
+    if (poolBusy) {
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(other.run([&] { busy.hold(); }));
+        QVERIFY(busy.started.tryAcquire(3, 5000));
+    }
+    constexpr int kJobs = 8;
+    std::vector<std::atomic<int>> runs(kJobs);
+    std::vector<std::thread::id> where(kJobs);
+    {
+        TaskOwner helpers(TaskOwner::Order::Parallel, &pool);
+        std::vector<std::function<void()>> jobs;
+        for (int i = 0; i < kJobs; ++i)
+            jobs.push_back([&, i] {
+                where[i] = std::this_thread::get_id();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ++runs[i];
+            });
+        QElapsedTimer clock;
+        clock.start();
+        runSideBySide(helpers, std::move(jobs));
+        QVERIFY(clock.elapsed() < 5000);
+    }
+    for (int i = 0; i < kJobs; ++i)
+        QCOMPARE(runs[i].load(), 1);
+    if (poolBusy)
+        for (int i = 0; i < kJobs; ++i)
+            QCOMPARE(where[i], std::this_thread::get_id());
+    busy.release.release(3);
+    QVERIFY(other.waitForDone(5000));
 }
 
 void TestTaskOwner::programEndJoinsWhatIsLeftAndRefusesMore()
