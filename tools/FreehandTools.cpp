@@ -2,7 +2,8 @@
 
 #include "base/Rounding.h"
 #include "document/DrawingSurface.h"
-#include "tools/CanvasEngine.h"
+#include "tools/PaintSettings.h"
+#include "tools/PointerState.h"
 #include "tools/SimplePaints.h"
 #include "tools/ToolStateRecord.h"
 

@@ -2,7 +2,8 @@
 
 #include "document/DrawingSurface.h"
 #include "document/Magnify.h"
-#include "tools/CanvasEngine.h"
+#include "tools/PaintSettings.h"
+#include "tools/PointerState.h"
 #include "tools/PrintMultiline.h"
 #include "tools/ShapeDrawing.h"
 #include "tools/ToolStateRecord.h"

@@ -3,8 +3,9 @@
 #include "base/Rounding.h"
 #include "document/DrawingSurface.h"
 #include "document/SelectionPixels.h"
-#include "tools/CanvasEngine.h"
 #include "tools/Overlays.h"
+#include "tools/PaintSettings.h"
+#include "tools/PointerState.h"
 #include "tools/ToolStateRecord.h"
 
 namespace morvane

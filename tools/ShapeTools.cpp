@@ -2,8 +2,9 @@
 
 #include "base/Rounding.h"
 #include "document/DrawingSurface.h"
-#include "tools/CanvasEngine.h"
 #include "tools/Overlays.h"
+#include "tools/PaintSettings.h"
+#include "tools/PointerState.h"
 #include "tools/ShapeDrawing.h"
 #include "tools/ToolStateRecord.h"
 
