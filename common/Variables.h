@@ -36,6 +36,9 @@ struct Variables {
 };
 
 Variables& vars();
+// The record of the active tool and the stroke flags (vars().ToolState). The tools and the pointer
+// engine ask their ToolEnvironment for it instead.
+ToolStateRecord& toolState();
 void resetVariables();
 
 } // namespace morvane

@@ -1,6 +1,7 @@
 #include "image/ImageToolEnvironment.h"
 
 #include "common/PromptService.h"
+#include "common/Variables.h"
 #include "common/WaitUntilDone.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"

@@ -1,6 +1,7 @@
 // The image window's rectangle selection: the marching frame, Select All and Select None, Cancel
 // Select, the pop-up menu, and the buffer that painting inside a shown frame goes through.
 
+#include "common/Variables.h"
 #include "common/WaitUntilDone.h"
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"

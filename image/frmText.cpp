@@ -2,6 +2,7 @@
 
 #include "common/Globals.h"
 #include "common/PromptService.h"
+#include "common/Variables.h"
 #include "image/MainWindowLink.h"
 #include "image/TwipsPlace.h"
 #include "tools/PrintMultiline.h"

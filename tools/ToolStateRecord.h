@@ -30,8 +30,4 @@ struct ToolStateRecord {
     bool PasteMoving = false;
 };
 
-// The one record of the process; part of the shared variables (vars().ToolState), so defined with
-// them. The tools and the pointer engine ask their ToolEnvironment for it instead.
-ToolStateRecord& toolState();
-
 } // namespace morvane
