@@ -154,6 +154,15 @@ void frmImage::mnuResizeImage()
     dlg->setAspectSides(canvas.width(), canvas.height());
     // Returns false, the dialog put away, when this window closed under the wait.
     if (!OptionsHandshake(dlg, this) || !dlg) return;
+    // The file read back after writing would throw the resized picture away: Ok is refused
+    // until the picture is saved, with the numbers kept for the next Ok.
+    const QPointer<frmImage> self(this);
+    while (isWriting()) {
+        MsgBox(caption() + " is being saved. Press Ok again when it has been saved.");
+        if (!self || !dlg) return;
+        dlg->Check1->setText(frmNewOptions::kAspectCaption);
+        if (!OptionsHandshake(dlg, this) || !dlg) return;
+    }
     const long long width = wholeNumber(dlg->widthNumber());
     const long long height = wholeNumber(dlg->heightNumber());
     if (!canHoldPicture(width, height)) return;

@@ -121,6 +121,7 @@ private slots:
     void resizeImageDuringOptionsWait_data();
     void resizeImageDuringOptionsWait();
     void brightnessOkDuringGifWrite();
+    void resizeOkWhileWritingSaysWhy();
     void pictureChangesRefusedDuringGifWrite_data();
     void pictureChangesRefusedDuringGifWrite();
 };
@@ -498,6 +499,50 @@ void TestWaits::brightnessOkDuringGifWrite()
     QCOMPARE(w->undoCount(), 2);
     QVERIFY(w->isDirty());
     QCOMPARE(QColor(w->picImage->surface().picture().pixel(10, 10)), QColor(205, 205, 205));
+}
+
+// Ok of Resize Image while the picture is being written cannot resize it (the file read back
+// would replace the result): the user hears why, as from the brightness dialog, and the dialog
+// comes back with the numbers as typed; Ok once the picture is saved resizes it. A save started
+// from the waiting dialog ends before the wait does, so the test marks the picture as a save
+// would.
+void TestWaits::resizeOkWhileWritingSaysWhy()
+{
+    AppFixture app;
+    QPointer<frmImage> w = app.newImage(40, 30);
+    w->UpdateUndo();
+    bool shownAgain = false;
+    QSize sizeMeanwhile;
+    int stepsMeanwhile = 0;
+    QStringList dialogMeanwhile;
+    whenShown(frmNewOptions::instance(), [&] {
+        frmNewOptions* dlg = frmNewOptions::instance();
+        dlg->Check1->setChecked(false);
+        dlg->txtWidth->setText("80");
+        dlg->txtHeight->setText("50");
+        w->document().setWriting(true);
+        QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+        whenShown(dlg, [&, dlg] {
+            shownAgain = true;
+            sizeMeanwhile = w->picImage->surface().size();
+            stepsMeanwhile = w->undoCount();
+            dialogMeanwhile = {dlg->txtWidth->text(), dlg->txtHeight->text(), dlg->Check1->text()};
+            w->document().setWriting(false);
+            QTest::mouseClick(dlg->PushButton10, Qt::LeftButton);
+        });
+    });
+    menuItem(w, "mnuResizeImage")->trigger();
+    QTRY_VERIFY(vars().OptionsDone);
+    QCOMPARE(app.prompts.texts(),
+             QStringList{"Image 1 is being saved. Press Ok again when it has been saved."});
+    QVERIFY(shownAgain);
+    QCOMPARE(sizeMeanwhile, QSize(40, 30));
+    QCOMPARE(stepsMeanwhile, 1);
+    QCOMPARE(dialogMeanwhile, (QStringList{"80", "50", frmNewOptions::kAspectCaption}));
+    QCOMPARE(w->picImage->surface().size(), QSize(80, 50));
+    QCOMPARE(w->undoCount(), 2);
+    QVERIFY(w->isDirty());
+    QVERIFY(!frmNewOptions::instance()->isVisible());
 }
 
 void TestWaits::pictureChangesRefusedDuringGifWrite_data()
