@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -37,6 +38,14 @@ void SetControlColors(QWidget* window)
             qobject_cast<QGroupBox*>(w) || qobject_cast<QLabel*>(w))
             paintButtonFace(w);
     }
+}
+
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
 }
 
 } // namespace morvane

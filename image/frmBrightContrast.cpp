@@ -31,14 +31,6 @@ namespace
 
 QPointer<frmBrightContrast> theDialog;
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // A preview frame that clips the picture inside it; sunken, so an empty one still shows.
 QWidget* frame(QWidget* parent, const char* name)
 {
@@ -114,10 +106,10 @@ frmBrightContrast::frmBrightContrast(QWidget* parent)
     QFont bold("Arial", 9);
     bold.setBold(true);
     txtVal->setFont(bold);
-    PushButton10 = button(this, "PushButton10", "Change Contrast");
+    PushButton10 = dialogButton(this, "PushButton10", "Change Contrast");
     PushButton10->setCheckable(true);
-    PushButton1 = button(this, "PushButton1", "Change Brightness");
-    PushButton2 = button(this, "PushButton2", "Ok");
+    PushButton1 = dialogButton(this, "PushButton1", "Change Brightness");
+    PushButton2 = dialogButton(this, "PushButton2", "Ok");
     PB = new QProgressBar(this);
     PB->setObjectName("PB");
     PB->setRange(0, 100);

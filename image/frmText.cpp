@@ -22,14 +22,6 @@ namespace
 
 QPointer<frmText> theDialog;
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The main window owns the dialog: the window system keeps a dialog above its parent and Qt
 // centres it there, also where stay-on-top and moves are ignored (Wayland).
 QWidget* mainWindowWidget()
@@ -68,11 +60,11 @@ frmText::frmText(QWidget* parent)
     Text1->setObjectName("Text1");
     Text1->setAccessibleName("Text"); // the box shows no label of its own
     place(Text1, 120, 120, 4935, 2295);
-    PushButton10 = button(this, "PushButton10", "Ok");
+    PushButton10 = dialogButton(this, "PushButton10", "Ok");
     place(PushButton10, 120, 2610, 1575, 435);
-    PushButton1 = button(this, "PushButton1", "Change Font");
+    PushButton1 = dialogButton(this, "PushButton1", "Change Font");
     place(PushButton1, 1800, 2610, 1575, 435);
-    PushButton2 = button(this, "PushButton2", "Cancel");
+    PushButton2 = dialogButton(this, "PushButton2", "Cancel");
     place(PushButton2, 3480, 2610, 1575, 435);
 
     connect(PushButton10, &QPushButton::clicked, this, &frmText::okClicked);

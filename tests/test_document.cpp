@@ -6,6 +6,7 @@
 #include "effects/TileVault.h"
 #include "support/PictureDiff.h"
 #include "support/PictureWords.h"
+#include "support/VaultReset.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,16 +39,6 @@ PictureCompute giving(const QImage& result, int* runs = nullptr)
         return RaisedError{};
     };
 }
-
-// The history's memory as the test left it: budgets, spill bound and read-back back to normal.
-struct VaultReset {
-    ~VaultReset()
-    {
-        TileVault::instance().setReadBackRefused(false);
-        TileVault::instance().setSpillLimit(-1);
-        TileVault::instance().setBudgets(TileVault::defaultBudgets());
-    }
-};
 
 } // namespace
 
@@ -275,7 +266,7 @@ void TestDocument::unreadableStepChangesNothing_data()
 void TestDocument::unreadableStepChangesNothing()
 {
     QFETCH(bool, redo);
-    VaultReset reset;
+    test::VaultReset reset;
     TileVault& vault = TileVault::instance();
     vault.setSpillFolder(m_spill.path());
     vault.setBudgets({1, 0});             // every step goes to the spill file

@@ -7,6 +7,7 @@
 #include "formats/RecoveryStore.h"
 #include "support/AppFixture.h"
 #include "support/PictureWords.h"
+#include "support/VaultReset.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,15 +53,6 @@ void effect(frmImage* w, const char* item)
     w->findChild<QAction*>(item)->trigger();
 }
 
-struct VaultReset {
-    ~VaultReset()
-    {
-        TileVault::instance().setReadBackRefused(false);
-        TileVault::instance().setSpillLimit(-1);
-        TileVault::instance().setBudgets(TileVault::defaultBudgets());
-    }
-};
-
 } // namespace
 
 class TestHistoryLimits : public QObject
@@ -99,7 +91,7 @@ void TestHistoryLimits::unreadableStepChangesNothing()
     QFETCH(QString, harm);
     QFETCH(bool, redo);
     QFETCH(QString, message);
-    VaultReset reset;
+    test::VaultReset reset;
     TileVault& vault = TileVault::instance();
     vault.setBudgets({1, 0});             // every step goes to the spill file
     vault.setSpillLimit(qint64(1) << 30); // whatever the test machine's disk holds
@@ -169,7 +161,7 @@ void TestHistoryLimits::unreadableStepChangesNothing()
 // with the number of steps that can still be undone.
 void TestHistoryLimits::toldOnceWhenStepsAreGivenUp()
 {
-    VaultReset reset;
+    test::VaultReset reset;
     TileVault& vault = TileVault::instance();
     vault.setBudgets({400 << 10, 100 << 10}); // room for a few steps of 200 x 150
     vault.setSpillLimit(0);
@@ -209,7 +201,7 @@ void TestHistoryLimits::toldOnceWhenStepsAreGivenUp()
 // room, those go, and the message says so and counts what is left as the buttons do.
 void TestHistoryLimits::toldWhatCanStillBeRedone()
 {
-    VaultReset reset;
+    test::VaultReset reset;
     TileVault& vault = TileVault::instance();
     vault.setBudgets({400 << 10, 100 << 10});
     vault.setSpillLimit(0);
