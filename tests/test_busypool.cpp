@@ -3,6 +3,7 @@
 #include "base/TaskOwner.h"
 #include "effects/TileVault.h"
 #include "effects/UndoHistory.h"
+#include "formats/ReadAhead.h"
 #include "formats/RecoveryStore.h"
 
 #include <QElapsedTimer>
@@ -66,6 +67,7 @@ private slots:
     void cleanupTestCase();
     void packsWhileTheSharedPoolIsBusy();
     void copiesAreWrittenWhileTheSharedPoolIsBusy();
+    void openDoesNotWaitForTheSharedThreads();
 
 private:
     QTemporaryDir m_spill;
@@ -124,6 +126,25 @@ void TestBusyPool::copiesAreWrittenWhileTheSharedPoolIsBusy()
         "busy", [picture] { return picture; }, "Untitled1", QString());
     QTRY_VERIFY_WITH_TIMEOUT(!store.pending("busy"), 5000);
     QVERIFY(!store.failed("busy"));
+}
+
+// The picture named on the command line is read ahead while the windows are built, and Open
+// waits for that read: it must not wait for the shared threads' other work as well.
+void TestBusyPool::openDoesNotWaitForTheSharedThreads()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("ahead.bmp");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    QVERIFY(picture.save(path, "BMP"));
+    const SharedPoolHeld busy;
+    QElapsedTimer took;
+    took.start();
+    readPictureAhead(path);
+    const std::optional<ReadResult> read = takePictureReadAhead(path);
+    QVERIFY2(took.elapsed() < 3000, qPrintable(QString("%1 ms").arg(took.elapsed())));
+    QVERIFY(read && read->ok());
+    QCOMPARE(read->image.pixel(0, 0), picture.pixel(0, 0));
 }
 
 QTEST_GUILESS_MAIN(TestBusyPool)
