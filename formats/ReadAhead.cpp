@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThreadPool>
 #include <atomic>
 #include <future>
 #include <memory>
@@ -23,10 +24,16 @@ struct Pending {
 QMutex mutex;
 Pending pending;
 
-// One read at a time; never destroyed, so program end is what joins a read still running.
+// One read at a time; never destroyed, so program end is what joins a read still running. On a
+// thread of its own: Open waits for the read, which must not wait for other work to leave the
+// shared threads.
 TaskOwner& reader()
 {
-    static auto* owner = new TaskOwner(TaskOwner::Order::InOrder);
+    static auto* owner = [] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        return new TaskOwner(TaskOwner::Order::InOrder, pool);
+    }();
     return *owner;
 }
 
