@@ -2,6 +2,7 @@
 
 #include "base/TaskOwner.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -75,6 +76,12 @@ void unmap(uchar* p, qsizetype length)
 class Pool
 {
 public:
+    Pool()
+    {
+        m_workerPool.setMaxThreadCount(1);
+        m_workerPool.setObjectName("morvane spare buffers");
+    }
+
     // A buffer of exactly `length` bytes of mapping; *fresh tells whether it was never used.
     uchar* take(qsizetype length, bool* fresh)
     {
@@ -269,7 +276,10 @@ private:
     std::condition_variable m_idle;
     bool m_preparing = false;
     bool m_workerActive = false; // a task of m_worker runs or waits to run
-    TaskOwner m_worker{TaskOwner::Order::InOrder};
+    // A thread of the worker's own: it waits for each request's time, and in the shared pool that
+    // wait would hold a thread that a machine with few cores needs for thumbnails and tiles.
+    QThreadPool m_workerPool;
+    TaskOwner m_worker{TaskOwner::Order::InOrder, &m_workerPool};
     qint64 m_spareBytes = 0;
     int m_liveBuffers = 0;
     qint64 m_liveBytes = 0;

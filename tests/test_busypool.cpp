@@ -1,5 +1,6 @@
 // Background work that must go on while other owners hold every thread of the shared pool.
 
+#include "base/PixelMemory.h"
 #include "base/TaskOwner.h"
 #include "effects/TileVault.h"
 #include "effects/UndoHistory.h"
@@ -68,6 +69,7 @@ private slots:
     void packsWhileTheSharedPoolIsBusy();
     void copiesAreWrittenWhileTheSharedPoolIsBusy();
     void openDoesNotWaitForTheSharedThreads();
+    void spareIsMadeReadyWhileTheSharedPoolIsBusy();
 
 private:
     QTemporaryDir m_spill;
@@ -145,6 +147,18 @@ void TestBusyPool::openDoesNotWaitForTheSharedThreads()
     QVERIFY2(took.elapsed() < 3000, qPrintable(QString("%1 ms").arg(took.elapsed())));
     QVERIFY(read && read->ok());
     QCOMPARE(read->image.pixel(0, 0), picture.pixel(0, 0));
+}
+
+// The spare a first write after a commit will want is made ready soon after it is asked for,
+// whoever holds the shared threads.
+void TestBusyPool::spareIsMadeReadyWhileTheSharedPoolIsBusy()
+{
+    const PixelPool::Keeper keeper;
+    PixelPool::releaseSpares();
+    const qsizetype bytes = 24 * PixelPool::kPooledMinimum + 4096; // a size no other test uses
+    const SharedPoolHeld busy;
+    PixelPool::prepareSpare(bytes);
+    QTRY_VERIFY_WITH_TIMEOUT(PixelPool::stats().spareBytes >= PixelPool::mappedLength(bytes), 3000);
 }
 
 QTEST_GUILESS_MAIN(TestBusyPool)
