@@ -224,12 +224,6 @@ ReadResult ReadOfferedPictureData(const QByteArray& data, const QByteArray& mime
     if (!bound.ok)
         return failure(bound.tooLarge ? ErrorNumber::OutOfMemory : ErrorNumber::InvalidPicture,
                        bound.reason);
-    const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPicturePixels)
-        return failure(ErrorNumber::OutOfMemory,
-                       QStringLiteral("%1 x %2 pixels is larger than Morvane can open")
-                           .arg(declared.width())
-                           .arg(declared.height()));
     return decodeInto(reader, QImage());
 }
 
