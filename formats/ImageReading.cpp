@@ -125,9 +125,7 @@ QByteArray sniffPictureFormat(const QByteArray& d)
 
 QSize declaredPictureSize(const QByteArray& format, const QByteArray& data, QImageReader& reader)
 {
-    if (format == "gif" && data.size() >= 10)
-        return QSize(quint8(data[6]) | quint8(data[7]) << 8, quint8(data[8]) | quint8(data[9])
-                                                                                   << 8);
+    if (format == "gif" && data.size() >= 10) return declaredBound(format, data).size;
     return reader.size();
 }
 
