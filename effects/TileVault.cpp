@@ -30,12 +30,6 @@ namespace
 constexpr auto kRetryAfterRefusal = std::chrono::seconds(5);
 std::chrono::steady_clock::time_point refusedAt;
 
-qint64 physicalMemory()
-{
-    const qint64 machine = machineMemory();
-    return machine > 0 ? machine : qint64(4) << 30;
-}
-
 // Room for a chunk's packed form. Every chunk of one size asks for the same room, so the buffers
 // the pool keeps serve the next chunk, packed or read back from the spill file.
 std::shared_ptr<PixelBuffer> packingRoom(qsizetype size)
@@ -150,8 +144,10 @@ TileVault::Budgets TileVault::defaultBudgets()
     // 0 is no budget at all: it leaves the default.
     if (const auto bytes = megabytesSetting("MORVANE_HISTORY_MEMORY_MB", 1, qint64(1) << 30))
         b.resident = *bytes;
+    else if (const qint64 machine = machineMemory())
+        b.resident = qMin(machine / 4, qint64(4) << 30);
     else
-        b.resident = qMin(physicalMemory() / 4, qint64(4) << 30);
+        b.resident = qint64(1) << 30; // a quarter of 4 GB where the system does not say
     b.packed = b.resident / 4;
     return b;
 }
