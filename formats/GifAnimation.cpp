@@ -24,6 +24,13 @@ qsizetype colorTableBytes(quint8 flags)
     return (flags & 0x80) ? 3 * (2 << (flags & 7)) : 0;
 }
 
+// Where an image lies on its screen, from the descriptor its block starts with (11 bytes or more).
+QRect imageRect(QByteArrayView block)
+{
+    const auto* b = reinterpret_cast<const quint8*>(block.data());
+    return QRect(b[1] | b[2] << 8, b[3] | b[4] << 8, b[5] | b[6] << 8, b[7] | b[8] << 8);
+}
+
 // Colour triples as 256 colours; indexes past the table show black.
 Palette paletteFrom(QByteArrayView table)
 {
@@ -256,7 +263,7 @@ int GifAnimation::drawNext()
     if (block.size() < 11) return ErrorNumber::InvalidPicture;
 
     Placement place;
-    place.rect = QRect(b[1] | b[2] << 8, b[3] | b[4] << 8, b[5] | b[6] << 8, b[7] | b[8] << 8);
+    place.rect = imageRect(block);
     if (control.size() >= 7 && quint8(control[2]) >= 4) {
         const quint8 packed = quint8(control[3]);
         place.disposal = (packed >> 2) & 7;
@@ -288,8 +295,7 @@ QImage firstFrameAsAnimated(const QByteArray& file)
     const GifFrames frames = GifFrames::parse(file);
     const QByteArrayView block = frames.imageBlock(0);
     if (block.size() < 11) return {};
-    const auto* b = reinterpret_cast<const quint8*>(block.data());
-    const QRect first(b[1] | b[2] << 8, b[3] | b[4] << 8, b[5] | b[6] << 8, b[7] | b[8] << 8);
+    const QRect first = imageRect(block);
     const QRect screen(QPoint(0, 0), frames.screen());
     // A lone image that covers its screen is left to the whole-file read, which decodes it
     // faster; nothing else is drawn on it.
