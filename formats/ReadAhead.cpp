@@ -5,7 +5,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThreadPool>
-#include <atomic>
 #include <future>
 #include <memory>
 
@@ -17,7 +16,6 @@ namespace
 
 struct Pending {
     QString path;
-    std::shared_ptr<std::atomic<bool>> wanted; // false: a read not yet started never does
     std::future<ReadResult> result;
 };
 
@@ -43,15 +41,11 @@ void readPictureAhead(const QString& path)
 {
     // Only the task holds the promise: a task dropped unrun breaks it, and the wait ends.
     auto promise = std::make_shared<std::promise<ReadResult>>();
-    auto wanted = std::make_shared<std::atomic<bool>>(true);
     QMutexLocker lock(&mutex);
-    if (pending.wanted) *pending.wanted = false;
+    reader().dropQueued(); // an earlier read not yet started never starts
     pending.path = path;
-    pending.wanted = wanted;
     pending.result = promise->get_future();
-    const bool started = reader().run([promise, wanted, path] {
-        if (*wanted) promise->set_value(ReadPicture(path));
-    });
+    const bool started = reader().run([promise, path] { promise->set_value(ReadPicture(path)); });
     if (!started) pending = {}; // program end: nothing to wait for, Open reads the file itself
 }
 
@@ -62,11 +56,9 @@ std::optional<ReadResult> takePictureReadAhead(const QString& path)
         QMutexLocker lock(&mutex);
         taken = std::move(pending);
         pending = {};
+        if (taken.path != path) reader().dropQueued();
     }
-    if (!taken.result.valid() || taken.path != path) {
-        if (taken.wanted) *taken.wanted = false;
-        return std::nullopt;
-    }
+    if (!taken.result.valid() || taken.path != path) return std::nullopt;
     try {
         return taken.result.get();
     } catch (const std::future_error&) {
