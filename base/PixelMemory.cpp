@@ -2,7 +2,6 @@
 
 #include "base/TaskOwner.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -76,12 +75,6 @@ void unmap(uchar* p, qsizetype length)
 class Pool
 {
 public:
-    Pool()
-    {
-        m_workerPool.setMaxThreadCount(1);
-        m_workerPool.setObjectName("morvane spare buffers");
-    }
-
     // A buffer of exactly `length` bytes of mapping; *fresh tells whether it was never used.
     uchar* take(qsizetype length, bool* fresh)
     {
@@ -276,10 +269,8 @@ private:
     std::condition_variable m_idle;
     bool m_preparing = false;
     bool m_workerActive = false; // a task of m_worker runs or waits to run
-    // A thread of the worker's own: it waits for each request's time, and in the shared pool that
-    // wait would hold a thread that a machine with few cores needs for thumbnails and tiles.
-    QThreadPool m_workerPool;
-    TaskOwner m_worker{TaskOwner::Order::InOrder, &m_workerPool};
+    // On a thread of its own: it waits for each request's time.
+    TaskOwner m_worker{"morvane spare buffers"};
     qint64 m_spareBytes = 0;
     int m_liveBuffers = 0;
     qint64 m_liveBytes = 0;

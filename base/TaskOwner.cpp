@@ -186,6 +186,22 @@ TaskOwner::TaskOwner(Order order, QThreadPool* pool) : m_state(std::make_shared<
     r.owners.emplace_back(m_state.get(), m_state);
 }
 
+namespace
+{
+QThreadPool* oneThreadPool(const char* name)
+{
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(1);
+    pool->setObjectName(QString::fromLatin1(name));
+    return pool;
+}
+} // namespace
+
+TaskOwner::TaskOwner(const char* threadName) : TaskOwner(Order::InOrder, oneThreadPool(threadName))
+{
+    m_ownPool.reset(m_state->pool);
+}
+
 TaskOwner::~TaskOwner()
 {
     {

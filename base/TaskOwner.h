@@ -53,6 +53,11 @@ public:
 
     // `pool` null: the pool every owner shares. A pool of the caller's must outlive the owner.
     explicit TaskOwner(Order order = Order::Parallel, QThreadPool* pool = nullptr);
+    // One task at a time, in order, on a thread of this owner's own named `threadName`: for work
+    // that waits (on another program, the disk, a time) or that the program waits for, which must
+    // neither hold a shared thread nor wait for one while thumbnails of a big folder hold them all
+    // on a machine of few cores.
+    explicit TaskOwner(const char* threadName);
     // Cancels, then waits for the tasks running now.
     ~TaskOwner();
     TaskOwner(const TaskOwner&) = delete;
@@ -95,6 +100,7 @@ public:
 
 private:
     bool enqueue(std::function<void(const CancelToken&)> task);
+    std::unique_ptr<QThreadPool> m_ownPool; // ends after the destructor has waited for the tasks
     std::shared_ptr<detail::TaskState> m_state;
     bool m_inOrder = false;
 };

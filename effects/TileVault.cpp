@@ -75,8 +75,6 @@ TileVault& TileVault::instance()
 TileVault::TileVault() : m_budgets(defaultBudgets())
 {
     if (const auto bytes = megabytesSetting("MORVANE_SPILL_MB")) m_spillLimit = *bytes;
-    m_workerPool.setMaxThreadCount(1);
-    m_workerPool.setObjectName("morvane history");
     // A worker waiting between tries hears of the program's end at once.
     m_worker.setCancelHandler([this] {
         const std::lock_guard lock(m_mutex);

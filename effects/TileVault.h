@@ -20,7 +20,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <QThreadPool>
 #include <atomic>
 #include <condition_variable>
 #include <list>
@@ -204,13 +203,10 @@ private:
     qint64 m_spillLimit = -1;       // -1: the default, not worked out yet
     bool m_spillLimitSet = false;   // set by setSpillLimit rather than the default
     std::atomic<bool> m_readBackRefused{false};
-    // A thread of the worker's own: in the shared pool, thumbnails of a big folder or copies
-    // would hold every thread of a machine with few cores while recording waits for packing,
-    // and a worker kept waiting by a lack of memory would hold one of theirs.
-    QThreadPool m_workerPool;
     // One task at a time packs, spills and gives space back; it runs while there is work, and the
-    // next event that brings work starts another.
-    TaskOwner m_worker{TaskOwner::Order::InOrder, &m_workerPool};
+    // next event that brings work starts another. On a thread of its own: recording may wait for
+    // it, and a lack of memory may keep it waiting.
+    TaskOwner m_worker{"morvane history"};
 };
 
 } // namespace morvane

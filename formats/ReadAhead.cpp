@@ -4,7 +4,6 @@
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThreadPool>
 #include <future>
 #include <memory>
 
@@ -27,11 +26,7 @@ Pending pending;
 // shared threads.
 TaskOwner& reader()
 {
-    static auto* owner = [] {
-        auto* pool = new QThreadPool;
-        pool->setMaxThreadCount(1);
-        return new TaskOwner(TaskOwner::Order::InOrder, pool);
-    }();
+    static auto* owner = new TaskOwner("morvane read-ahead");
     return *owner;
 }
 

@@ -172,10 +172,7 @@ void emptyClaimed(const QString& path, const QSet<QString>& keep)
 
 } // namespace
 
-RecoveryStore::RecoveryStore(QString folder) : m_folder(std::move(folder))
-{
-    m_pool.setMaxThreadCount(1);
-}
+RecoveryStore::RecoveryStore(QString folder) : m_folder(std::move(folder)) {}
 
 RecoveryStore::~RecoveryStore()
 {

@@ -22,7 +22,6 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -124,11 +123,9 @@ private:
     QSet<QString> m_pending;
     QSet<QString> m_failed;
     WrittenHandler m_written;
-    // A thread of the copies' own: in the shared pool, a big folder's thumbnails would hold
-    // every thread of a machine with few cores, and the copies would wait until they are done.
-    QThreadPool m_pool;
-    // One lane: copies and removals of a window happen in order. Last, so it ends first.
-    TaskOwner m_tasks{TaskOwner::Order::InOrder, &m_pool};
+    // One lane: copies and removals of a window happen in order, on a thread of their own so that
+    // no other work delays a copy. Last, so it ends first.
+    TaskOwner m_tasks{"morvane recovery"};
 };
 
 } // namespace morvane
