@@ -17,7 +17,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -54,11 +53,8 @@ PictureBox* preview(QWidget* frame, const char* name)
 
 frmBrightContrast* frmBrightContrast::instance()
 {
-    if (!theDialog) {
-        // Kept above the main window, whose child it is.
-        const MainWindowLink* main = MainWindowLink::current();
-        theDialog = new frmBrightContrast(main ? main->mdiArea()->window() : nullptr);
-    }
+    // Kept above the main window, whose child it is.
+    if (!theDialog) theDialog = new frmBrightContrast(MainWindowLink::currentWidget());
     return theDialog;
 }
 
