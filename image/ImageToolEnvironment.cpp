@@ -156,10 +156,10 @@ void ImageToolEnvironment::showSelectionMenu()
     window_.showSelectionMenu(window_.picImage->pressGlobalPos());
 }
 
+// False already when the window went while events ran.
 bool ImageToolEnvironment::setupSelect()
 {
-    const QPointer<frmImage> alive = &window_;
-    return window_.setupSelect() && alive;
+    return window_.setupSelect();
 }
 
 void ImageToolEnvironment::finishSelect()
