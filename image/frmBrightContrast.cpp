@@ -5,7 +5,6 @@
 #include "common/Artwork.h"
 #include "common/Globals.h"
 #include "common/MainModule.h"
-#include "common/PromptService.h"
 #include "effects/mBrightContrast.h"
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
@@ -194,7 +193,7 @@ void frmBrightContrast::PushButton2Click()
     // A window whose picture is being written reads its file back afterwards, which would throw
     // the result away: Ok is refused until the writing is done, and the dialog stays open.
     if (previewMade_ && target && target->isWriting()) {
-        MsgBox(target->caption() + " is being saved. Press Ok again when it has been saved.");
+        target->sayBeingSaved();
         return;
     }
     if (previewMade_ && target && target->effectRunning()) return;
