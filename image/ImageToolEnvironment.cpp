@@ -41,12 +41,12 @@ ToolStateRecord& ImageToolEnvironment::toolState()
 
 DrawingSurface& ImageToolEnvironment::canvas()
 {
-    return window_.picImage->surface();
+    return window_.document().canvas();
 }
 
 void ImageToolEnvironment::setDirty()
 {
-    window_.setDirty();
+    window_.document().setDirty();
 }
 
 void ImageToolEnvironment::UpdateUndo()
@@ -61,27 +61,28 @@ void ImageToolEnvironment::repaintCanvas()
 
 QString ImageToolEnvironment::fileSizeText() const
 {
-    return window_.windowFileSize() + " " + window_.windowFileSizeUnit();
+    const PictureDocument& document = window_.document();
+    return document.fileSize() + " " + document.fileSizeUnit();
 }
 
 DrawingSurface& ImageToolEnvironment::trueSizePicture()
 {
-    return window_.picOrig->surface();
+    return window_.document().original();
 }
 
 bool ImageToolEnvironment::isMagnified() const
 {
-    return window_.isMagnified();
+    return window_.document().isMagnified();
 }
 
 double ImageToolEnvironment::magnifyFactor() const
 {
-    return window_.magnifyFactor();
+    return window_.document().magnifyFactor();
 }
 
 void ImageToolEnvironment::setMagnifiedState(bool magnified, double factor)
 {
-    window_.setMagnifiedState(magnified, factor);
+    window_.document().setMagnified(magnified, factor);
 }
 
 void ImageToolEnvironment::FitToImage()
@@ -121,7 +122,7 @@ void ImageToolEnvironment::hideSelectionFrame()
 
 ClipArea& ImageToolEnvironment::picClip()
 {
-    return window_.picClip;
+    return window_.document().clip();
 }
 
 void ImageToolEnvironment::takeClipFromCanvas()
@@ -136,7 +137,7 @@ bool ImageToolEnvironment::floatSelection() const
 
 FloatingPicture& ImageToolEnvironment::floating()
 {
-    return window_.floating();
+    return window_.document().floating();
 }
 
 void ImageToolEnvironment::mnuDelete()
@@ -155,10 +156,10 @@ void ImageToolEnvironment::showSelectionMenu()
     window_.showSelectionMenu(window_.picImage->pressGlobalPos());
 }
 
+// False already when the window went while events ran.
 bool ImageToolEnvironment::setupSelect()
 {
-    const QPointer<frmImage> alive = &window_;
-    return window_.setupSelect() && alive;
+    return window_.setupSelect();
 }
 
 void ImageToolEnvironment::finishSelect()
@@ -168,7 +169,7 @@ void ImageToolEnvironment::finishSelect()
 
 DrawingSurface& ImageToolEnvironment::selectionBuffer()
 {
-    return window_.picTemp->surface();
+    return window_.document().work();
 }
 
 QPoint ImageToolEnvironment::bufferOrigin() const

@@ -1,6 +1,7 @@
 #pragma once
 // The image window as its canvas tools see it: each request goes to the window's own member of
-// the same name, or to the canvas, the work buffers and the overlays it owns.
+// the same name or to the overlays it owns; the picture, its buffers, its state and its clip area
+// are asked of the window's document, which the window would only pass them on to.
 
 #include "tools/ToolEnvironment.h"
 

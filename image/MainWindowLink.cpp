@@ -13,6 +13,11 @@ MainWindowLink* MainWindowLink::current()
     return installed;
 }
 
+QWidget* MainWindowLink::currentWidget()
+{
+    return installed ? installed->mainWidget() : nullptr;
+}
+
 void MainWindowLink::install(MainWindowLink* link)
 {
     installed = link;

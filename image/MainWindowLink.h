@@ -36,6 +36,8 @@ public:
     static MainWindowLink* current();
     // Installs the main window (not owned); nullptr when it goes.
     static void install(MainWindowLink* link);
+    // The main window in use as a widget, or nullptr: a dialog parented to it stays above it.
+    static QWidget* currentWidget();
 
     // The main window itself: a window that belongs to its session parents to it, or goes when
     // it goes.

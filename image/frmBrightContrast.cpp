@@ -5,7 +5,6 @@
 #include "common/Artwork.h"
 #include "common/Globals.h"
 #include "common/MainModule.h"
-#include "common/PromptService.h"
 #include "effects/mBrightContrast.h"
 #include "image/MainWindowLink.h"
 #include "image/PictureBox.h"
@@ -17,7 +16,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -54,11 +52,8 @@ PictureBox* preview(QWidget* frame, const char* name)
 
 frmBrightContrast* frmBrightContrast::instance()
 {
-    if (!theDialog) {
-        // Kept above the main window, whose child it is.
-        const MainWindowLink* main = MainWindowLink::current();
-        theDialog = new frmBrightContrast(main ? main->mdiArea()->window() : nullptr);
-    }
+    // Kept above the main window, whose child it is.
+    if (!theDialog) theDialog = new frmBrightContrast(MainWindowLink::currentWidget());
     return theDialog;
 }
 
@@ -198,7 +193,7 @@ void frmBrightContrast::PushButton2Click()
     // A window whose picture is being written reads its file back afterwards, which would throw
     // the result away: Ok is refused until the writing is done, and the dialog stays open.
     if (previewMade_ && target && target->isWriting()) {
-        MsgBox(target->caption() + " is being saved. Press Ok again when it has been saved.");
+        target->sayBeingSaved();
         return;
     }
     if (previewMade_ && target && target->effectRunning()) return;

@@ -262,6 +262,8 @@ public:
     // True while the picture is written to its file: the file is read back into the canvas
     // afterwards, so a change made meanwhile would be lost.
     bool isWriting() const { return document_->isWriting(); }
+    // Says that a change a dialog's Ok asked for waits until the picture has been saved.
+    void sayBeingSaved() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -123,9 +123,8 @@ public:
     explicit FrameProgress(int windows)
     {
         if (windows < kFramesWithProgress) return;
-        MainWindowLink* main = MainWindowLink::current();
         m_dialog = new QProgressDialog("Opening the frames in windows of their own...", "Cancel", 0,
-                                       windows, main ? main->mdiArea()->window() : nullptr);
+                                       windows, MainWindowLink::currentWidget());
         m_dialog->setObjectName("frameProgress");
         m_dialog->setWindowTitle("Morvane");
         m_dialog->setWindowModality(Qt::ApplicationModal);

@@ -111,9 +111,7 @@ void frmImage::buildMenus()
     connect(mnuEdit_, &QMenu::aboutToShow, this, &frmImage::editMenuShowing);
     // Another program's picture may be known only a moment after the menu opened.
     connect(&ClipboardWatch::instance(), &ClipboardWatch::bitmapChanged, mnuEdit_, [this] {
-        if (!mnuEdit_->isVisible()) return;
-        if (QAction* paste = mnuEdit_->findChild<QAction*>("mnuPaste"))
-            paste->setEnabled(clipboardHasBitmap());
+        if (mnuEdit_->isVisible()) editMenuShowing();
     });
     // Closed, the items take every key again: their commands check the rules as they run.
     connect(mnuEdit_, &QMenu::aboutToHide, this, [this] {

@@ -227,6 +227,11 @@ bool frmImage::saveAsFile()
     return true;
 }
 
+void frmImage::sayBeingSaved() const
+{
+    MsgBox(caption() + " is being saved. Press Ok again when it has been saved.");
+}
+
 void frmImage::FileSave()
 {
     saveToFile();

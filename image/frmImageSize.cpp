@@ -158,7 +158,7 @@ void frmImage::mnuResizeImage()
     // until the picture is saved, with the numbers kept for the next Ok.
     const QPointer<frmImage> self(this);
     while (isWriting()) {
-        MsgBox(caption() + " is being saved. Press Ok again when it has been saved.");
+        sayBeingSaved();
         if (!self || !dlg) return;
         dlg->Check1->setText(frmNewOptions::kAspectCaption);
         if (!OptionsHandshake(dlg, this) || !dlg) return;

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -34,19 +33,13 @@ QLineEdit* numberBox(QWidget* parent, const char* name)
     return box;
 }
 
-// The main window owns the dialog: the window system keeps a dialog above its parent and Qt
-// centres it there, also where stay-on-top and moves are ignored (Wayland).
-QWidget* mainWindowWidget()
-{
-    MainWindowLink* main = MainWindowLink::current();
-    return main && main->mdiArea() ? main->mdiArea()->window() : nullptr;
-}
-
 } // namespace
 
 frmNewOptions* frmNewOptions::instance()
 {
-    QWidget* owner = mainWindowWidget();
+    // The main window owns the dialog: the window system keeps a dialog above its parent and Qt
+    // centres it there, also where stay-on-top and moves are ignored (Wayland).
+    QWidget* owner = MainWindowLink::currentWidget();
     if (!theDialog)
         theDialog = new frmNewOptions(owner);
     else if (theDialog->parentWidget() != owner && !theDialog->isVisible())

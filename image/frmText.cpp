@@ -9,7 +9,6 @@
 #include "tools/ToolStateRecord.h"
 
 #include <QCloseEvent>
-#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -22,19 +21,13 @@ namespace
 
 QPointer<frmText> theDialog;
 
-// The main window owns the dialog: the window system keeps a dialog above its parent and Qt
-// centres it there, also where stay-on-top and moves are ignored (Wayland).
-QWidget* mainWindowWidget()
-{
-    MainWindowLink* main = MainWindowLink::current();
-    return main && main->mdiArea() ? main->mdiArea()->window() : nullptr;
-}
-
 } // namespace
 
 frmText* frmText::instance()
 {
-    QWidget* owner = mainWindowWidget();
+    // The main window owns the dialog: the window system keeps a dialog above its parent and Qt
+    // centres it there, also where stay-on-top and moves are ignored (Wayland).
+    QWidget* owner = MainWindowLink::currentWidget();
     if (!theDialog)
         theDialog = new frmText(owner);
     else if (theDialog->parentWidget() != owner && !theDialog->isVisible())
