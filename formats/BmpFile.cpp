@@ -12,15 +12,12 @@ FileError WriteBmpFile(const QImage& picture, const QString& path)
     if (!file.open(QIODevice::WriteOnly)) return fileErrorFrom(file);
     QImageWriter writer(&file, "bmp");
     if (!writer.write(picture)) {
-        FileError error = fileErrorFrom(file);
+        const FileError error = writeErrorFrom(file);
         file.cancelWriting();
-        return error.isError() ? error : makeError(ErrorNumber::PathFileAccess);
+        return error;
     }
     // A failed flush inside commit() is not reported by every Qt; flushing first catches it.
-    if (!file.flush() || !file.commit()) {
-        const FileError error = fileErrorFrom(file);
-        return error.isError() ? error : makeError(ErrorNumber::PathFileAccess);
-    }
+    if (!file.flush() || !file.commit()) return writeErrorFrom(file);
     return {};
 }
 

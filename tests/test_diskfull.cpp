@@ -3,6 +3,7 @@
 // it was with no temporary file left beside it.
 
 #include "FileSizeLimit.h"
+#include "formats/BmpFile.h"
 #include "formats/DibSection.h"
 #include "formats/Gif.h"
 #include "formats/JpegTurbo.h"
@@ -33,6 +34,7 @@ QImage noise(int side)
 FileError writeAs(const QString& format, const QImage& picture, const QString& path)
 {
     if (format == "png") return WritePngFile(picture, path);
+    if (format == "bmp") return WriteBmpFile(picture, path);
     if (format == "jpg") {
         cDIBSection dib;
         dib.CreateFromPicture(picture);
@@ -62,7 +64,7 @@ void TestDiskFull::fullDiskSaysDiskFull_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("side");
     QTest::addColumn<bool>("fullBefore"); // no room left before the write starts
-    for (const char* format : {"gif", "transparent gif", "png", "jpg"}) {
+    for (const char* format : {"gif", "transparent gif", "png", "jpg", "bmp"}) {
         QTest::addRow("%s fills the disk part-way", format) << format << 400 << false;
         QTest::addRow("%s on a full disk", format) << format << 400 << true;
         // Small enough to sit in the file's buffer until it is flushed.
@@ -102,7 +104,7 @@ void TestDiskFull::fullDiskSaysDiskFull()
 void TestDiskFull::otherWriteFailureOnSmallDisk_data()
 {
     QTest::addColumn<QString>("format");
-    for (const char* format : {"gif", "png", "jpg"})
+    for (const char* format : {"gif", "png", "jpg", "bmp"})
         QTest::newRow(format) << format;
 }
 
