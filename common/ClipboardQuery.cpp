@@ -90,13 +90,12 @@ bool ClipboardWatch::readsDirectly() const
 bool ClipboardWatch::hasBitmap()
 {
     if (readsDirectly()) return holdsPicture(QGuiApplication::clipboard()->mimeData());
-    return hasBitmap_;
+    return !pictureTypes_.isEmpty();
 }
 
 void ClipboardWatch::refresh()
 {
     const int generation = ++shared_->generation;
-    hasBitmap_ = false;
     pictureTypes_.clear();
     asking_ = !readsDirectly();
     // Whoever holds the clipboard now, what was shown for the last owner no longer holds.
@@ -127,7 +126,6 @@ void ClipboardWatch::answer(int generation, const QStringList& types)
     if (generation != shared_->generation) return;
     asking_ = false;
     pictureTypes_ = pictureTypesAmong(types);
-    hasBitmap_ = !pictureTypes_.isEmpty();
     if (awaiting_) awaiting_->quit();
     emit bitmapChanged();
 }
@@ -208,7 +206,6 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
     case Outcome::NoAnswer:
         // An owner that does not answer offers nothing until the clipboard changes.
         if (generation == shared_->generation) {
-            hasBitmap_ = false;
             pictureTypes_.clear();
             emit bitmapChanged();
         }
