@@ -4,6 +4,7 @@
 #include "base/PictureLimits.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
+#include "common/WaitUntilDone.h"
 #include "document/DrawingSurface.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -155,9 +155,7 @@ std::optional<QList<ReadCopy>> RecoveryKeeper::readLeftBehind(const QList<Recove
         *read = std::move(copies);
         if (waiting) waiting->quit();
     });
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QGuiApplication::restoreOverrideCursor();
+    waitWithoutInput(loop);
     return *read;
 }
 
