@@ -13,8 +13,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -203,7 +201,8 @@ void RecoveryKeeper::restore(const QList<ReadCopy>& copies)
             if (v.ImageCount < 32767) ++v.ImageCount;
             caption = QStringLiteral("Image %1").arg(v.ImageCount);
         }
-        frmImage* window = restoreWindow(copy.picture, caption);
+        frmImage* window =
+            frmImage::showInNewWindow(copy.picture, caption, {.changed = true, .fit = true});
         Watched& w = watch(window);
         if (m_store.adopt(copy.record, w.id, caption)) {
             w.revision = window->history().revision();
@@ -241,11 +240,6 @@ void RecoveryKeeper::noteNumberedCaption(const QString& caption)
     Variables& v = vars();
     if (m.hasMatch())
         v.ImageCount = qint16(qMax(int(v.ImageCount), qMin(m.captured(1).toInt(), 32767)));
-}
-
-frmImage* RecoveryKeeper::restoreWindow(const QImage& picture, const QString& caption)
-{
-    return frmImage::showInNewWindow(picture, caption, {.changed = true, .fit = true});
 }
 
 } // namespace morvane
