@@ -4,6 +4,7 @@
 #include "base/PictureLimits.h"
 #include "common/PromptService.h"
 #include "common/Variables.h"
+#include "common/WaitUntilDone.h"
 #include "document/DrawingSurface.h"
 #include "image/PictureBox.h"
 #include "image/frmImage.h"
@@ -11,10 +12,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -155,9 +153,7 @@ std::optional<QList<ReadCopy>> RecoveryKeeper::readLeftBehind(const QList<Recove
         *read = std::move(copies);
         if (waiting) waiting->quit();
     });
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QGuiApplication::restoreOverrideCursor();
+    waitWithoutInput(loop);
     return *read;
 }
 
@@ -205,7 +201,8 @@ void RecoveryKeeper::restore(const QList<ReadCopy>& copies)
             if (v.ImageCount < 32767) ++v.ImageCount;
             caption = QStringLiteral("Image %1").arg(v.ImageCount);
         }
-        frmImage* window = restoreWindow(copy.picture, caption);
+        frmImage* window =
+            frmImage::showInNewWindow(copy.picture, caption, {.changed = true, .fit = true});
         Watched& w = watch(window);
         if (m_store.adopt(copy.record, w.id, caption)) {
             w.revision = window->history().revision();
@@ -243,11 +240,6 @@ void RecoveryKeeper::noteNumberedCaption(const QString& caption)
     Variables& v = vars();
     if (m.hasMatch())
         v.ImageCount = qint16(qMax(int(v.ImageCount), qMin(m.captured(1).toInt(), 32767)));
-}
-
-frmImage* RecoveryKeeper::restoreWindow(const QImage& picture, const QString& caption)
-{
-    return frmImage::showInNewWindow(picture, caption, {.changed = true, .fit = true});
 }
 
 } // namespace morvane

@@ -65,7 +65,6 @@ private:
     void restore(const QList<ReadCopy>& copies);
     void sayNotRestored(const QList<Unrestorable>& copies);
     static void noteNumberedCaption(const QString& caption);
-    frmImage* restoreWindow(const QImage& picture, const QString& caption);
 
     Form1* m_main;
     RecoveryStore m_store;

@@ -178,7 +178,7 @@ void frmBrowse::addOne()
     }
     loader_->add(ThumbPaths[i]);
     ThumbCount = count;
-    setWindowTitle(QString("Browse: %1 Of %1 Thumbnails Loaded").arg(count));
+    setCountCaption(count);
     placeSlotsFrom(i);
 }
 

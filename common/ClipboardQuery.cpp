@@ -1,5 +1,6 @@
 #include "common/ClipboardQuery.h"
 
+#include "common/WaitUntilDone.h"
 #include "common/XSelection.h"
 #include "formats/FileError.h"
 
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
-#include <QTimer>
 #include <atomic>
 #include <mutex>
 
@@ -90,13 +90,12 @@ bool ClipboardWatch::readsDirectly() const
 bool ClipboardWatch::hasBitmap()
 {
     if (readsDirectly()) return holdsPicture(QGuiApplication::clipboard()->mimeData());
-    return hasBitmap_;
+    return !pictureTypes_.isEmpty();
 }
 
 void ClipboardWatch::refresh()
 {
     const int generation = ++shared_->generation;
-    hasBitmap_ = false;
     pictureTypes_.clear();
     asking_ = !readsDirectly();
     // Whoever holds the clipboard now, what was shown for the last owner no longer holds.
@@ -127,7 +126,6 @@ void ClipboardWatch::answer(int generation, const QStringList& types)
     if (generation != shared_->generation) return;
     asking_ = false;
     pictureTypes_ = pictureTypesAmong(types);
-    hasBitmap_ = !pictureTypes_.isEmpty();
     if (awaiting_) awaiting_->quit();
     emit bitmapChanged();
 }
@@ -135,11 +133,9 @@ void ClipboardWatch::answer(int generation, const QStringList& types)
 bool ClipboardWatch::awaitBitmap()
 {
     if (asking_ && !readsDirectly() && !awaiting_) {
-        const BusyPointer busy;
         QEventLoop loop;
         awaiting_ = &loop;
-        QTimer::singleShot(kDataWaitMs, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        waitWithoutInput(loop, nullptr, kDataWaitMs);
     }
     return hasBitmap();
 }
@@ -148,13 +144,13 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
 {
     if (readsDirectly()) return readPicture(QGuiApplication::clipboard()->mimeData());
     if (!awaitBitmap()) return {};
+    // Through the decode of what the other program gave, too.
     const BusyPointer busy;
     const int generation = shared_->generation;
     const std::shared_ptr<Shared> shared = shared_;
     const auto fetch = std::make_shared<Fetch>();
     QEventLoop loop;
     fetch->loop = &loop;
-    if (waiter) connect(waiter, &QObject::destroyed, &loop, &QEventLoop::quit);
     const bool queued = requests_.run(
         [this, shared, fetch, generation, types = pictureTypes_](const CancelToken& ending) {
             const auto stale = [&] {
@@ -187,11 +183,10 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
                 Qt::QueuedConnection);
         });
     if (!queued) return {}; // program end: nobody would answer
-    const QPointer<QObject> waiterAlive(waiter);
     // Repaints and timers go on; input waits until the other program answered or gave up.
-    if (!fetch->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const bool waiterStays = fetch->done || waitWithoutInput(loop, waiter);
     fetch->abandoned = true;
-    if (!fetch->done || (waiter && !waiterAlive)) return {};
+    if (!fetch->done || !waiterStays) return {};
 
     OfferedPicture out;
     switch (fetch->outcome) {
@@ -208,7 +203,6 @@ OfferedPicture ClipboardWatch::takePicture(QObject* waiter)
     case Outcome::NoAnswer:
         // An owner that does not answer offers nothing until the clipboard changes.
         if (generation == shared_->generation) {
-            hasBitmap_ = false;
             pictureTypes_.clear();
             emit bitmapChanged();
         }

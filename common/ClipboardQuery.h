@@ -65,8 +65,8 @@ private:
     QPointer<QEventLoop> awaiting_; // a paste waiting for the list of types
     bool x11_ = false;
     bool asking_ = false;
-    bool hasBitmap_ = false;
-    QStringList pictureTypes_; // the owner's picture types, as pictureTypesAmong orders them
+    // The owner's picture types, as pictureTypesAmong orders them; empty: no picture.
+    QStringList pictureTypes_;
     // A thread of its own rather than one of the shared pool: a request waits seconds on another
     // program, and must not hold a thread the picture work needs meanwhile.
     QThreadPool xServer_;

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 
 namespace morvane
 {
@@ -35,6 +37,17 @@ bool letEventsRun(QObject* window, LetRun which)
     QCoreApplication::processEvents(
         which == LetRun::NoUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     return !alive.isNull();
+}
+
+bool waitWithoutInput(QEventLoop& loop, QObject* waiter, int msecs)
+{
+    const QPointer<QObject> waiterAlive(waiter);
+    if (waiter) QObject::connect(waiter, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (msecs >= 0) QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QGuiApplication::restoreOverrideCursor();
+    return !waiter || waiterAlive;
 }
 
 } // namespace morvane

@@ -3,23 +3,23 @@
 # printed as "file: include" and the check fails. A strict order leaves no room for a cycle.
 #   cmake -DROOT=<source folder> -P scripts/check-layers.cmake
 
-# Bottom first. browser and print share a layer (the "=" joins a folder to the one before it).
-set(layers base formats effects document tools common image browser =print app)
+# Bottom first, one layer an entry; the folders of an entry joined with "+" share that layer and
+# include neither the other (browser and print).
+set(layers base formats effects document tools common image browser+print app)
 
 if(NOT ROOT)
   get_filename_component(ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-set(index 0)
+set(rank 0)
 set(folders "")
-foreach(entry IN LISTS layers)
-  if(entry MATCHES "^=(.*)")
-    set(entry "${CMAKE_MATCH_1}")
-    math(EXPR index "${index} - 1")
-  endif()
-  set(rank_${entry} ${index})
-  list(APPEND folders ${entry})
-  math(EXPR index "${index} + 1")
+foreach(layer IN LISTS layers)
+  string(REPLACE "+" ";" members "${layer}")
+  foreach(folder IN LISTS members)
+    set(rank_${folder} ${rank})
+    list(APPEND folders ${folder})
+  endforeach()
+  math(EXPR rank "${rank} + 1")
 endforeach()
 
 set(faults 0)
