@@ -317,27 +317,6 @@ void TestFiles::uncoveredScreenIsWhite()
                                  windows[i]->caption());
 }
 
-// LZW codes of 3 bits (code size 2: clear 4, end 5, first free entry 6) as an image's code
-// size byte and data sub-blocks.
-static QByteArray packCodes(const QList<int>& codes)
-{
-    QByteArray bytes;
-    quint32 acc = 0;
-    int count = 0, width = 3, next = 6;
-    for (int i = 0; i < codes.size(); ++i) {
-        acc |= quint32(codes[i]) << count;
-        count += width;
-        while (count >= 8) {
-            bytes += char(acc & 0xFF);
-            acc >>= 8;
-            count -= 8;
-        }
-        if (codes[i] != 4 && i > 1 && ++next == (1 << width)) ++width;
-    }
-    if (count) bytes += char(acc & 0xFF);
-    return QByteArray(1, char(2)) + char(bytes.size()) + bytes + char(0);
-}
-
 // A first image that covers its screen but whose data ends early, or names colours past its
 // table: the file's own window shows it as the frame windows build on it, not as the
 // whole-file read fills it in.
@@ -348,12 +327,12 @@ void TestFiles::firstImageAsFramesBuildOnIt_data()
     QTest::addColumn<QString>("own");
     QTest::addColumn<QString>("frame"); // the second image is one black pixel at the left
     const QByteArray fourColours = "81000000ff000000ff000000ff"; // black, red, green, blue
-    QTest::newRow("data ends early") << fourColours << packCodes({4, 1}) << "RWW"
+    QTest::newRow("data ends early") << fourColours << lzwCodes({4, 1}) << "RWW"
                                      << "KWW";
     QTest::newRow("no data") << fourColours << QByteArray::fromHex("0200") << "WWW"
                              << "KWW";
     QTest::newRow("colours past the table")
-        << QByteArray("80000000ff0000") << packCodes({4, 1, 3, 3, 5}) << "RKK"
+        << QByteArray("80000000ff0000") << lzwCodes({4, 1, 3, 3, 5}) << "RKK"
         << "KKK";
 }
 
@@ -369,7 +348,7 @@ void TestFiles::firstImageAsFramesBuildOnIt()
                            QByteArray::fromHex(table.left(2)) + QByteArray(2, '\0') +
                            QByteArray::fromHex(table.mid(2)) + descriptor +
                            QByteArray::fromHex("0300010000") + first + descriptor +
-                           QByteArray::fromHex("0100010000") + packCodes({4, 0, 5}) + char(0x3B);
+                           QByteArray::fromHex("0100010000") + lzwCodes({4, 0, 5}) + char(0x3B);
     const QString path = app.home.filePath("first.gif");
     writeFile(path, gif);
     vars().ImageCount = 0;
