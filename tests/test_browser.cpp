@@ -64,6 +64,45 @@ QStringList names(const QStringList& paths)
     return out;
 }
 
+// Four files of one colour, named so that a typed letter picks one out.
+QString fruitFolder(AppFixture& app, const QString& name)
+{
+    QMap<QString, QImage> pics;
+    for (const char* file : {"apple.bmp", "berry.bmp", "cherry.bmp", "date.bmp"})
+        pics[file] = solid(10, 10, qRgb(0, 0, 200));
+    return pictureFolder(app, name, pics);
+}
+
+// The question Delete in the pop-up menu asks, answered No.
+QString askedToDelete(AppFixture& app, frmBrowse* b)
+{
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
+    return app.prompts.texts().last();
+}
+
+// The names the file list shows, top to bottom.
+QStringList shownNames(const FileList* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// A window's place, for a message saying it left the area `room`.
+QString placed(const QString& what, const QRect& g, const QSize& room)
+{
+    return QString("%1 at %2,%3 %4x%5 in %6x%7")
+        .arg(what)
+        .arg(g.x())
+        .arg(g.y())
+        .arg(g.width())
+        .arg(g.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
 } // namespace
 
 class TestBrowser : public QObject
@@ -218,10 +257,7 @@ void TestBrowser::selectionFrames()
 void TestBrowser::keyboardSelectionMovesTheFrame()
 {
     AppFixture app;
-    QMap<QString, QImage> pics;
-    for (const char* name : {"apple.bmp", "berry.bmp", "cherry.bmp", "date.bmp"})
-        pics[name] = solid(10, 10, qRgb(0, 0, 200));
-    const QString folder = pictureFolder(app, "keys", pics);
+    const QString folder = fruitFolder(app, "keys");
     frmBrowse* b = openBrowser(app);
     QTest::mouseClick(b->tImage(0), Qt::LeftButton);
     b->File1->setFocus();
@@ -232,9 +268,7 @@ void TestBrowser::keyboardSelectionMovesTheFrame()
         QCOMPARE(b->File1->currentRow(), slot);
         QCOMPARE(b->selectedSlot(), slot);
     }
-    app.prompts.answers.enqueue(MsgAnswer::No);
-    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
-    QCOMPARE(app.prompts.texts().last(),
+    QCOMPARE(askedToDelete(app, b),
              "Okay to delete from hard drive, the file: " + folder + "/cherry.bmp");
 }
 
@@ -243,10 +277,7 @@ void TestBrowser::keyboardSelectionMovesTheFrame()
 void TestBrowser::dragInTheListMovesTheFrame()
 {
     AppFixture app;
-    QMap<QString, QImage> pics;
-    for (const char* name : {"apple.bmp", "berry.bmp", "cherry.bmp", "date.bmp"})
-        pics[name] = solid(10, 10, qRgb(0, 0, 200));
-    const QString folder = pictureFolder(app, "drag", pics);
+    const QString folder = fruitFolder(app, "drag");
     frmBrowse* b = openBrowser(app);
     QWidget* rows = b->File1->viewport();
     const QPoint from = b->File1->visualItemRect(b->File1->item(0)).center();
@@ -259,9 +290,7 @@ void TestBrowser::dragInTheListMovesTheFrame()
     QTest::mouseRelease(rows, Qt::LeftButton, {}, to);
     QCOMPARE(b->File1->currentRow(), 2);
     QCOMPARE(b->selectedSlot(), 2);
-    app.prompts.answers.enqueue(MsgAnswer::No);
-    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
-    QCOMPARE(app.prompts.texts().last(),
+    QCOMPARE(askedToDelete(app, b),
              "Okay to delete from hard drive, the file: " + folder + "/cherry.bmp");
 }
 
@@ -501,10 +530,7 @@ void checkSlots(frmBrowse* b, const QMap<QString, QRgb>& colours)
 {
     const QStringList paths = b->thumbPaths();
     QCOMPARE(names(paths), b->File1->names());
-    QStringList listed;
-    for (int i = 0; i < b->File1->count(); ++i)
-        listed << b->File1->item(i)->text();
-    QCOMPARE(listed, names(paths));
+    QCOMPARE(shownNames(b->File1), names(paths));
     QCOMPARE(b->windowTitle(), QString("Browse: %1 Of %1 Thumbnails Loaded").arg(paths.size()));
     const GridShape g = b->grid();
     QCOMPARE(b->picHolder->height(), g.cellSize * (int(paths.size()) / g.cols + 1));
@@ -536,12 +562,6 @@ void TestBrowser::fileListFollowsTheFolder()
     const QString folder = pictureFolder(app, "changing", pics);
     frmBrowse* b = openBrowser(app);
     FileList* list = b->File1;
-    auto listed = [list] {
-        QStringList out;
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
-        return out;
-    };
     list->setCurrentRow(2); // d.bmp
     const QList<std::pair<QStringList, QStringList>> steps = {
         {{"a.bmp", "c2.bmp"}, {"c.bmp"}},            // before the selection, around a gone one
@@ -555,7 +575,7 @@ void TestBrowser::fileListFollowsTheFolder()
         for (const QString& n : remove)
             QVERIFY(QFile::remove(folder + "/" + n));
         list->refresh();
-        QCOMPARE(listed(), listPictureFiles(folder));
+        QCOMPARE(shownNames(list), listPictureFiles(folder));
         QCOMPARE(list->names(), listPictureFiles(folder));
         if (list->names().contains("d.bmp")) {
             QCOMPARE(list->currentItem()->text(), QString("d.bmp"));
@@ -793,14 +813,7 @@ void TestBrowser::openedWindowsInsideTheArea()
         frmImage* w = app.main->activeImage();
         QVERIFY(w);
         const QRect g = frameOf(w)->geometry();
-        QVERIFY2(area.contains(g), qPrintable(QString("window %1 at %2,%3 %4x%5 in %6x%7")
-                                                  .arg(i)
-                                                  .arg(g.x())
-                                                  .arg(g.y())
-                                                  .arg(g.width())
-                                                  .arg(g.height())
-                                                  .arg(room.width())
-                                                  .arg(room.height())));
+        QVERIFY2(area.contains(g), qPrintable(placed(QString("window %1").arg(i), g, room)));
     }
 }
 
@@ -816,14 +829,7 @@ void TestBrowser::browserOpensInsideTheArea()
     pictureFolder(app, "beside", {{"a.bmp", solid(10, 10, qRgb(1, 2, 3))}});
     frmBrowse* b = openBrowser(app);
     const QRect g = frameOf(b)->geometry();
-    QVERIFY2(QRect(QPoint(0, 0), room).contains(g),
-             qPrintable(QString("browser at %1,%2 %3x%4 in %5x%6")
-                            .arg(g.x())
-                            .arg(g.y())
-                            .arg(g.width())
-                            .arg(g.height())
-                            .arg(room.width())
-                            .arg(room.height())));
+    QVERIFY2(QRect(QPoint(0, 0), room).contains(g), qPrintable(placed("browser", g, room)));
 }
 
 void TestBrowser::closeAndFolderChangeWhileLoading()
