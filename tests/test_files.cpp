@@ -396,6 +396,17 @@ void TestFiles::refusedFileOpensNoFrames()
     QVERIFY(app.main->imageWindows().isEmpty());
 }
 
+// Opens the animation at `path` with all its frames, their memory bound at `budgetMb` Mb (empty:
+// a quarter of the machine), and gives the texts of the prompts shown.
+static QStringList openAllFrames(AppFixture& app, const QString& path, const QByteArray& budgetMb)
+{
+    if (!budgetMb.isEmpty()) qputenv("MORVANE_FRAME_MEMORY_MB", budgetMb);
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    qunsetenv("MORVANE_FRAME_MEMORY_MB");
+    return app.prompts.texts();
+}
+
 // A large screen with many small frames: every frame window holds the whole screen, so the
 // frames opened together stop at a memory budget, and the user is told how many opened and why.
 void TestFiles::framesPastMemoryBudget_data()
@@ -429,13 +440,9 @@ void TestFiles::framesPastMemoryBudget()
     AppFixture app;
     const QString path = app.home.filePath("dots.gif");
     writeFile(path, morvane::test::animatedGif(QSize(2000, 2000), dots));
-    qputenv("MORVANE_FRAME_MEMORY_MB", budgetMb);
-    app.prompts.answers.enqueue(MsgAnswer::Yes);
-    openThroughToolbar(app, path);
-    qunsetenv("MORVANE_FRAME_MEMORY_MB");
     QStringList expected = {"This is an anmimated gif file. Do you wish to open all frames?"};
     if (!message.isEmpty()) expected << message;
-    QCOMPARE(app.prompts.texts(), expected);
+    QCOMPARE(openAllFrames(app, path, budgetMb), expected);
     const QList<frmImage*> opened = app.main->imageWindows();
     QCOMPARE(opened.size(), windows + 1);
     QCOMPARE(opened.last()->caption(), path);
@@ -487,14 +494,10 @@ void TestFiles::framesPastWindowLimit()
     AppFixture app;
     const QString path = app.home.filePath("pixels.gif");
     writeFile(path, pixelFrames(frames));
-    if (!budgetMb.isEmpty()) qputenv("MORVANE_FRAME_MEMORY_MB", budgetMb);
-    app.prompts.answers.enqueue(MsgAnswer::Yes);
     vars().ImageCount = 0;
-    openThroughToolbar(app, path);
-    qunsetenv("MORVANE_FRAME_MEMORY_MB");
     QStringList expected = {"This is an anmimated gif file. Do you wish to open all frames?"};
     if (!message.isEmpty()) expected << message;
-    QCOMPARE(app.prompts.texts(), expected);
+    QCOMPARE(openAllFrames(app, path, budgetMb), expected);
     const QList<frmImage*> opened = app.main->imageWindows();
     QCOMPARE(opened.size(), windows + 1);
     QCOMPARE(opened.last()->caption(), path);
