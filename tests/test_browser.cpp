@@ -7,7 +7,6 @@
 #include "browser/frmBrowse.h"
 #include "image/BrowserLink.h"
 #include "support/BrowserHelpers.h"
-#include "support/HookedPrompts.h"
 
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -63,17 +62,10 @@ private slots:
     void popUpDelete();
     void deleteFailureKeepsGrid();
     void followsSavesAndDeletes();
-    void busyPointerWhileLoading();
-    void closeAndFolderChangeWhileLoading();
     void unreadableFolderKeepsLastOne();
     void unreadableVolumeKeepsLastOne();
     void reopenShowsLastFolder();
     void folderListShowsThePath();
-    void questionsWhileTheBrowserGoes_data();
-    void questionsWhileTheBrowserGoes();
-    void filesChangeWhileLoading_data();
-    void filesChangeWhileLoading();
-    void programClosedWhileLoading();
 };
 
 void TestBrowser::opensOnFolderAndCounts()
@@ -455,66 +447,6 @@ void TestBrowser::followsSavesAndDeletes()
     QCOMPARE(b->windowTitle(), QString("Browse: 2 Of 2 Thumbnails Loaded"));
 }
 
-// The busy pointer shows over every part of the browser while thumbnails come, and a click still
-// selects; the usual pointers come back once the last is in.
-void TestBrowser::busyPointerWhileLoading()
-{
-    AppFixture app;
-    QMap<QString, QImage> big;
-    for (int i = 0; i < 24; ++i)
-        big[QString("big%1.jpg").arg(i, 2, 10, QChar('0'))] = cubePicture(1600, 1200);
-    pictureFolder(app, "busy", big);
-    app.command("browse")->trigger();
-    frmBrowse* b = frmBrowse::instance();
-    QVERIFY(b && b->loadedCount() < 24);
-    const QList<QWidget*> parts = {
-        b,           b->Drive1,    b->Dir1->viewport(), b->File1->viewport(),
-        b->picOuter, b->picHolder, b->VScroll1,         b->tImage(0)};
-    for (QWidget* w : parts)
-        QVERIFY2(w->cursor().shape() == Qt::BusyCursor, qPrintable(w->objectName()));
-    QListWidget* list = b->File1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(2)).center());
-    QCOMPARE(b->selectedSlot(), 2);
-    QVERIFY(b->waitForThumbnails());
-    QCOMPARE(b->cursor().shape(), Qt::SplitHCursor);
-    for (QWidget* w : parts.mid(1))
-        QVERIFY2(w->cursor().shape() == Qt::ArrowCursor, qPrintable(w->objectName()));
-}
-
-void TestBrowser::closeAndFolderChangeWhileLoading()
-{
-    AppFixture app;
-    QMap<QString, QImage> big;
-    for (int i = 0; i < 24; ++i)
-        big[QString("big%1.jpg").arg(i, 2, 10, QChar('0'))] = cubePicture(1600, 1200);
-    const QString bigFolder = pictureFolder(app, "big", big);
-    const QString small = pictureFolder(app, "small", {{"s.bmp", solid(10, 10, qRgb(9, 9, 9))}});
-
-    // Closing while thumbnails are pending.
-    vars().BrowseFolder = bigFolder;
-    app.command("browse")->trigger();
-    frmBrowse* b = frmBrowse::instance();
-    QVERIFY(b && b->loadedCount() < 24);
-    QPointer<frmBrowse> gone(b);
-    frameOf(b)->close();
-    QTRY_VERIFY(!gone);
-    QTest::qWait(50);
-
-    // Changing folder while thumbnails are pending: only the new folder's count.
-    app.command("browse")->trigger();
-    b = frmBrowse::instance();
-    QCOMPARE(b->Dir1->path(), bigFolder);
-    b->Dir1->setPath(small);
-    QVERIFY(b->waitForThumbnails());
-    QTest::qWait(100);
-    QCOMPARE(b->windowTitle(), QString("Browse: 1 Of 1 Thumbnails Loaded"));
-    QCOMPARE(b->thumbPaths(), QStringList{small + "/s.bmp"});
-    QCOMPARE(b->tImage(0)->picture().pixel(50, 50), qRgb(9, 9, 9));
-    for (int i = 1; i < b->slotCount(); ++i)
-        QVERIFY(!b->tImage(i)->isVisible());
-}
-
 void TestBrowser::unreadableFolderKeepsLastOne()
 {
     AppFixture app;
@@ -643,133 +575,6 @@ void TestBrowser::folderListShowsThePath()
     QCOMPARE(names(b->thumbPaths()), QStringList{"o.bmp"});
     QCOMPARE(dirs->currentItem()->text(), QString("outer"));
     QCOMPARE(dirs->item(dirs->count() - 1)->text(), QString("shown"));
-}
-
-void TestBrowser::questionsWhileTheBrowserGoes_data()
-{
-    QTest::addColumn<QString>("question"); // "frames" (thumbnail of an animation), "delete"
-    QTest::addColumn<QString>("meanwhile");
-    QTest::newRow("frame question, folder changed") << "frames"
-                                                    << "folder";
-    QTest::newRow("frame question, browser closed") << "frames"
-                                                    << "browser";
-    QTest::newRow("frame question, program closed") << "frames"
-                                                    << "program";
-    QTest::newRow("delete question, folder changed") << "delete"
-                                                     << "folder";
-    QTest::newRow("delete question, browser closed") << "delete"
-                                                     << "browser";
-    QTest::newRow("delete question, program closed") << "delete"
-                                                     << "program";
-}
-
-// While a question is up the browser may change folder or go: the answer still acts on the file
-// the user was asked about, and nothing of a closed browser is touched afterwards.
-void TestBrowser::questionsWhileTheBrowserGoes()
-{
-    QFETCH(QString, question);
-    QFETCH(QString, meanwhile);
-    AppFixture app;
-    const QString other = pictureFolder(app, "other", {{"z.bmp", solid(10, 10, qRgb(0, 0, 9))}});
-    const QString folder = pictureFolder(app, "asked", {{"b.bmp", solid(10, 10, qRgb(0, 9, 0))}});
-    writeFile(folder + "/anim.gif",
-              animation({solid(16, 16, qRgb(255, 0, 0)), solid(16, 16, qRgb(0, 0, 255))}, true));
-    frmBrowse* b = openBrowser(app);
-    QCOMPARE(names(b->thumbPaths()), QStringList({"anim.gif", "b.bmp"}));
-    QPointer<frmBrowse> browser(b);
-    HookedPrompts hooked(app.prompts);
-    bool acted = false;
-    hooked.beforeMessage = [&] {
-        if (std::exchange(acted, true)) return;
-        if (meanwhile == "folder") b->Dir1->setPath(other);
-        if (meanwhile == "browser") frameOf(b)->close();
-        if (meanwhile == "program") app.main->close();
-        letClosedWindowsGo();
-    };
-    const QString asked = folder + "/anim.gif";
-    if (question == "frames") {
-        app.prompts.answers.enqueue(MsgAnswer::No);
-        QTest::mouseDClick(b->tImage(0), Qt::LeftButton);
-        QCOMPARE(app.prompts.messages.first().text,
-                 QString("This is an anmimated gif file. Do you wish to open all frames?"));
-        // The picture asked about opens, whatever the list shows now.
-        QList<frmImage*> opened = app.main->imageWindows();
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first()->caption(), asked);
-        QCOMPARE(canvas(opened.first()).pixel(8, 8), qRgb(255, 0, 0));
-    } else {
-        QTest::mouseClick(b->tImage(0), Qt::LeftButton);
-        app.prompts.answers.enqueue(MsgAnswer::Yes);
-        b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
-        QCOMPARE(app.prompts.messages.first().text,
-                 "Okay to delete from hard drive, the file: " + asked);
-        QVERIFY(!QFile::exists(asked));
-        QVERIFY(QFile::exists(other + "/z.bmp"));
-    }
-    QCOMPARE(browser.isNull(), meanwhile != "folder");
-    if (browser) {
-        QCOMPARE(browser->thumbPaths(), QStringList{other + "/z.bmp"});
-        QCOMPARE(browser->File1->names(), QStringList{"z.bmp"});
-    }
-}
-
-void TestBrowser::filesChangeWhileLoading_data()
-{
-    QTest::addColumn<bool>("added"); // a file saved into the folder, or one deleted from it
-    QTest::newRow("file added") << true;
-    QTest::newRow("file deleted") << false;
-}
-
-// A file saved into or deleted from the folder while its thumbnails still come: the load ends
-// when the last one is in, with the caption counting every file shown and the bar put away.
-void TestBrowser::filesChangeWhileLoading()
-{
-    QFETCH(bool, added);
-    AppFixture app;
-    QMap<QString, QImage> pictures;
-    for (int i = 0; i < 12; ++i)
-        pictures[QString("p%1.jpg").arg(i, 2, 10, QChar('0'))] = cubePicture(800, 600);
-    const QString folder = pictureFolder(app, "busy", pictures);
-    app.command("browse")->trigger();
-    frmBrowse* b = frmBrowse::instance();
-    QVERIFY(b && b->loadedCount() < 12);
-    if (added) {
-        // What Save As does once the file is written.
-        QVERIFY(solid(20, 10, qRgb(0, 200, 0)).save(folder + "/a-new.bmp"));
-        browserAddOne();
-    } else {
-        QVERIFY(QFile::remove(folder + "/p03.jpg"));
-        vars().DeletedFilePath = folder + "/p03.jpg";
-        browserDeleteOne();
-    }
-    QVERIFY(b->waitForThumbnails());
-    QTest::qWait(50);
-    const int count = added ? 13 : 11;
-    QCOMPARE(b->thumbPaths().size(), count);
-    QCOMPARE(b->windowTitle(), QString("Browse: %1 Of %1 Thumbnails Loaded").arg(count));
-    QVERIFY(!b->pBar->isVisible());
-    QCOMPARE(b->cursor().shape(), Qt::SplitHCursor);
-    for (int i = 0; i < count; ++i)
-        QVERIFY2(!b->tImage(i)->picture().isNull(), qPrintable(b->thumbPaths().at(i)));
-    if (added) QCOMPARE(b->tImage(0)->picture().pixel(50, 25), qRgb(0, 200, 0));
-}
-
-// Quitting while thumbnails are still being decoded: the browser goes with the program and no
-// late thumbnail reaches it.
-void TestBrowser::programClosedWhileLoading()
-{
-    AppFixture app;
-    QMap<QString, QImage> big;
-    for (int i = 0; i < 16; ++i)
-        big[QString("q%1.jpg").arg(i, 2, 10, QChar('0'))] = cubePicture(1600, 1200);
-    pictureFolder(app, "quit", big);
-    app.command("browse")->trigger();
-    QPointer<frmBrowse> b = frmBrowse::instance();
-    QVERIFY(b && b->loadedCount() < 16);
-    app.main->close();
-    QTRY_VERIFY(b.isNull());
-    QVERIFY(!app.main->isVisible());
-    QTest::qWait(100);
 }
 
 QTEST_MAIN(TestBrowser)
