@@ -6,8 +6,7 @@
 #include "browser/ThumbGrid.h"
 #include "browser/frmBrowse.h"
 #include "image/BrowserLink.h"
-#include "support/FilesHelpers.h"
-#include "support/HookedPrompts.h"
+#include "support/BrowserHelpers.h"
 
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -16,7 +15,6 @@
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTimer>
-#include <QWheelEvent>
 #include <unistd.h>
 #include <utility>
 
@@ -26,42 +24,21 @@ using namespace morvane::test;
 namespace
 {
 
-// A folder of pictures under the test's base folder, shown by the next browser opened.
-QString pictureFolder(AppFixture& app, const QString& name, const QMap<QString, QImage>& pictures)
+// Four files of one colour, named so that a typed letter picks one out.
+QString fruitFolder(AppFixture& app, const QString& name)
 {
-    const QString folder = app.home.filePath(name);
-    QDir().mkpath(folder);
-    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
-        const QString suffix = QFileInfo(it.key()).suffix().toLower();
-        const QString path = folder + "/" + it.key();
-        if (suffix == "gif")
-            writeFile(path, GIF().encode(it.value(), false, 0));
-        else if (!it.value().save(path, suffix == "jpg" ? "JPEG" : "BMP"))
-            qWarning() << "cannot write" << path;
-    }
-    vars().BrowseFolder = folder;
-    return folder;
+    QMap<QString, QImage> pics;
+    for (const char* file : {"apple.bmp", "berry.bmp", "cherry.bmp", "date.bmp"})
+        pics[file] = solid(10, 10, qRgb(0, 0, 200));
+    return pictureFolder(app, name, pics);
 }
 
-frmBrowse* openBrowser(AppFixture& app)
+// The question Delete in the pop-up menu asks, answered No.
+QString askedToDelete(AppFixture& app, frmBrowse* b)
 {
-    app.command("browse")->trigger();
-    frmBrowse* b = frmBrowse::instance();
-    if (b) b->waitForThumbnails();
-    return b;
-}
-
-QMdiSubWindow* frameOf(QWidget* w)
-{
-    return qobject_cast<QMdiSubWindow*>(w->parentWidget());
-}
-
-QStringList names(const QStringList& paths)
-{
-    QStringList out;
-    for (const QString& p : paths)
-        out << QFileInfo(p).fileName();
-    return out;
+    app.prompts.answers.enqueue(MsgAnswer::No);
+    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
+    return app.prompts.texts().last();
 }
 
 } // namespace
@@ -85,25 +62,10 @@ private slots:
     void popUpDelete();
     void deleteFailureKeepsGrid();
     void followsSavesAndDeletes();
-    void fileListFollowsTheFolder();
-    void slotsAfterAddAndDelete_data();
-    void slotsAfterAddAndDelete();
-    void slotsFollowFilesWhileTooNarrow();
-    void resizeAndSplitter();
-    void wheelScrollsAndFoldersOpenAtTop();
-    void openedWindowsInsideTheArea();
-    void browserOpensInsideTheArea();
-    void busyPointerWhileLoading();
-    void closeAndFolderChangeWhileLoading();
     void unreadableFolderKeepsLastOne();
     void unreadableVolumeKeepsLastOne();
     void reopenShowsLastFolder();
     void folderListShowsThePath();
-    void questionsWhileTheBrowserGoes_data();
-    void questionsWhileTheBrowserGoes();
-    void filesChangeWhileLoading_data();
-    void filesChangeWhileLoading();
-    void programClosedWhileLoading();
 };
 
 void TestBrowser::opensOnFolderAndCounts()
@@ -218,10 +180,7 @@ void TestBrowser::selectionFrames()
 void TestBrowser::keyboardSelectionMovesTheFrame()
 {
     AppFixture app;
-    QMap<QString, QImage> pics;
-    for (const char* name : {"apple.bmp", "berry.bmp", "cherry.bmp", "date.bmp"})
-        pics[name] = solid(10, 10, qRgb(0, 0, 200));
-    const QString folder = pictureFolder(app, "keys", pics);
+    const QString folder = fruitFolder(app, "keys");
     frmBrowse* b = openBrowser(app);
     QTest::mouseClick(b->tImage(0), Qt::LeftButton);
     b->File1->setFocus();
@@ -232,9 +191,7 @@ void TestBrowser::keyboardSelectionMovesTheFrame()
         QCOMPARE(b->File1->currentRow(), slot);
         QCOMPARE(b->selectedSlot(), slot);
     }
-    app.prompts.answers.enqueue(MsgAnswer::No);
-    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
-    QCOMPARE(app.prompts.texts().last(),
+    QCOMPARE(askedToDelete(app, b),
              "Okay to delete from hard drive, the file: " + folder + "/cherry.bmp");
 }
 
@@ -243,10 +200,7 @@ void TestBrowser::keyboardSelectionMovesTheFrame()
 void TestBrowser::dragInTheListMovesTheFrame()
 {
     AppFixture app;
-    QMap<QString, QImage> pics;
-    for (const char* name : {"apple.bmp", "berry.bmp", "cherry.bmp", "date.bmp"})
-        pics[name] = solid(10, 10, qRgb(0, 0, 200));
-    const QString folder = pictureFolder(app, "drag", pics);
+    const QString folder = fruitFolder(app, "drag");
     frmBrowse* b = openBrowser(app);
     QWidget* rows = b->File1->viewport();
     const QPoint from = b->File1->visualItemRect(b->File1->item(0)).center();
@@ -259,9 +213,7 @@ void TestBrowser::dragInTheListMovesTheFrame()
     QTest::mouseRelease(rows, Qt::LeftButton, {}, to);
     QCOMPARE(b->File1->currentRow(), 2);
     QCOMPARE(b->selectedSlot(), 2);
-    app.prompts.answers.enqueue(MsgAnswer::No);
-    b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
-    QCOMPARE(app.prompts.texts().last(),
+    QCOMPARE(askedToDelete(app, b),
              "Okay to delete from hard drive, the file: " + folder + "/cherry.bmp");
 }
 
@@ -495,370 +447,6 @@ void TestBrowser::followsSavesAndDeletes()
     QCOMPARE(b->windowTitle(), QString("Browse: 2 Of 2 Thumbnails Loaded"));
 }
 
-// Every listed file's slot in its cell, its thumbnail centred there and showing that file, and a
-// click on it selecting that file.
-void checkSlots(frmBrowse* b, const QMap<QString, QRgb>& colours)
-{
-    const QStringList paths = b->thumbPaths();
-    QCOMPARE(names(paths), b->File1->names());
-    QStringList listed;
-    for (int i = 0; i < b->File1->count(); ++i)
-        listed << b->File1->item(i)->text();
-    QCOMPARE(listed, names(paths));
-    QCOMPARE(b->windowTitle(), QString("Browse: %1 Of %1 Thumbnails Loaded").arg(paths.size()));
-    const GridShape g = b->grid();
-    QCOMPARE(b->picHolder->height(), g.cellSize * (int(paths.size()) / g.cols + 1));
-    for (int k = 0; k < paths.size(); ++k) {
-        const QString at = QString("slot %1, %2").arg(k).arg(paths[k]);
-        QVERIFY2(b->tShape(k)->pos() == cellPosition(k, g), qPrintable(at));
-        QVERIFY2(b->tImage(k)->geometry() ==
-                     QRect(centredIn(b->tShape(k)->geometry(), QSize(100, 100)), QSize(100, 100)),
-                 qPrintable(at));
-        QVERIFY2(b->tImage(k)->isVisible(), qPrintable(at));
-        QVERIFY2(b->tImage(k)->picture().pixel(50, 50) ==
-                     colours.value(QFileInfo(paths[k]).fileName()),
-                 qPrintable(at));
-        QTest::mouseClick(b->tImage(k), Qt::LeftButton);
-        QVERIFY2(b->File1->currentRow() == k && b->selectedSlot() == k, qPrintable(at));
-    }
-    for (int k = int(paths.size()); k < b->slotCount(); ++k)
-        QVERIFY(!b->tImage(k)->isVisible() && !b->tShape(k)->isVisible());
-}
-
-// Refreshed after files came and went, the list shows the folder as it is now, and the selected
-// file stays selected while it is there.
-void TestBrowser::fileListFollowsTheFolder()
-{
-    AppFixture app;
-    QMap<QString, QImage> pics;
-    for (const char* name : {"b.bmp", "c.bmp", "d.bmp", "e.bmp"})
-        pics[name] = solid(8, 8, qRgb(0, 0, 0));
-    const QString folder = pictureFolder(app, "changing", pics);
-    frmBrowse* b = openBrowser(app);
-    FileList* list = b->File1;
-    auto listed = [list] {
-        QStringList out;
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
-        return out;
-    };
-    list->setCurrentRow(2); // d.bmp
-    const QList<std::pair<QStringList, QStringList>> steps = {
-        {{"a.bmp", "c2.bmp"}, {"c.bmp"}},            // before the selection, around a gone one
-        {{"f.bmp", "g.bmp"}, {"e.bmp"}},             // at the end
-        {{}, {"a.bmp", "b.bmp", "c2.bmp", "f.bmp"}}, // several apart
-        {{"d0.bmp"}, {"d.bmp"}},                     // the selected one goes
-    };
-    for (const auto& [add, remove] : steps) {
-        for (const QString& n : add)
-            QVERIFY(solid(8, 8, qRgb(0, 0, 0)).save(folder + "/" + n));
-        for (const QString& n : remove)
-            QVERIFY(QFile::remove(folder + "/" + n));
-        list->refresh();
-        QCOMPARE(listed(), listPictureFiles(folder));
-        QCOMPARE(list->names(), listPictureFiles(folder));
-        if (list->names().contains("d.bmp")) {
-            QCOMPARE(list->currentItem()->text(), QString("d.bmp"));
-            QVERIFY(list->currentItem()->isSelected());
-        }
-    }
-    QVERIFY(!list->currentItem() || !list->currentItem()->isSelected());
-}
-
-void TestBrowser::slotsAfterAddAndDelete_data()
-{
-    QTest::addColumn<QString>("added");
-    QTest::addColumn<QString>("deleted");
-    QTest::newRow("first") << "a0.bmp"
-                           << "p0.bmp";
-    QTest::newRow("within a row") << "p1a.bmp"
-                                  << "p2.bmp";
-    QTest::newRow("last, into a new row") << "z.bmp"
-                                          << "p6.bmp";
-}
-
-// A file saved into the folder takes its own cell and moves the ones after it on; a deleted one
-// gives its cell to the ones after it; the selection frame stays with its file.
-void TestBrowser::slotsAfterAddAndDelete()
-{
-    QFETCH(QString, added);
-    QFETCH(QString, deleted);
-    AppFixture app;
-    QMap<QString, QImage> pics;
-    QMap<QString, QRgb> colours;
-    for (int i = 0; i < 7; ++i) {
-        const QString name = QString("p%1.bmp").arg(i);
-        colours[name] = qRgb(30 * i, 0, 255 - 30 * i);
-        pics[name] = solid(20, 20, colours[name]);
-    }
-    const QString folder = pictureFolder(app, "slots", pics);
-    frmBrowse* b = openBrowser(app);
-    QMdiSubWindow* frame = frameOf(b);
-    frame->showNormal();
-    // Room for four cells: seven files fill one row and part of the next; eight fill both.
-    frame->resize(200 + 3 + 2 + 4 * 118 + b->VScroll1->width() + frame->width() - b->width(),
-                  frame->height());
-    QTRY_COMPARE(b->grid().cols, 4);
-    QTest::mouseClick(b->tImage(5), Qt::LeftButton);
-
-    colours[added] = qRgb(0, 200, 0);
-    QVERIFY(solid(20, 20, colours[added]).save(folder + "/" + added));
-    browserAddOne();
-    QVERIFY(b->waitForThumbnails());
-    const int selected = int(b->File1->names().indexOf("p5.bmp"));
-    QCOMPARE(b->selectedSlot(), selected);
-    QCOMPARE(b->File1->currentRow(), selected);
-    checkSlots(b, colours);
-    if (QTest::currentTestFailed()) return;
-
-    QVERIFY(QFile::remove(folder + "/" + deleted));
-    vars().DeletedFilePath = folder + "/" + deleted;
-    browserDeleteOne();
-    checkSlots(b, colours);
-    if (QTest::currentTestFailed()) return;
-    // And back to the folder as it was, the new file gone too.
-    QVERIFY(QFile::remove(folder + "/" + added));
-    vars().DeletedFilePath = folder + "/" + added;
-    browserDeleteOne();
-    checkSlots(b, colours);
-}
-
-// Files saved and deleted while the grid is too narrow for a single column: once it is wide
-// again, a click on each thumbnail selects its own file.
-void TestBrowser::slotsFollowFilesWhileTooNarrow()
-{
-    AppFixture app;
-    QMap<QString, QImage> pics;
-    QMap<QString, QRgb> colours;
-    for (int i = 0; i < 4; ++i) {
-        const QString name = QString("p%1.bmp").arg(i);
-        colours[name] = qRgb(40 * i, 0, 200);
-        pics[name] = solid(20, 20, colours[name]);
-    }
-    const QString folder = pictureFolder(app, "narrow", pics);
-    frmBrowse* b = openBrowser(app);
-    QMdiSubWindow* frame = frameOf(b);
-    frame->showNormal();
-    const QSize wide = frame->size();
-    frame->resize(frame->width() - b->picOuter->width() + 60, frame->height());
-    QTRY_VERIFY(b->picOuter->width() < 118);
-
-    colours["a.bmp"] = qRgb(0, 200, 0);
-    QVERIFY(solid(20, 20, colours["a.bmp"]).save(folder + "/a.bmp"));
-    browserAddOne();
-    QVERIFY(b->waitForThumbnails());
-    QVERIFY(QFile::remove(folder + "/p1.bmp"));
-    vars().DeletedFilePath = folder + "/p1.bmp";
-    browserDeleteOne();
-
-    frame->resize(wide);
-    QTRY_VERIFY(b->grid().cols >= 2);
-    checkSlots(b, colours);
-}
-
-void TestBrowser::resizeAndSplitter()
-{
-    AppFixture app;
-    QMap<QString, QImage> pics;
-    for (int i = 0; i < 10; ++i)
-        pics[QString("p%1.bmp").arg(i)] = solid(20, 20, qRgb(0, 20 * i, 0));
-    pictureFolder(app, "grid", pics);
-    frmBrowse* b = openBrowser(app);
-    QMdiSubWindow* frame = frameOf(b);
-    frame->showNormal();
-    const int chrome = frame->width() - b->width();
-    // Room for exactly five cells beside 200-pixel lists.
-    const int sbw = b->VScroll1->width();
-    frame->resize(200 + 3 + 2 + 5 * 118 + sbw + chrome, frame->height());
-    QTRY_COMPARE(b->grid().cols, 5);
-    QCOMPARE(b->grid().rows, 3);
-    QCOMPARE(b->picHolder->height(), 3 * 118);
-    const QPoint before = b->tShape(9)->pos();
-    QCOMPARE(before, QPoint(4 * 118, 118));
-
-    // Height only: the grid stays.
-    frame->resize(frame->width(), frame->height() - 100);
-    QTRY_COMPARE(b->height(), frame->height() - (frame->height() + 100 - b->height() - 100));
-    QCOMPARE(b->tShape(9)->pos(), before);
-    QCOMPARE(b->grid().cols, 5);
-
-    // One column fewer: laid out again.
-    frame->resize(frame->width() - 118, frame->height());
-    QTRY_COMPARE(b->grid().cols, 4);
-    QCOMPARE(b->tShape(9)->pos(), QPoint(118, 2 * 118));
-
-    // The splitter: a drag leaving less than one cell is refused, a small one is taken.
-    auto send = [b](QEvent::Type type, int x) {
-        QMouseEvent e(type, QPointF(x, 5), b->mapToGlobal(QPointF(x, 5)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
-        QApplication::sendEvent(b, &e);
-    };
-    send(QEvent::MouseButtonPress, 201);
-    send(QEvent::MouseMove, b->width() - 50);
-    QCOMPARE(b->Drive1->width(), 200);
-    send(QEvent::MouseMove, 150);
-    send(QEvent::MouseButtonRelease, 150);
-    QCOMPARE(b->Drive1->width(), 150);
-    QCOMPARE(b->File1->width(), 150);
-    QCOMPARE(b->picOuter->x(), 153);
-    QCOMPARE(b->grid().cols, 4);
-
-    // Narrower than one cell: no column, and the grid is left as it was.
-    frame->resize(150 + 3 + 60 + sbw + chrome, frame->height());
-    QTRY_VERIFY(b->picOuter->width() < 118);
-    QCOMPARE(b->grid().cols, 4);
-    QCOMPARE(b->tShape(9)->pos(), QPoint(118, 2 * 118));
-}
-
-// The busy pointer shows over every part of the browser while thumbnails come, and a click still
-// selects; the usual pointers come back once the last is in.
-void TestBrowser::busyPointerWhileLoading()
-{
-    AppFixture app;
-    QMap<QString, QImage> big;
-    for (int i = 0; i < 24; ++i)
-        big[QString("big%1.jpg").arg(i, 2, 10, QChar('0'))] = cubePicture(1600, 1200);
-    pictureFolder(app, "busy", big);
-    app.command("browse")->trigger();
-    frmBrowse* b = frmBrowse::instance();
-    QVERIFY(b && b->loadedCount() < 24);
-    const QList<QWidget*> parts = {
-        b,           b->Drive1,    b->Dir1->viewport(), b->File1->viewport(),
-        b->picOuter, b->picHolder, b->VScroll1,         b->tImage(0)};
-    for (QWidget* w : parts)
-        QVERIFY2(w->cursor().shape() == Qt::BusyCursor, qPrintable(w->objectName()));
-    QListWidget* list = b->File1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(2)).center());
-    QCOMPARE(b->selectedSlot(), 2);
-    QVERIFY(b->waitForThumbnails());
-    QCOMPARE(b->cursor().shape(), Qt::SplitHCursor);
-    for (QWidget* w : parts.mid(1))
-        QVERIFY2(w->cursor().shape() == Qt::ArrowCursor, qPrintable(w->objectName()));
-}
-
-void TestBrowser::wheelScrollsAndFoldersOpenAtTop()
-{
-    AppFixture app;
-    QMap<QString, QImage> pics;
-    for (int i = 0; i < 60; ++i)
-        pics[QString("t%1.bmp").arg(i, 2, 10, QChar('0'))] = solid(10, 10, qRgb(0, 0, i));
-    const QString second = pictureFolder(app, "tall2", pics);
-    pictureFolder(app, "tall1", pics);
-    frmBrowse* b = openBrowser(app);
-    QVERIFY(b->picHolder->height() > b->picOuter->height() + 2 * 118);
-    const int unit = b->scrollRange().unit;
-    auto wheel = [](QWidget* w, int angle) {
-        const QPointF at(w->width() / 2.0, w->height() / 2.0);
-        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &e);
-    };
-    // Down by one cell a notch, over a thumbnail or over the holder; up again.
-    wheel(b->tImage(3), -120);
-    QCOMPARE(b->VScroll1->value(), 118 / unit);
-    QCOMPARE(b->picHolder->y(), -118);
-    wheel(b->picHolder, -240);
-    QCOMPARE(b->picHolder->y(), -3 * 118);
-    wheel(b->tImage(20), 120);
-    QCOMPARE(b->picHolder->y(), -2 * 118);
-    // Over the scroll bar too, a cell a notch.
-    wheel(b->VScroll1, -120);
-    QCOMPARE(b->picHolder->y(), -3 * 118);
-    // Far past the end: the end.
-    wheel(b->tImage(20), -120 * 100);
-    QCOMPARE(b->VScroll1->value(), b->VScroll1->maximum());
-    QCOMPARE(b->picHolder->y(), -b->scrollRange().excess);
-
-    b->Dir1->setPath(second);
-    QVERIFY(b->waitForThumbnails());
-    QCOMPARE(b->VScroll1->value(), 0);
-    QCOMPARE(b->picHolder->y(), 0);
-}
-
-// A picture opened from the browser lands in a window inside the area that shows the windows.
-void TestBrowser::openedWindowsInsideTheArea()
-{
-    AppFixture app;
-    const QSize room = app.main->mdiArea()->viewport()->size();
-    QMap<QString, QImage> pics;
-    for (int i = 0; i < 4; ++i)
-        pics[QString("w%1.bmp").arg(i)] =
-            solid(room.width() / 2, room.height() / 2, qRgb(50 * i, 90, 0));
-    pictureFolder(app, "wide", pics);
-    frmBrowse* b = openBrowser(app);
-    const QRect area(QPoint(0, 0), room);
-    for (int i = 0; i < 4; ++i) {
-        QTest::mouseDClick(b->tImage(i), Qt::LeftButton);
-        frmImage* w = app.main->activeImage();
-        QVERIFY(w);
-        const QRect g = frameOf(w)->geometry();
-        QVERIFY2(area.contains(g), qPrintable(QString("window %1 at %2,%3 %4x%5 in %6x%7")
-                                                  .arg(i)
-                                                  .arg(g.x())
-                                                  .arg(g.y())
-                                                  .arg(g.width())
-                                                  .arg(g.height())
-                                                  .arg(room.width())
-                                                  .arg(room.height())));
-    }
-}
-
-// With a picture's window at the top left, the browser opens beside it as far as it fits, never
-// past the area's right or bottom edge.
-void TestBrowser::browserOpensInsideTheArea()
-{
-    AppFixture app;
-    const QSize room = app.main->mdiArea()->viewport()->size();
-    frmImage* w = app.newImage(room.width() / 2, room.height() / 2);
-    w->FitToImage();
-    frameOf(w)->move(0, 0);
-    pictureFolder(app, "beside", {{"a.bmp", solid(10, 10, qRgb(1, 2, 3))}});
-    frmBrowse* b = openBrowser(app);
-    const QRect g = frameOf(b)->geometry();
-    QVERIFY2(QRect(QPoint(0, 0), room).contains(g),
-             qPrintable(QString("browser at %1,%2 %3x%4 in %5x%6")
-                            .arg(g.x())
-                            .arg(g.y())
-                            .arg(g.width())
-                            .arg(g.height())
-                            .arg(room.width())
-                            .arg(room.height())));
-}
-
-void TestBrowser::closeAndFolderChangeWhileLoading()
-{
-    AppFixture app;
-    QMap<QString, QImage> big;
-    for (int i = 0; i < 24; ++i)
-        big[QString("big%1.jpg").arg(i, 2, 10, QChar('0'))] = cubePicture(1600, 1200);
-    const QString bigFolder = pictureFolder(app, "big", big);
-    const QString small = pictureFolder(app, "small", {{"s.bmp", solid(10, 10, qRgb(9, 9, 9))}});
-
-    // Closing while thumbnails are pending.
-    vars().BrowseFolder = bigFolder;
-    app.command("browse")->trigger();
-    frmBrowse* b = frmBrowse::instance();
-    QVERIFY(b && b->loadedCount() < 24);
-    QPointer<frmBrowse> gone(b);
-    frameOf(b)->close();
-    QTRY_VERIFY(!gone);
-    QTest::qWait(50);
-
-    // Changing folder while thumbnails are pending: only the new folder's count.
-    app.command("browse")->trigger();
-    b = frmBrowse::instance();
-    QCOMPARE(b->Dir1->path(), bigFolder);
-    b->Dir1->setPath(small);
-    QVERIFY(b->waitForThumbnails());
-    QTest::qWait(100);
-    QCOMPARE(b->windowTitle(), QString("Browse: 1 Of 1 Thumbnails Loaded"));
-    QCOMPARE(b->thumbPaths(), QStringList{small + "/s.bmp"});
-    QCOMPARE(b->tImage(0)->picture().pixel(50, 50), qRgb(9, 9, 9));
-    for (int i = 1; i < b->slotCount(); ++i)
-        QVERIFY(!b->tImage(i)->isVisible());
-}
-
 void TestBrowser::unreadableFolderKeepsLastOne()
 {
     AppFixture app;
@@ -987,133 +575,6 @@ void TestBrowser::folderListShowsThePath()
     QCOMPARE(names(b->thumbPaths()), QStringList{"o.bmp"});
     QCOMPARE(dirs->currentItem()->text(), QString("outer"));
     QCOMPARE(dirs->item(dirs->count() - 1)->text(), QString("shown"));
-}
-
-void TestBrowser::questionsWhileTheBrowserGoes_data()
-{
-    QTest::addColumn<QString>("question"); // "frames" (thumbnail of an animation), "delete"
-    QTest::addColumn<QString>("meanwhile");
-    QTest::newRow("frame question, folder changed") << "frames"
-                                                    << "folder";
-    QTest::newRow("frame question, browser closed") << "frames"
-                                                    << "browser";
-    QTest::newRow("frame question, program closed") << "frames"
-                                                    << "program";
-    QTest::newRow("delete question, folder changed") << "delete"
-                                                     << "folder";
-    QTest::newRow("delete question, browser closed") << "delete"
-                                                     << "browser";
-    QTest::newRow("delete question, program closed") << "delete"
-                                                     << "program";
-}
-
-// While a question is up the browser may change folder or go: the answer still acts on the file
-// the user was asked about, and nothing of a closed browser is touched afterwards.
-void TestBrowser::questionsWhileTheBrowserGoes()
-{
-    QFETCH(QString, question);
-    QFETCH(QString, meanwhile);
-    AppFixture app;
-    const QString other = pictureFolder(app, "other", {{"z.bmp", solid(10, 10, qRgb(0, 0, 9))}});
-    const QString folder = pictureFolder(app, "asked", {{"b.bmp", solid(10, 10, qRgb(0, 9, 0))}});
-    writeFile(folder + "/anim.gif",
-              animation({solid(16, 16, qRgb(255, 0, 0)), solid(16, 16, qRgb(0, 0, 255))}, true));
-    frmBrowse* b = openBrowser(app);
-    QCOMPARE(names(b->thumbPaths()), QStringList({"anim.gif", "b.bmp"}));
-    QPointer<frmBrowse> browser(b);
-    HookedPrompts hooked(app.prompts);
-    bool acted = false;
-    hooked.beforeMessage = [&] {
-        if (std::exchange(acted, true)) return;
-        if (meanwhile == "folder") b->Dir1->setPath(other);
-        if (meanwhile == "browser") frameOf(b)->close();
-        if (meanwhile == "program") app.main->close();
-        letClosedWindowsGo();
-    };
-    const QString asked = folder + "/anim.gif";
-    if (question == "frames") {
-        app.prompts.answers.enqueue(MsgAnswer::No);
-        QTest::mouseDClick(b->tImage(0), Qt::LeftButton);
-        QCOMPARE(app.prompts.messages.first().text,
-                 QString("This is an anmimated gif file. Do you wish to open all frames?"));
-        // The picture asked about opens, whatever the list shows now.
-        QList<frmImage*> opened = app.main->imageWindows();
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first()->caption(), asked);
-        QCOMPARE(canvas(opened.first()).pixel(8, 8), qRgb(255, 0, 0));
-    } else {
-        QTest::mouseClick(b->tImage(0), Qt::LeftButton);
-        app.prompts.answers.enqueue(MsgAnswer::Yes);
-        b->mnuPop->findChild<QAction*>("mnuDelete")->trigger();
-        QCOMPARE(app.prompts.messages.first().text,
-                 "Okay to delete from hard drive, the file: " + asked);
-        QVERIFY(!QFile::exists(asked));
-        QVERIFY(QFile::exists(other + "/z.bmp"));
-    }
-    QCOMPARE(browser.isNull(), meanwhile != "folder");
-    if (browser) {
-        QCOMPARE(browser->thumbPaths(), QStringList{other + "/z.bmp"});
-        QCOMPARE(browser->File1->names(), QStringList{"z.bmp"});
-    }
-}
-
-void TestBrowser::filesChangeWhileLoading_data()
-{
-    QTest::addColumn<bool>("added"); // a file saved into the folder, or one deleted from it
-    QTest::newRow("file added") << true;
-    QTest::newRow("file deleted") << false;
-}
-
-// A file saved into or deleted from the folder while its thumbnails still come: the load ends
-// when the last one is in, with the caption counting every file shown and the bar put away.
-void TestBrowser::filesChangeWhileLoading()
-{
-    QFETCH(bool, added);
-    AppFixture app;
-    QMap<QString, QImage> pictures;
-    for (int i = 0; i < 12; ++i)
-        pictures[QString("p%1.jpg").arg(i, 2, 10, QChar('0'))] = cubePicture(800, 600);
-    const QString folder = pictureFolder(app, "busy", pictures);
-    app.command("browse")->trigger();
-    frmBrowse* b = frmBrowse::instance();
-    QVERIFY(b && b->loadedCount() < 12);
-    if (added) {
-        // What Save As does once the file is written.
-        QVERIFY(solid(20, 10, qRgb(0, 200, 0)).save(folder + "/a-new.bmp"));
-        browserAddOne();
-    } else {
-        QVERIFY(QFile::remove(folder + "/p03.jpg"));
-        vars().DeletedFilePath = folder + "/p03.jpg";
-        browserDeleteOne();
-    }
-    QVERIFY(b->waitForThumbnails());
-    QTest::qWait(50);
-    const int count = added ? 13 : 11;
-    QCOMPARE(b->thumbPaths().size(), count);
-    QCOMPARE(b->windowTitle(), QString("Browse: %1 Of %1 Thumbnails Loaded").arg(count));
-    QVERIFY(!b->pBar->isVisible());
-    QCOMPARE(b->cursor().shape(), Qt::SplitHCursor);
-    for (int i = 0; i < count; ++i)
-        QVERIFY2(!b->tImage(i)->picture().isNull(), qPrintable(b->thumbPaths().at(i)));
-    if (added) QCOMPARE(b->tImage(0)->picture().pixel(50, 25), qRgb(0, 200, 0));
-}
-
-// Quitting while thumbnails are still being decoded: the browser goes with the program and no
-// late thumbnail reaches it.
-void TestBrowser::programClosedWhileLoading()
-{
-    AppFixture app;
-    QMap<QString, QImage> big;
-    for (int i = 0; i < 16; ++i)
-        big[QString("q%1.jpg").arg(i, 2, 10, QChar('0'))] = cubePicture(1600, 1200);
-    pictureFolder(app, "quit", big);
-    app.command("browse")->trigger();
-    QPointer<frmBrowse> b = frmBrowse::instance();
-    QVERIFY(b && b->loadedCount() < 16);
-    app.main->close();
-    QTRY_VERIFY(b.isNull());
-    QVERIFY(!app.main->isVisible());
-    QTest::qWait(100);
 }
 
 QTEST_MAIN(TestBrowser)

@@ -317,27 +317,6 @@ void TestFiles::uncoveredScreenIsWhite()
                                  windows[i]->caption());
 }
 
-// LZW codes of 3 bits (code size 2: clear 4, end 5, first free entry 6) as an image's code
-// size byte and data sub-blocks.
-static QByteArray packCodes(const QList<int>& codes)
-{
-    QByteArray bytes;
-    quint32 acc = 0;
-    int count = 0, width = 3, next = 6;
-    for (int i = 0; i < codes.size(); ++i) {
-        acc |= quint32(codes[i]) << count;
-        count += width;
-        while (count >= 8) {
-            bytes += char(acc & 0xFF);
-            acc >>= 8;
-            count -= 8;
-        }
-        if (codes[i] != 4 && i > 1 && ++next == (1 << width)) ++width;
-    }
-    if (count) bytes += char(acc & 0xFF);
-    return QByteArray(1, char(2)) + char(bytes.size()) + bytes + char(0);
-}
-
 // A first image that covers its screen but whose data ends early, or names colours past its
 // table: the file's own window shows it as the frame windows build on it, not as the
 // whole-file read fills it in.
@@ -348,12 +327,12 @@ void TestFiles::firstImageAsFramesBuildOnIt_data()
     QTest::addColumn<QString>("own");
     QTest::addColumn<QString>("frame"); // the second image is one black pixel at the left
     const QByteArray fourColours = "81000000ff000000ff000000ff"; // black, red, green, blue
-    QTest::newRow("data ends early") << fourColours << packCodes({4, 1}) << "RWW"
+    QTest::newRow("data ends early") << fourColours << lzwCodes({4, 1}) << "RWW"
                                      << "KWW";
     QTest::newRow("no data") << fourColours << QByteArray::fromHex("0200") << "WWW"
                              << "KWW";
     QTest::newRow("colours past the table")
-        << QByteArray("80000000ff0000") << packCodes({4, 1, 3, 3, 5}) << "RKK"
+        << QByteArray("80000000ff0000") << lzwCodes({4, 1, 3, 3, 5}) << "RKK"
         << "KKK";
 }
 
@@ -369,7 +348,7 @@ void TestFiles::firstImageAsFramesBuildOnIt()
                            QByteArray::fromHex(table.left(2)) + QByteArray(2, '\0') +
                            QByteArray::fromHex(table.mid(2)) + descriptor +
                            QByteArray::fromHex("0300010000") + first + descriptor +
-                           QByteArray::fromHex("0100010000") + packCodes({4, 0, 5}) + char(0x3B);
+                           QByteArray::fromHex("0100010000") + lzwCodes({4, 0, 5}) + char(0x3B);
     const QString path = app.home.filePath("first.gif");
     writeFile(path, gif);
     vars().ImageCount = 0;
@@ -417,6 +396,17 @@ void TestFiles::refusedFileOpensNoFrames()
     QVERIFY(app.main->imageWindows().isEmpty());
 }
 
+// Opens the animation at `path` with all its frames, their memory bound at `budgetMb` Mb (empty:
+// a quarter of the machine), and gives the texts of the prompts shown.
+static QStringList openAllFrames(AppFixture& app, const QString& path, const QByteArray& budgetMb)
+{
+    if (!budgetMb.isEmpty()) qputenv("MORVANE_FRAME_MEMORY_MB", budgetMb);
+    app.prompts.answers.enqueue(MsgAnswer::Yes);
+    openThroughToolbar(app, path);
+    qunsetenv("MORVANE_FRAME_MEMORY_MB");
+    return app.prompts.texts();
+}
+
 // A large screen with many small frames: every frame window holds the whole screen, so the
 // frames opened together stop at a memory budget, and the user is told how many opened and why.
 void TestFiles::framesPastMemoryBudget_data()
@@ -450,13 +440,9 @@ void TestFiles::framesPastMemoryBudget()
     AppFixture app;
     const QString path = app.home.filePath("dots.gif");
     writeFile(path, morvane::test::animatedGif(QSize(2000, 2000), dots));
-    qputenv("MORVANE_FRAME_MEMORY_MB", budgetMb);
-    app.prompts.answers.enqueue(MsgAnswer::Yes);
-    openThroughToolbar(app, path);
-    qunsetenv("MORVANE_FRAME_MEMORY_MB");
     QStringList expected = {"This is an anmimated gif file. Do you wish to open all frames?"};
     if (!message.isEmpty()) expected << message;
-    QCOMPARE(app.prompts.texts(), expected);
+    QCOMPARE(openAllFrames(app, path, budgetMb), expected);
     const QList<frmImage*> opened = app.main->imageWindows();
     QCOMPARE(opened.size(), windows + 1);
     QCOMPARE(opened.last()->caption(), path);
@@ -508,14 +494,10 @@ void TestFiles::framesPastWindowLimit()
     AppFixture app;
     const QString path = app.home.filePath("pixels.gif");
     writeFile(path, pixelFrames(frames));
-    if (!budgetMb.isEmpty()) qputenv("MORVANE_FRAME_MEMORY_MB", budgetMb);
-    app.prompts.answers.enqueue(MsgAnswer::Yes);
     vars().ImageCount = 0;
-    openThroughToolbar(app, path);
-    qunsetenv("MORVANE_FRAME_MEMORY_MB");
     QStringList expected = {"This is an anmimated gif file. Do you wish to open all frames?"};
     if (!message.isEmpty()) expected << message;
-    QCOMPARE(app.prompts.texts(), expected);
+    QCOMPARE(openAllFrames(app, path, budgetMb), expected);
     const QList<frmImage*> opened = app.main->imageWindows();
     QCOMPARE(opened.size(), windows + 1);
     QCOMPARE(opened.last()->caption(), path);

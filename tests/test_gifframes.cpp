@@ -24,6 +24,7 @@ using morvane::test::animatedGif;
 using morvane::test::GifImage;
 using morvane::test::grid;
 using morvane::test::kCorpora;
+using morvane::test::lzwCodes;
 using morvane::test::readFile;
 
 QImage decode(const QByteArray& gif)
@@ -387,33 +388,15 @@ void TestGifFrames::damagedImageData_data()
     QTest::addColumn<QByteArray>("data"); // LZW code size and the sub-blocks after it
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("expected"); // the 3 x 1 screen after the image
-    // Codes are 3 bits wide here: clear 4, end 5, first free entry 6.
-    auto pack = [](const QList<int>& codes, int firstWidth) {
-        QByteArray bytes;
-        quint32 acc = 0;
-        int count = 0, width = firstWidth, next = 6;
-        for (int i = 0; i < codes.size(); ++i) {
-            acc |= quint32(codes[i]) << count;
-            count += width;
-            while (count >= 8) {
-                bytes += char(acc & 0xFF);
-                acc >>= 8;
-                count -= 8;
-            }
-            if (codes[i] != 4 && i > 1 && next < 4096 && ++next == (1 << width)) ++width;
-        }
-        if (count) bytes += char(acc & 0xFF);
-        return QByteArray(1, char(2)) + char(bytes.size()) + bytes + char(0);
-    };
     // Palette entries 0 to 3: black, red, green, blue.
-    QTest::newRow("whole") << pack({4, 1, 2, 3, 5}, 3) << 0 << "RGB";
-    QTest::newRow("no end code") << pack({4, 1, 2, 3}, 3) << 0 << "RGB";
-    QTest::newRow("data ends early") << pack({4, 1}, 3) << 0 << "RWW";
-    QTest::newRow("pixels past the image") << pack({4, 1, 2, 3, 3, 3, 5}, 3) << 0 << "RGB";
-    QTest::newRow("earlier entry") << pack({4, 1, 2, 6, 5}, 3) << 0 << "RGR";
-    QTest::newRow("entry used as it is defined") << pack({4, 1, 6, 5}, 3) << 0 << "RRR";
-    QTest::newRow("code not yet in the table") << pack({4, 1, 7, 5}, 3) << 481 << "RWW";
-    QTest::newRow("first code not a colour") << pack({4, 6, 5}, 3) << 481 << "WWW";
+    QTest::newRow("whole") << lzwCodes({4, 1, 2, 3, 5}) << 0 << "RGB";
+    QTest::newRow("no end code") << lzwCodes({4, 1, 2, 3}) << 0 << "RGB";
+    QTest::newRow("data ends early") << lzwCodes({4, 1}) << 0 << "RWW";
+    QTest::newRow("pixels past the image") << lzwCodes({4, 1, 2, 3, 3, 3, 5}) << 0 << "RGB";
+    QTest::newRow("earlier entry") << lzwCodes({4, 1, 2, 6, 5}) << 0 << "RGR";
+    QTest::newRow("entry used as it is defined") << lzwCodes({4, 1, 6, 5}) << 0 << "RRR";
+    QTest::newRow("code not yet in the table") << lzwCodes({4, 1, 7, 5}) << 481 << "RWW";
+    QTest::newRow("first code not a colour") << lzwCodes({4, 6, 5}) << 481 << "WWW";
     QTest::newRow("code size 0") << QByteArray::fromHex("00010000") << 481 << "WWW";
     QTest::newRow("code size 9") << QByteArray::fromHex("09010000") << 481 << "WWW";
     QTest::newRow("no data") << QByteArray::fromHex("0200") << 0 << "WWW";

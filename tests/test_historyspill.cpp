@@ -81,30 +81,20 @@ QList<QImage> recordSteps(UndoHistory& history, int steps, quint32 seed)
 // Undoes to the base and redoes to the top, comparing each picture shown with the one recorded.
 bool walkBothWays(UndoHistory& history, const QList<QImage>& recorded, QString* why)
 {
-    for (int i = int(recorded.size()) - 2; i >= 0; --i) {
-        const std::optional<TiledPicture> shown = history.undo();
-        const QString step = QString("undo to step %1").arg(i);
+    // Whether the picture a step shows differs from the one recorded, saying how in `why`.
+    const auto differs = [&](const std::optional<TiledPicture>& shown, int i, const QString& step) {
         const QString difference =
             shown ? morvane::test::pictureDifference(shown->toImage(), recorded[i],
                                                      morvane::test::PictureRule::Rgb32Words, step)
                   : step;
-        if (!difference.isEmpty()) {
-            *why = difference;
-            return false;
-        }
-    }
-    for (int i = 1; i < recorded.size(); ++i) {
-        const std::optional<TiledPicture> shown = history.redo();
-        const QString step = QString("redo to step %1").arg(i);
-        const QString difference =
-            shown ? morvane::test::pictureDifference(shown->toImage(), recorded[i],
-                                                     morvane::test::PictureRule::Rgb32Words, step)
-                  : step;
-        if (!difference.isEmpty()) {
-            *why = difference;
-            return false;
-        }
-    }
+        if (difference.isEmpty()) return false;
+        *why = difference;
+        return true;
+    };
+    for (int i = int(recorded.size()) - 2; i >= 0; --i)
+        if (differs(history.undo(), i, QString("undo to step %1").arg(i))) return false;
+    for (int i = 1; i < recorded.size(); ++i)
+        if (differs(history.redo(), i, QString("redo to step %1").arg(i))) return false;
     return true;
 }
 

@@ -23,6 +23,20 @@
 namespace morvane::test
 {
 
+// A white picture of the given size in a new image window of `main`, shown and active.
+inline frmImage* addWhiteImage(Form1* main, int width, int height, const QString& caption)
+{
+    auto* image = new frmImage();
+    image->picImage->surface().resize(width, height);
+    image->picImage->surface().Cls();
+    image->picImage->surface().commit();
+    image->setCaption(caption);
+    QMdiSubWindow* sw = main->addImageWindow(image);
+    sw->showNormal();
+    main->mdiArea()->setActiveSubWindow(sw);
+    return image;
+}
+
 class AppFixture
 {
 public:
@@ -54,14 +68,7 @@ public:
     // A shown image window holding a white picture of the given size.
     frmImage* newImage(int width, int height, const QString& caption = "Image 1")
     {
-        auto* image = new frmImage();
-        image->picImage->surface().resize(width, height);
-        image->picImage->surface().Cls();
-        image->picImage->surface().commit();
-        image->setCaption(caption);
-        QMdiSubWindow* sw = main->addImageWindow(image);
-        sw->showNormal();
-        main->mdiArea()->setActiveSubWindow(sw);
+        frmImage* image = addWhiteImage(main.get(), width, height, caption);
         QCoreApplication::processEvents();
         return image;
     }

@@ -84,4 +84,25 @@ inline QByteArray animatedGif(QSize screen, const QList<GifImage>& images)
     return out;
 }
 
+// LZW codes of 3 bits (code size 2: clear 4, end 5, first free entry 6) packed as an image's code
+// size byte and one data sub-block, the codes given as they are, damage and all.
+inline QByteArray lzwCodes(const QList<int>& codes)
+{
+    QByteArray bytes;
+    quint32 acc = 0;
+    int count = 0, width = 3, next = 6;
+    for (int i = 0; i < codes.size(); ++i) {
+        acc |= quint32(codes[i]) << count;
+        count += width;
+        while (count >= 8) {
+            bytes += char(acc & 0xFF);
+            acc >>= 8;
+            count -= 8;
+        }
+        if (codes[i] != 4 && i > 1 && next < 4096 && ++next == (1 << width)) ++width;
+    }
+    if (count) bytes += char(acc & 0xFF);
+    return QByteArray(1, char(2)) + char(bytes.size()) + bytes + char(0);
+}
+
 } // namespace morvane::test

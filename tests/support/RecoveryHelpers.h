@@ -39,14 +39,7 @@ inline void paintStroke(Form1* main, frmImage* image, Rgb24 colour, QPoint from,
 
 inline frmImage* newWindow(Form1* main, int width, int height, const QString& caption)
 {
-    auto* image = new frmImage();
-    image->picImage->surface().resize(width, height);
-    image->picImage->surface().Cls();
-    image->picImage->surface().commit();
-    image->setCaption(caption);
-    QMdiSubWindow* sw = main->addImageWindow(image);
-    sw->showNormal();
-    main->mdiArea()->setActiveSubWindow(sw);
+    frmImage* image = addWhiteImage(main, width, height, caption);
     image->UpdateUndo();
     return image;
 }
