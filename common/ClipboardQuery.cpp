@@ -72,7 +72,6 @@ ClipboardWatch& ClipboardWatch::instance()
 ClipboardWatch::ClipboardWatch()
     : QObject(QCoreApplication::instance()), shared_(std::make_shared<Shared>())
 {
-    xServer_.setMaxThreadCount(1);
     x11_ = QGuiApplication::platformName() == QLatin1String("xcb");
     shared_->display = qgetenv("DISPLAY");
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ClipboardWatch::refresh);

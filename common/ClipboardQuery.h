@@ -17,7 +17,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QThreadPool>
 #include <memory>
 
 namespace morvane
@@ -67,11 +66,9 @@ private:
     bool asking_ = false;
     // The owner's picture types, as pictureTypesAmong orders them; empty: no picture.
     QStringList pictureTypes_;
-    // A thread of its own rather than one of the shared pool: a request waits seconds on another
-    // program, and must not hold a thread the picture work needs meanwhile.
-    QThreadPool xServer_;
-    // One lane: the requests go to the X server in order. Ends first of the members.
-    TaskOwner requests_{TaskOwner::Order::InOrder, &xServer_};
+    // One lane: the requests go to the X server in order, on a thread of their own, since a request
+    // waits seconds on another program. Ends first of the members.
+    TaskOwner requests_{"morvane clipboard"};
 };
 
 bool clipboardHasBitmap();
